@@ -1,0 +1,24 @@
+// Error boxes for an HRESULT with pending detail lines. When the program runs without windows (tests,
+// command-line runs) a box never blocks: its text and HRESULT go to standard error and to the process log.
+#pragma once
+#include "hvcore.h"
+
+// Clears the pending detail lines of the calling thread.
+HVCORE_FN(void) HvErrorHandler_DetailsInit(void);
+// Adds a detail line (code and formatted text) shown with the next error box of the calling thread.
+HVCORE_FN(void) HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...);
+// Shows the box: owner (null or -1 for none), message-box style flags (48 = warning), the language string id
+// of the message (0 = a generic text), the HRESULT, an extra text or null, and a flag (1 = keep the pending
+// details). Returns the button pressed (IDOK when headless).
+HVCORE_FN(int)
+HvErrorHandler_MsgBox(HWND owner, UINT flags, UINT messageId, HRESULT hr, const wchar_t* text, int flag);
+HVCORE_FN(int) HvErrorHandler_MsgBoxText(UINT flags, const wchar_t* text, int flag);
+HVCORE_FN(HRESULT) HvErrorHandler_TranslateWin32Error(DWORD error);
+// HRESULT of the calling thread's last system error (E_FAIL when there is none).
+HVCORE_FN(HRESULT) HvErrorHandler_GetLastError(void);
+// The system's description of an HRESULT, or "0x%08X" when it has none; returns the length.
+HVCORE_FN(int) HvErrorHandler_GetHresultString(HRESULT hr, wchar_t* buffer, int room);
+// Interactive: boxes are shown. Off by default; the program turns it on once it shows its main window.
+// The environment variable CRALE_HEADLESS=1 keeps it off whatever the program asks.
+HVCORE_FN(void) HvErrorHandler_SetInteractive(BOOL interactive);
+HVCORE_FN(BOOL) HvErrorHandler_IsInteractive(void);
