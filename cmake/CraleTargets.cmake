@@ -1,0 +1,44 @@
+# crale_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable per folder, registered with CTest as
+# one test and run once under Wine by scripts/wine-exec, which also checks GoogleTest's summary line.
+function(crale_add_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} cratest)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "CRALE_BUILD_DIR=${CMAKE_BINARY_DIR};CRALE_EXPECT_GTEST=1"
+        TIMEOUT 900)
+endfunction()
+
+# crale_add_benchmark(<name> SOURCES ... LIBS ...): a program that prints its figures; built, not run by ctest.
+function(crale_add_benchmark name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} cratest_crash)
+endfunction()
+
+# crale_add_library(<name> [SHARED] DEPS ...): one library target per folder, built from every .cpp and .rc
+# file of the folder (not of its subfolders). Tests live in tests/ beside the code.
+function(crale_add_library name)
+    cmake_parse_arguments(L "SHARED" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.rc)
+    if(NOT sources)
+        # A folder whose first sources have not arrived yet still offers its target to its dependants.
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE ${L_DEPS})
+        return()
+    elseif(L_SHARED)
+        add_library(${name} SHARED ${sources})
+    else()
+        add_library(${name} STATIC ${sources})
+    endif()
+    target_link_libraries(${name} PUBLIC ${L_DEPS})
+endfunction()
+
+# crale_add_folder_test(<name> LIBS ...): the test executable of a folder's tests/ subfolder, from all its
+# .cpp and .rc files.
+function(crale_add_folder_test name)
+    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.rc)
+    crale_add_test(${name} SOURCES ${sources} LIBS ${T_LIBS})
+endfunction()
