@@ -1,3 +1,4 @@
+#include "shell/appflags.h"
 #include "shell/mainframe.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@ LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* info) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     SetUnhandledExceptionFilter(OnUnhandled);
+    HvApp_SetUIThreadId(GetCurrentThreadId());
     HWND frame = shell::MainFrame_Create(instance);
     if (!frame) return 1;
     ShowWindow(frame, show);

@@ -26,16 +26,21 @@ private:
     CRITICAL_SECTION* lock_;
 };
 
-bool Exists(const tHVLIST* list) { return list && list->cbItem > 0; }
+bool Exists(const tHVLIST* list) {
+    return list && list->cbItem > 0;
+}
 
-size_t Bytes(const tHVLIST* list, int64_t items) { return static_cast<size_t>(items) * list->cbItem; }
+size_t Bytes(const tHVLIST* list, int64_t items) {
+    return static_cast<size_t>(items) * list->cbItem;
+}
 
 // Makes room for at least `needed` items. Growth is at least the list's growth step and at least half the
 // current capacity, so appends stay amortised O(1).
 HRESULT Reserve(tHVLIST* list, int64_t needed) {
     if (needed <= list->nCapacity) return S_OK;
     if (needed > INT32_MAX) return E_OUTOFMEMORY;
-    int64_t grown = static_cast<int64_t>(list->nCapacity) + std::max<int64_t>(list->nGrowth, list->nCapacity / 2);
+    int64_t grown =
+        static_cast<int64_t>(list->nCapacity) + std::max<int64_t>(list->nGrowth, list->nCapacity / 2);
     int64_t capacity = std::min<int64_t>(std::max(needed, grown), INT32_MAX);
     if (static_cast<uint64_t>(capacity) * static_cast<uint64_t>(list->cbItem) > (uint64_t(1) << 40))
         return E_OUTOFMEMORY;
@@ -55,8 +60,8 @@ int ClampCount(const tHVLIST* list, int first, int count) {
 
 } // namespace
 
-HRESULT HvList_CreateExZ(tHVLIST* list, int cbItem, int capacity, int growth, uint32_t flags, PFNHVLISTITEM, int,
-                         void*) {
+HRESULT HvList_CreateExZ(tHVLIST* list, int cbItem, int capacity, int growth, uint32_t flags, PFNHVLISTITEM,
+                         int, void*) {
     if (!list || cbItem <= 0) return E_INVALIDARG;
     std::memset(list, 0, sizeof(*list));
     list->cbItem = cbItem;
@@ -79,7 +84,9 @@ HRESULT HvList_CreatePtrList(tHVLIST* list, int capacity, int growth) {
     return HvList_CreateExZ(list, sizeof(void*), capacity, growth, HVLIST_F_ZEROFILL, nullptr, 0, nullptr);
 }
 
-int HvList_IsListFast(const tHVLIST* list) { return Exists(list) ? 1 : 0; }
+int HvList_IsListFast(const tHVLIST* list) {
+    return Exists(list) ? 1 : 0;
+}
 
 void HvList_Destroy(tHVLIST* list) {
     if (!list) return;
@@ -156,7 +163,9 @@ void* HvList_AllocAndInsertItem(tHVLIST* list, int index) {
     return list->pItems + Bytes(list, index);
 }
 
-void* HvList_AllocItem(tHVLIST* list) { return HvList_AllocAndInsertItem(list, -1); }
+void* HvList_AllocItem(tHVLIST* list) {
+    return HvList_AllocAndInsertItem(list, -1);
+}
 
 void* HvList_GetItem(const tHVLIST* list, int index) {
     if (!Exists(list) || index < 0 || index >= list->nItems) return nullptr;
@@ -176,7 +185,8 @@ HRESULT HvList_MoveRange(tHVLIST* list, int first, int count, int dest) {
     if (dest < first)
         std::rotate(base + Bytes(list, dest), base + Bytes(list, first), base + Bytes(list, first + count));
     else
-        std::rotate(base + Bytes(list, first), base + Bytes(list, first + count), base + Bytes(list, dest + count));
+        std::rotate(base + Bytes(list, first), base + Bytes(list, first + count),
+                    base + Bytes(list, dest + count));
     return S_OK;
 }
 
@@ -244,7 +254,8 @@ int HvList_FindSortedItemRange(const tHVLIST* list, const void* key, int first, 
         else
             hi = mid;
     }
-    if (lo < first + ClampCount(list, first, count) && compare(context, key, list->pItems + Bytes(list, lo)) == 0)
+    if (lo < first + ClampCount(list, first, count) &&
+        compare(context, key, list->pItems + Bytes(list, lo)) == 0)
         return lo;
     return -1;
 }
@@ -257,6 +268,10 @@ int HvList_FindItemRange(const tHVLIST* list, const void* item, int first, int c
     for (int i = first; i < end; ++i)
         if (std::memcmp(list->pItems + Bytes(list, i), item, list->cbItem) == 0) return i;
     return -1;
+}
+
+int HvList_FindSpecificItemRange(const tHVLIST* list, const void* item, int first, int count) {
+    return HvList_FindItemRange(list, item, first, count);
 }
 
 void HvList_SetThreadOwner(tHVLIST* list, DWORD threadId) {

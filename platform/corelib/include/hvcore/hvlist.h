@@ -4,8 +4,8 @@
 #include "hvcore.h"
 
 // Creation flags.
-#define HVLIST_F_ZEROFILL 0x40000000u  // new items are zero-filled (always true of this library)
-#define HVLIST_F_LOCKED 0x80000000u    // the list owns a lock; every operation takes it
+#define HVLIST_F_ZEROFILL 0x40000000u // new items are zero-filled (always true of this library)
+#define HVLIST_F_LOCKED 0x80000000u   // the list owns a lock; every operation takes it
 
 typedef struct tHVLIST {
     int32_t nItems;  // item count
@@ -48,14 +48,16 @@ HVCORE_FN(void) HvList_HeapSort(tHVLIST* list, PFNHVLISTSORT compare, void* cont
 // Binary search of a list sorted by compare over [first, first+count) (count -1: to the end).
 // Returns the index of an equal item or -1.
 HVCORE_FN(int)
-HvList_FindSortedItemRange(const tHVLIST* list, const void* key, int first, int count, PFNHVLISTCOMPARE compare,
-                           void* context);
+HvList_FindSortedItemRange(const tHVLIST* list, const void* key, int first, int count,
+                           PFNHVLISTCOMPARE compare, void* context);
 // The index where the key belongs: the first item that sorts after the key.
 HVCORE_FN(int)
 HvList_FindSortedInsertIndexRange(const tHVLIST* list, const void* key, int first, int count,
                                   PFNHVLISTCOMPARE compare, void* context);
 // Linear search for an item whose bytes equal key.
 HVCORE_FN(int) HvList_FindItemRange(const tHVLIST* list, const void* item, int first, int count);
+// The same search under the name the model's callers use (an item pointer of a pointer list, an id).
+HVCORE_FN(int) HvList_FindSpecificItemRange(const tHVLIST* list, const void* item, int first, int count);
 HVCORE_FN(void) HvList_SetThreadOwner(tHVLIST* list, DWORD threadId);
 HVCORE_FN(void) HvList_Lock(tHVLIST* list);
 HVCORE_FN(void) HvList_Unlock(tHVLIST* list);
