@@ -47,8 +47,11 @@ HRESULT Project_DeleteTrack(HVPROJECT* project, HVTRACK* track, int listFlag) {
     {
         ProjectLockHold hold(project, 1);
         if (track->mediaType == 3) LiftCompositeChildren(project, track);
+        int at = HvList_FindItemRange(project->trackList, &track, 0, -1);
+        // Only a track of the list lets go of its events' groups, links and media references: a second
+        // delete of the same track would otherwise take every reference twice.
         bool undoRun = (HvApp_GetFlags() & HVAPPF_UNDORUN) != 0;
-        for (int i = 0; i < Track_GetEventCount(track); ++i) {
+        for (int i = 0; at >= 0 && i < Track_GetEventCount(track); ++i) {
             HVEVENT* event = Track_GetEvent(track, i);
             if (event->groupCount > 0) {
                 if (undoRun)
@@ -59,7 +62,6 @@ HRESULT Project_DeleteTrack(HVPROJECT* project, HVTRACK* track, int listFlag) {
             Event_UnlinkSync(project, event, 0);
             MoveTakeReferencesToGlobalPool(project, event);
         }
-        int at = HvList_FindItemRange(project->trackList, &track, 0, -1);
         if (at < 0) {
             hr = E_UNEXPECTED;
         } else {
