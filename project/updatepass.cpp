@@ -32,6 +32,21 @@ float EffectiveGain(const HVEVENT* e) {
     return g;
 }
 
+// A side without an event: the fields a reader looks at before it knows whether the side plays. The rest
+// keeps what the reused item held, which carries no meaning for such a side.
+void ClearSide(HVSEGMENTSIDE& side) {
+    side.stream = nullptr;
+    side.mediaPosition = 0;
+    side.channelFirst = side.channelCount = 0;
+    side.channelMode = 1000;
+    side.curve = 0;
+    side.gainIn = side.gainOut = 0;
+    side.fadeOffset = side.fadeLength = 0;
+    side.eventFxGraph = nullptr;
+    side.eventId = 0;
+    side.sideFlags = 0;
+}
+
 // One run of the pass over a track.
 class Pass {
 public:
@@ -69,20 +84,21 @@ private:
 
 HVTRACKSEGMENT* Pass::Add(int64_t start, HVEVENT* event, uint32_t flags) {
     tHVLIST* list = track_->segments;
-    if (n_ >= list->nItems) {
+    if (n_ >= list->nCapacity) {
         // Only deep nesting needs more than the room reserved up front.
-        HRESULT hr = HvList_ArrayForceItemCount(list, list->nItems + 16, 0);
+        HRESULT hr = HvList_ReserveItems(list, list->nCapacity + 16);
         if (FAILED(hr)) {
             error_ = hr;
             return nullptr;
         }
     }
     auto* seg = reinterpret_cast<HVTRACKSEGMENT*>(list->pItems) + n_++;
-    std::memset(seg, 0, sizeof(*seg));
     seg->start = start;
     seg->event = event;
+    seg->partner = seg->under = nullptr;
     seg->flags = flags;
-    seg->sideA.channelMode = seg->sideB.channelMode = 1000;
+    ClearSide(seg->sideA);
+    ClearSide(seg->sideB);
     return seg;
 }
 
@@ -480,8 +496,9 @@ HRESULT Track_UpdateSegments(HVTRACK* track, int commit, int keepLengths) {
             return hr;
         }
     }
-    if (track->segments->nItems < 4 * events + 5)
-        hr = HvList_ArrayForceItemCount(track->segments, 4 * events + 5, 0);
+    // Segments are written in place into reserved room; the count is set once at the end, so a pass
+    // neither allocates per segment nor clears the whole list.
+    hr = HvList_ReserveItems(track->segments, 4 * events + 5);
     if (FAILED(hr)) {
         Project_Unlock(project, 1);
         return hr;

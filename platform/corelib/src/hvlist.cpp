@@ -142,6 +142,12 @@ HRESULT HvList_DeleteList(tHVLIST* list, int first, int count, int) {
     return S_OK;
 }
 
+HRESULT HvList_ReserveItems(tHVLIST* list, int count) {
+    if (!Exists(list) || count < 0) return E_INVALIDARG;
+    ListGuard guard(list);
+    return Reserve(list, count);
+}
+
 HRESULT HvList_ArrayForceItemCount(tHVLIST* list, int count, int) {
     if (!Exists(list) || count < 0) return E_INVALIDARG;
     ListGuard guard(list);

@@ -35,6 +35,9 @@ HVCORE_FN(HRESULT) HvList_Recreate(tHVLIST* list);
 HVCORE_FN(HRESULT) HvList_InsertList(tHVLIST* list, int index, const void* items, int count);
 // Removes count items from first (count -1: to the end). flag is reserved.
 HVCORE_FN(HRESULT) HvList_DeleteList(tHVLIST* list, int first, int count, int flag);
+// Makes room for at least `count` items without changing the count. Items past the count up to the
+// capacity may be written; a later HvList_ArrayForceItemCount that grows the count keeps what they hold.
+HVCORE_FN(HRESULT) HvList_ReserveItems(tHVLIST* list, int count);
 // Sets the count, growing zero-filled or cutting.
 HVCORE_FN(HRESULT) HvList_ArrayForceItemCount(tHVLIST* list, int count, int flag);
 // Appends one zero-filled item and returns it, or null when memory is short.
