@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -59,12 +60,24 @@ public:
         quick_ = video ? prefs->videoQuickfadeSize : prefs->audioQuickFadeLength;
         events_ = reinterpret_cast<HVEVENT**>(track->events->pItems);
         count_ = track->events->nItems;
+        expanded_ = (track->viewFlags & HVTRACK_VIEWF_EXPANDEDEDIT) != 0;
+        view_ = TrackView_GetMain();
+    }
+
+    // The kinds list is reused from pass to pass on each thread.
+    static std::vector<uint8_t>& ScratchKinds() {
+        thread_local std::vector<uint8_t> kinds;
+        return kinds;
     }
 
     HRESULT Run(int64_t* outPos, int* outCount);
 
 private:
-    HVTRACKSEGMENT* Add(int64_t start, HVEVENT* event, uint32_t flags);
+    // Segment kinds, kept beside the segments for the expanded-edit marks.
+    enum Kind : uint8_t { kOther, kFadeIn, kBody, kTail, kNested };
+    HVTRACKSEGMENT* Add(int64_t start, HVEVENT* event, uint32_t flags, Kind kind = kOther);
+    bool AlternationFor(HVEVENT* e);
+    void MarkCut();
     void FillSide(HVSEGMENTSIDE& side, HVEVENT* e, int64_t segmentStart);
     int64_t HalfOrQuick(int64_t length) const { return length < 2 * quick_ ? length / 2 : quick_; }
     void AutoCrossfade(HVEVENT* e, HVEVENT* partner);
@@ -78,11 +91,14 @@ private:
     int64_t quick_ = 0;
     HVEVENT** events_;
     int count_;
+    bool expanded_ = false;
+    CHvTrackView* view_ = nullptr;
+    std::vector<uint8_t>& kinds_ = ScratchKinds();
     int n_ = 0;
     HRESULT error_ = S_OK;
 };
 
-HVTRACKSEGMENT* Pass::Add(int64_t start, HVEVENT* event, uint32_t flags) {
+HVTRACKSEGMENT* Pass::Add(int64_t start, HVEVENT* event, uint32_t flags, Kind kind) {
     tHVLIST* list = track_->segments;
     if (n_ >= list->nCapacity) {
         // Only deep nesting needs more than the room reserved up front.
@@ -99,6 +115,10 @@ HVTRACKSEGMENT* Pass::Add(int64_t start, HVEVENT* event, uint32_t flags) {
     seg->flags = flags;
     ClearSide(seg->sideA);
     ClearSide(seg->sideB);
+    if (expanded_) {
+        if (kinds_.size() < static_cast<size_t>(n_)) kinds_.resize(n_ + 64);
+        kinds_[n_ - 1] = kind;
+    }
     return seg;
 }
 
@@ -233,7 +253,8 @@ void Pass::BuildNested(HVEVENT* x, bool a, int* index, int64_t* pos) {
         int gi = (*index)++;
         HVFADERECORD& f = g->fades;
         if (*pos < g->start) {
-            HVTRACKSEGMENT* seg = Add(*pos, x, (a ? HVSEG_F_ALT_A : 0) | (prevE ? HVSEG_F_ALT_B : 0));
+            HVTRACKSEGMENT* seg =
+                Add(*pos, x, (a ? HVSEG_F_ALT_A : 0) | (prevE ? HVSEG_F_ALT_B : 0), kNested);
             if (!seg) return;
             FillSide(seg->sideA, x, *pos);
             seg->sideA.gainIn = gx;
@@ -262,6 +283,12 @@ void Pass::BuildNested(HVEVENT* x, bool a, int* index, int64_t* pos) {
         if (commit_) f.fadeFlags &= ~HVFADE_F_XFADEMARK;
         AutoCrossfade(g, prev);
         bool e = prev ? !prevE : !a;
+        if (expanded_) {
+            e = a;
+            HVEVENT* first = nullptr;
+            TrackView_GetEdgeEditEvents(view_, &first, nullptr);
+            if (g == first) TrackView_ReanchorEdgeEdit(view_);
+        }
         uint32_t eBit = e ? HVSEG_F_ALT_A : 0;
         int64_t gEnd = EndOf(g);
         int64_t tail = gEnd - f.fadeOutLength;
@@ -270,7 +297,8 @@ void Pass::BuildNested(HVEVENT* x, bool a, int* index, int64_t* pos) {
         bool cut = false;
         if (f.fadeInLength > 0) {
             int64_t fade = std::min(f.fadeInLength, g->length);
-            HVTRACKSEGMENT* seg = Add(*pos, g, eBit | (prev ? (e ? 0 : HVSEG_F_ALT_B) : aBit));
+            HVTRACKSEGMENT* seg =
+                Add(*pos, g, eBit | (prev && !expanded_ ? (e ? 0 : HVSEG_F_ALT_B) : aBit), kNested);
             if (!seg) return;
             int64_t segStart = *pos;
             FillSide(seg->sideA, g, segStart);
@@ -302,7 +330,8 @@ void Pass::BuildNested(HVEVENT* x, bool a, int* index, int64_t* pos) {
         if (next && next->start > g->start && EndOf(next) <= gEnd) tail = std::max(tail, EndOf(next));
         while (!cut && *pos < tail && error_ == S_OK) {
             bool coveredRuns = running && e == a;
-            HVTRACKSEGMENT* seg = Add(*pos, g, eBit | (coveredRuns ? (e ? 0 : HVSEG_F_ALT_B) : aBit));
+            HVTRACKSEGMENT* seg =
+                Add(*pos, g, eBit | (coveredRuns ? (e ? 0 : HVSEG_F_ALT_B) : aBit), kNested);
             if (!seg) return;
             seg->under = coveredRuns ? running : x;
             FillSide(seg->sideA, g, *pos);
@@ -328,7 +357,7 @@ void Pass::BuildNested(HVEVENT* x, bool a, int* index, int64_t* pos) {
                 cut = true;
                 nextPartner = g;
             } else {
-                HVTRACKSEGMENT* seg = Add(*pos, g, HVSEG_F_TAIL | eBit | aBit);
+                HVTRACKSEGMENT* seg = Add(*pos, g, HVSEG_F_TAIL | eBit | aBit, kNested);
                 if (!seg) return;
                 FillSide(seg->sideA, g, *pos);
                 seg->sideA.curve = f.fadeOutCurve;
@@ -376,8 +405,10 @@ HRESULT Pass::Run(int64_t* outPos, int* outCount) {
         if (nested) tail = std::max(tail, EndOf(next));
         if (commit_) f.fadeFlags &= ~HVFADE_F_XFADEMARK;
         AutoCrossfade(e, partner);
-        s = !s;
+        s = expanded_ ? AlternationFor(e) : !s;
         uint32_t sFlags = s ? HVSEG_F_ALT_A : HVSEG_F_ALT_B;
+        // On an expanded-edit track both bits of a fade-in segment carry s.
+        uint32_t fadeInFlags = expanded_ ? (s ? HVSEG_F_ALT_A | HVSEG_F_ALT_B : 0) : sFlags;
         HVEVENT* nextPartner = nullptr;
         HVEVENT* nextCovered = nullptr;
         bool ended = false;
@@ -385,7 +416,7 @@ HRESULT Pass::Run(int64_t* outPos, int* outCount) {
         if (f.fadeInLength > 0) {
             int64_t fade = std::min(f.fadeInLength, e->length);
             int64_t segStart = pos;
-            HVTRACKSEGMENT* seg = Add(pos, e, sFlags);
+            HVTRACKSEGMENT* seg = Add(pos, e, fadeInFlags, kFadeIn);
             if (!seg) break;
             if (covered && pos < EndOf(covered)) seg->under = covered;
             FillSide(seg->sideA, e, segStart);
@@ -423,7 +454,7 @@ HRESULT Pass::Run(int64_t* outPos, int* outCount) {
         HVEVENT* bodyUnder = partner ? partner : covered;
         while (!ended && pos < tail && error_ == S_OK) {
             int64_t bodyStart = pos;
-            HVTRACKSEGMENT* seg = Add(pos, e, sFlags);
+            HVTRACKSEGMENT* seg = Add(pos, e, sFlags, kBody);
             if (!seg) break;
             if (bodyUnder && pos < EndOf(bodyUnder)) seg->under = bodyUnder;
             FillSide(seg->sideA, e, pos);
@@ -453,7 +484,7 @@ HRESULT Pass::Run(int64_t* outPos, int* outCount) {
                 else
                     nextCovered = e;
             } else {
-                HVTRACKSEGMENT* seg = Add(pos, e, HVSEG_F_TAIL | sFlags);
+                HVTRACKSEGMENT* seg = Add(pos, e, HVSEG_F_TAIL | sFlags, kTail);
                 if (!seg) break;
                 if (bodyUnder && pos < EndOf(bodyUnder)) seg->under = bodyUnder;
                 FillSide(seg->sideA, e, pos);
@@ -471,9 +502,71 @@ HRESULT Pass::Run(int64_t* outPos, int* outCount) {
         Add(pos, nullptr, sFlags);
         Add(HVSEGMENT_SENTINEL_START, nullptr, sFlags);
     }
+    if (error_ == S_OK && expanded_) MarkCut();
     *outPos = pos;
     *outCount = n_;
     return error_;
+}
+
+// Expanded edit mode: s is set for events right of the edited cut.
+bool Pass::AlternationFor(HVEVENT* e) {
+    HVEVENT* first = nullptr;
+    HVEVENT* second = nullptr;
+    int state = TrackView_GetEdgeEditEvents(view_, &first, &second);
+    bool s;
+    if ((state == 1 && second) || (state == -1 && !second))
+        s = first && first->start < e->start;
+    else
+        s = first && first->start <= e->start;
+    if (count_ > 1 && !s) s = Event_FindNext(e) == nullptr;
+    return s;
+}
+
+void Pass::MarkCut() {
+    auto* segs = reinterpret_cast<HVTRACKSEGMENT*>(track_->segments->pItems);
+    HVEVENT* firstEvent = count_ > 0 ? events_[0] : nullptr;
+    int firstOfFirst = -1;
+    for (int k = 0; k < n_; ++k)
+        if (segs[k].event == firstEvent && kinds_[k] != kNested) {
+            firstOfFirst = k;
+            break;
+        }
+    auto setOut = [&](int k, int64_t id) {
+        segs[k].flags |= HVSEG_F_CUTOUT;
+        if (track_->cutOutEventId != id) track_->cutOutChanged = 1;
+        track_->cutOutEventId = id;
+    };
+    auto setIn = [&](int k) {
+        segs[k].flags = (segs[k].flags | HVSEG_F_CUTIN) & ~HVSEG_F_ALT_B;
+        track_->cutTime = segs[k].start;
+        if (track_->cutInEventId != segs[k].event->id) track_->cutInChanged = 1;
+        track_->cutInEventId = segs[k].event->id;
+    };
+    if (count_ == 1) {
+        int k = firstOfFirst;
+        if (k >= 0 && (kinds_[k] == kFadeIn || kinds_[k] == kBody)) {
+            if (segs[k].flags & HVSEG_F_ALT_A) {
+                setIn(k);
+            } else {
+                // The event lies left of the cut: its last segment before the terminator ends it.
+                int last = n_ - 3;
+                if (last >= 0 && segs[last].event) setOut(last, segs[last].event->id);
+            }
+        }
+        return;
+    }
+    for (int k = 1; k < n_; ++k) {
+        if ((kinds_[k] != kFadeIn && kinds_[k] != kBody) || k == firstOfFirst) continue;
+        if (((segs[k].flags ^ segs[k - 1].flags) & HVSEG_F_ALT_A) == 0) continue;
+        setIn(k);
+        if (kinds_[k] == kFadeIn && segs[k].partner) {
+            setOut(k, segs[k].partner->id);
+            continue;
+        }
+        int before = k - 1;
+        if (!segs[before].event && before > 0) --before;
+        if (segs[before].event) setOut(before, segs[before].event->id);
+    }
 }
 
 } // namespace

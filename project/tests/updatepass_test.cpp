@@ -4,6 +4,7 @@
 #include "dialogs/appprefs.h"
 #include "hvcore/hvmarker.h"
 #include "hvcore/hvtransport.h"
+#include "timeline/trackview.h"
 
 using namespace modeltest;
 
@@ -250,6 +251,61 @@ TEST_F(UpdatePass, EventAtTimeReadsTheSegments) {
     EXPECT_EQ(Track_GetEventAtTime(track, 3 * kSecond), nullptr) << "a gap";
     EXPECT_EQ(Track_GetEventAtTime(track, 5 * kSecond), b);
     EXPECT_EQ(Track_GetEventAtTime(track, -5), a) << "before everything: the first segment";
+}
+
+} // namespace
+
+namespace {
+
+class ExpandedEdit : public UpdatePass {
+protected:
+    void SetUp() override {
+        UpdatePass::SetUp();
+        view = TrackView_Create(project);
+        TrackView_SetMain(view);
+        track = AddTrack(2);
+        track->viewFlags |= HVTRACK_VIEWF_EXPANDEDEDIT;
+    }
+    void TearDown() override {
+        TrackView_Destroy(view);
+        UpdatePass::TearDown();
+    }
+    CHvTrackView* view = nullptr;
+    HVTRACK* track = nullptr;
+};
+
+TEST_F(ExpandedEdit, TheCutBetweenTwoEventsIsMarkedOnBothSides) {
+    HVEVENT* a = AddEvent(track, 0, 2 * kSecond);
+    HVEVENT* b = AddEvent(track, 3 * kSecond, 2 * kSecond);
+    HVEVENT* c = AddEvent(track, 6 * kSecond, 2 * kSecond);
+    TrackView_SetEdgeEdit(view, 1, a, b);
+    Track_UpdateSegments(track, 0, 0);
+    const HVTRACKSEGMENT* in = SegmentOf(track, b, 3 * kSecond);
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(in->flags & HVSEG_F_CUTIN);
+    EXPECT_FALSE(in->flags & HVSEG_F_ALT_B);
+    const HVTRACKSEGMENT* out = SegmentOf(track, a, 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->flags & HVSEG_F_CUTOUT) << "the gap is passed over";
+    EXPECT_EQ(track->cutTime, 3 * kSecond);
+    EXPECT_EQ(track->cutInEventId, b->id);
+    EXPECT_EQ(track->cutOutEventId, a->id);
+    EXPECT_EQ(track->cutInChanged, 1);
+    EXPECT_FALSE(SegmentOf(track, c, 6 * kSecond)->flags & HVSEG_F_CUTIN) << "one cut only";
+}
+
+TEST_F(ExpandedEdit, ACutInsideACrossfadeNamesTheOutgoingPartner) {
+    HVEVENT* a = AddEvent(track, 0, 3 * kSecond);
+    HVEVENT* b = AddEvent(track, 2 * kSecond, 3 * kSecond);
+    TrackView_SetEdgeEdit(view, 1, a, b);
+    Track_UpdateSegments(track, 0, 0);
+    const HVTRACKSEGMENT* cross = SegmentOf(track, b, 2 * kSecond);
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->partner, a);
+    EXPECT_EQ(cross->flags & (HVSEG_F_CUTIN | HVSEG_F_CUTOUT | HVSEG_F_ALT_A | HVSEG_F_ALT_B),
+              HVSEG_F_CUTIN | HVSEG_F_CUTOUT | HVSEG_F_ALT_A);
+    EXPECT_EQ(track->cutOutEventId, a->id);
+    EXPECT_EQ(track->cutInEventId, b->id);
 }
 
 } // namespace
