@@ -45,6 +45,12 @@ HRESULT Win32Result(DWORD error) {
     return error ? HV_HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
+// The calling thread's last system error as a failure (never a success, even when the system left none).
+HRESULT SystemFailure() {
+    DWORD error = GetLastError();
+    return error ? HvErrorHandler_TranslateWin32Error(error) : E_FAIL;
+}
+
 } // namespace
 
 bool HvFile_Exists(const wchar_t* pattern) {
@@ -242,11 +248,11 @@ HRESULT HvFile_CopyWithProgress(const wchar_t* from, const wchar_t* to, bool fai
     if (!from || !to) return E_POINTER;
     HANDLE source = CreateFileW(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (source == INVALID_HANDLE_VALUE) return HvErrorHandler_TranslateWin32Error(GetLastError());
+    if (source == INVALID_HANDLE_VALUE) return SystemFailure();
     FILETIME created, accessed, written;
     LARGE_INTEGER size{};
     if (!GetFileTime(source, &created, &accessed, &written) || !GetFileSizeEx(source, &size)) {
-        HRESULT hr = HvErrorHandler_TranslateWin32Error(GetLastError());
+        HRESULT hr = SystemFailure();
         CloseHandle(source);
         return hr;
     }
@@ -264,14 +270,13 @@ HRESULT HvFile_CopyWithProgress(const wchar_t* from, const wchar_t* to, bool fai
     HANDLE target = CreateFileW(writeTo, GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (target == INVALID_HANDLE_VALUE) {
-        HRESULT hr = HvErrorHandler_TranslateWin32Error(GetLastError());
+        HRESULT hr = SystemFailure();
         if (!temp.IsEmpty()) DeleteFileW(temp);
         CloseHandle(source);
         return hr;
     }
     HRESULT hr = CopyContents(source, target, static_cast<uint64_t>(size.QuadPart), progress);
-    if (SUCCEEDED(hr) && !SetFileTime(target, &created, &accessed, &written))
-        hr = HvErrorHandler_TranslateWin32Error(GetLastError());
+    if (SUCCEEDED(hr) && !SetFileTime(target, &created, &accessed, &written)) hr = SystemFailure();
     if (!CloseHandle(target) && SUCCEEDED(hr)) hr = HV_E_WRITE;
     if (FAILED(hr))
         DeleteFileW(writeTo);

@@ -15,7 +15,7 @@ extern "C" DWORD HvSeh_CallAsm(HVSEHGUARD* guard);
 static_assert(offsetof(HVSEHGUARD, body) == 0 && offsetof(HVSEHGUARD, bodyContext) == 8,
               "the assembly reads the body and its context at these offsets");
 static_assert(offsetof(HVSEHGUARD, caught) == 32 && offsetof(HVSEHGUARD, exceptionCode) == 36,
-              "the assembly writes the caught flag and the code at these offsets");
+              "the assembly clears both fields and sets the flag at these offsets");
 
 asm(R"(
     .text
@@ -49,7 +49,6 @@ HvSeh_CallAsm:
 .Lhvseh_handler:
     mov 32(%rsp), %rbx
     movl $1, 32(%rbx)
-    movl %eax, 36(%rbx)
     xor %eax, %eax
     add $48, %rsp
     pop %rbx
@@ -68,8 +67,10 @@ extern "C" LONG HvSeh_FilterThunk(EXCEPTION_POINTERS* exception, void* establish
     HVSEHGUARD* guard = *reinterpret_cast<HVSEHGUARD**>(static_cast<char*>(establisherFrame) + 32);
     if (!exception || !exception->ExceptionRecord) return EXCEPTION_CONTINUE_SEARCH;
     if (exception->ExceptionRecord->ExceptionCode == kGccCxxException) return EXCEPTION_CONTINUE_SEARCH;
-    if (!guard->filter) return EXCEPTION_EXECUTE_HANDLER;
-    return guard->filter(guard->filterContext, exception);
+    LONG answer = guard->filter ? guard->filter(guard->filterContext, exception) : EXCEPTION_EXECUTE_HANDLER;
+    // The unwind that follows does not carry the code back on every system, so it is kept here.
+    if (answer == EXCEPTION_EXECUTE_HANDLER) guard->exceptionCode = exception->ExceptionRecord->ExceptionCode;
+    return answer;
 }
 
 DWORD HvSeh_Call(HVSEHGUARD* guard) {

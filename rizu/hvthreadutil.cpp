@@ -90,7 +90,9 @@ HRESULT OpenAndSelect(const wchar_t* const* paths, int count) {
     for (int i = 0; SUCCEEDED(hr) && i < count; ++i) {
         PIDLIST_ABSOLUTE item = paths[i] ? ILCreateFromPathW(paths[i]) : nullptr;
         if (item) items.push_back(item);
-        PCUIDLIST_RELATIVE child = item ? ILFindChild(folder, item) : nullptr;
+        // Only the folder's own children can be selected in its window.
+        PCUIDLIST_RELATIVE child =
+            item && ILIsParent(folder, item, TRUE) ? ILFindChild(folder, item) : nullptr;
         if (!child || !child->mkid.cb) {
             hr = E_INVALIDARG;
             break;
