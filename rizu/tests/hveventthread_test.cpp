@@ -237,6 +237,8 @@ TEST_F(EventThreadTest, StopOnTheEventThreadOnlyAsks) {
 TEST_F(EventThreadTest, TimeOutsTickWhileIdleAndStopAtInfinite) {
     ASSERT_EQ(thread.StartWithNewQueue(), S_OK);
     ASSERT_EQ(thread.WaitForIdle(kLongWait), S_OK);
+    for (DWORD start = GetTickCount(); !thread.IsWaiting() && GetTickCount() - start < kLongWait;) Sleep(1);
+    EXPECT_TRUE(thread.IsWaiting());
     EXPECT_EQ(thread.SetTimeout(20), INFINITE);
     EXPECT_EQ(thread.GetTimeout(), 20u);
     for (int i = 0; i < 3; ++i) ASSERT_EQ(WaitForSingleObject(thread.timedOut, kLongWait), WAIT_OBJECT_0);
@@ -249,6 +251,19 @@ TEST_F(EventThreadTest, TimeOutsTickWhileIdleAndStopAtInfinite) {
     // Work still flows after the change.
     thread.Post(kPlain, 1);
     ASSERT_TRUE(thread.WaitHandled(1));
+}
+
+TEST_F(EventThreadTest, StopsWhenNeverStartedAndRestartsAfterAStop) {
+    EXPECT_EQ(thread.Stop(), S_OK);
+    ASSERT_EQ(thread.StartWithNewQueue(), S_OK);
+    thread.Post(kPlain, 1);
+    ASSERT_TRUE(thread.WaitHandled(1));
+    ASSERT_EQ(thread.Stop(), S_OK);
+    ASSERT_EQ(thread.StartWithNewQueue(), S_OK);
+    EXPECT_FALSE(thread.IsStopping());
+    thread.Post(kPlain, 2);
+    ASSERT_TRUE(thread.WaitHandled(2));
+    EXPECT_EQ(thread.Handled(), (std::vector<int>{1, 2}));
 }
 
 TEST_F(EventThreadTest, AHandlerExceptionIsReportedWithTheThreadsName) {
