@@ -1,8 +1,8 @@
-// CHvRefBase: the framework's reference-counted base, and CHvConstPtr / CHvPtr, the holders of one such object.
-// Objects are allocated zero-filled from the global heap and start with a count of 0: the first holder (or the
-// creator's AddRef) takes the first reference, and the release that takes the count to 0 or below deletes the
-// object through its virtual destructor. Counts change with interlocked operations, so holders on different
-// threads may share an object.
+// CHvRefBase: the framework's reference-counted base, and CHvConstPtr / CHvPtr, the holders of one such
+// object. Objects are allocated zero-filled from the global heap and start with a count of 0: the first
+// holder (or the creator's AddRef) takes the first reference, and the release that takes the count to 0 or
+// below deletes the object through its virtual destructor. Counts change with interlocked operations, so
+// holders on different threads may share an object.
 #pragma once
 
 #include "hvcore/hvmem.h"
@@ -40,8 +40,7 @@ private:
 };
 
 // Holds one reference of a T (a CHvRefBase) and hands it out read-only.
-template <class T>
-class CHvConstPtr {
+template <class T> class CHvConstPtr {
 public:
     CHvConstPtr() = default;
     CHvConstPtr(T* p) : m_p(p) {
@@ -80,8 +79,7 @@ protected:
 };
 
 // The same holder with write access to the object.
-template <class T>
-class CHvPtr : public CHvConstPtr<T> {
+template <class T> class CHvPtr : public CHvConstPtr<T> {
 public:
     CHvPtr() = default;
     CHvPtr(T* p) : CHvConstPtr<T>(p) {}

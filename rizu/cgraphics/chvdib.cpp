@@ -3,7 +3,9 @@
 
 #include <cstring>
 
-CHvDib::~CHvDib() { Destroy(); }
+CHvDib::~CHvDib() {
+    Destroy();
+}
 
 void CHvDib::Destroy() {
     if (m_hdcCache) DeleteDC(m_hdcCache);
@@ -28,7 +30,8 @@ HRESULT CHvDib::Create(DWORD pixelType, LONG width, LONG height, HDC hdc) {
         m_cbAlloc = sizeof(BITMAPINFOHEADER) + block->biSizeImage;
         return S_OK;
     }
-    if (pixelType != HVPIXELTYPE_BGR24 && pixelType != HVPIXELTYPE_BGRA32 && pixelType != HVPIXELTYPE_BGRA32_HV)
+    if (pixelType != HVPIXELTYPE_BGR24 && pixelType != HVPIXELTYPE_BGRA32 &&
+        pixelType != HVPIXELTYPE_BGRA32_HV)
         return E_INVALIDARG;
     // The header alone (no pixels) describes the section; HvDibAlloc checks the type and size first.
     HRESULT hr = HvDibAlloc(&block, pixelType, width, height > 0 ? 1 : -1);
@@ -43,7 +46,8 @@ HRESULT CHvDib::Create(DWORD pixelType, LONG width, LONG height, HDC hdc) {
     BITMAPINFOHEADER gdi = h;
     gdi.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(hdc, reinterpret_cast<BITMAPINFO*>(&gdi), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap =
+        CreateDIBSection(hdc, reinterpret_cast<BITMAPINFO*>(&gdi), DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap || !bits) {
         HvMem_Free(header);
         return E_OUTOFMEMORY;
@@ -58,7 +62,8 @@ HRESULT CHvDib::Create(DWORD pixelType, LONG width, LONG height, HDC hdc) {
 
 HRESULT CHvDib::Create(HDC hdc, const BITMAPINFOHEADER* source) {
     if (!hdc || !source) return E_POINTER;
-    if (source->biBitCount != 32 || source->biCompression != BI_RGB || source->biPlanes != 1) return E_INVALIDARG;
+    if (source->biBitCount != 32 || source->biCompression != BI_RGB || source->biPlanes != 1)
+        return E_INVALIDARG;
     return Create(HVPIXELTYPE_BGRA32, source->biWidth, source->biHeight, hdc);
 }
 
@@ -92,14 +97,15 @@ HRESULT CHvDib::CopyRect(CHvDib* dst, const CHvDib* src, const RECT* dstRect, co
     if (!dst || !src || !dst->m_pbih || !src->m_pbih) return E_FAIL;
     const BITMAPINFOHEADER& d = *dst->m_pbih;
     const BITMAPINFOHEADER& s = *src->m_pbih;
-    if (!dstRect && !srcRect && d.biWidth == s.biWidth && d.biHeight == s.biHeight && d.biPlanes == s.biPlanes &&
-        d.biBitCount == s.biBitCount && d.biCompression == s.biCompression && d.biSizeImage == s.biSizeImage) {
+    if (!dstRect && !srcRect && d.biWidth == s.biWidth && d.biHeight == s.biHeight &&
+        d.biPlanes == s.biPlanes && d.biBitCount == s.biBitCount && d.biCompression == s.biCompression &&
+        d.biSizeImage == s.biSizeImage) {
         const size_t bytes = static_cast<size_t>(dst->GetStride()) * static_cast<size_t>(dst->GetHeight());
         if (dst->GetBits() != src->GetBits()) std::memcpy(dst->GetBits(), src->GetBits(), bytes);
         return S_OK;
     }
-    return HvDibCopy(dst->m_pbih, dst->GetBits(), dstRect, dst->GetStride(), src->m_pbih, src->GetBits(), srcRect,
-                     src->GetStride(), copyMode, 0.0, 0.0);
+    return HvDibCopy(dst->m_pbih, dst->GetBits(), dstRect, dst->GetStride(), src->m_pbih, src->GetBits(),
+                     srcRect, src->GetStride(), copyMode, 0.0, 0.0);
 }
 
 BYTE* CHvDib::GetTopRow() const {

@@ -10,9 +10,9 @@
 
 // How DrawToDC puts a scaled picture on a device context.
 enum HVDIBDRAWMETHOD {
-    HVDIBDRAW_DIRECT = 0,      // StretchDIBits (SRCCOPY): an unscaled copy, or plain scaling
-    HVDIBDRAW_DRAWDIB = 1,     // DrawDibDraw with halftoning
-    HVDIBDRAW_SCALEDCOPY = 2,  // a smooth copy into a scratch bitmap of the target size, then drawn unscaled
+    HVDIBDRAW_DIRECT = 0,     // StretchDIBits (SRCCOPY): an unscaled copy, or plain scaling
+    HVDIBDRAW_DRAWDIB = 1,    // DrawDibDraw with halftoning
+    HVDIBDRAW_SCALEDCOPY = 2, // a smooth copy into a scratch bitmap of the target size, then drawn unscaled
 };
 
 class CHvDib : public CHvRefBase {
@@ -43,8 +43,9 @@ public:
     // when the memory DC or the selection cannot be made or AlphaBlend fails.
     HRESULT AlphaBlendToDC(HDC hdc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh,
                            BYTE constantAlpha);
-    // Draws a rectangle of a 24- or 32-bit DIB scaled onto a device context (see ChooseDrawMethod). Negative
-    // sizes mean the whole DIB. A null DrawDib handle falls back to StretchDIBits with halftoning.
+    // Draws a rectangle of a 24- or 32-bit DIB scaled onto a device context, by the method ChooseDrawMethod
+    // gives for mode 0. Negative sizes mean the whole DIB. A null DrawDib handle, or a DrawDib or scratch
+    // bitmap failure, falls back to StretchDIBits with halftoning.
     void DrawToDC(HDRAWDIB hdd, HDC hdc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh,
                   void* reserved = nullptr);
     // The method DrawToDC takes. Mode 0 chooses by size: an unscaled draw is copied directly, a scaled 32-bit
@@ -70,7 +71,9 @@ public:
     // The pixels: the section's or the packed block's (after header and colour table).
     void* GetBits() const { return m_pBits ? m_pBits : (m_pbih ? HvDibGetBits(m_pbih) : nullptr); }
     LONG GetWidth() const { return m_pbih ? m_pbih->biWidth : 0; }
-    LONG GetHeight() const { return m_pbih ? (m_pbih->biHeight < 0 ? -m_pbih->biHeight : m_pbih->biHeight) : 0; }
+    LONG GetHeight() const {
+        return m_pbih ? (m_pbih->biHeight < 0 ? -m_pbih->biHeight : m_pbih->biHeight) : 0;
+    }
     DWORD GetPixelType() const { return HvGetPixelType(m_pbih); }
     bool IsTopDown() const { return m_pbih && m_pbih->biHeight < 0; }
     // ((bit count x width + 31) / 32) x 4, negated on request.
@@ -96,7 +99,7 @@ private:
     HBITMAP m_hBitmap = nullptr;        // the DIB section, when made on a device context
     void* m_pBits = nullptr;            // the section's pixels; null when they follow the header
     BOOL m_fOwnsHeader = FALSE;
-    size_t m_cbAlloc = 0; // bytes of the header block (packed) or of the section's pixels
+    size_t m_cbAlloc = 0;           // bytes of the header block (packed) or of the section's pixels
     HDC m_hdcCache = nullptr;       // memory DC kept for AlphaBlendToDC
     HDC m_hdcCacheTarget = nullptr; // the DC it was made compatible with
 };

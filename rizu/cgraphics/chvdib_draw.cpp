@@ -11,7 +11,9 @@ void WholeIfNegative(const CHvDib& dib, int* w, int* h) {
 }
 
 // StretchDIBits and DrawDibDraw measure a bottom-up DIB's source rows from its last row.
-int GdiSourceY(const CHvDib& dib, int sy, int sh) { return dib.IsTopDown() ? sy : dib.GetHeight() - (sy + sh); }
+int GdiSourceY(const CHvDib& dib, int sy, int sh) {
+    return dib.IsTopDown() ? sy : dib.GetHeight() - (sy + sh);
+}
 
 constexpr DWORD kSmoothCopy = 0x6000004;
 
@@ -60,11 +62,11 @@ void CHvDib::DrawToDC(HDRAWDIB hdd, HDC hdc, int dx, int dy, int dw, int dh, int
     if (bits != 24 && bits != 32) return;
     WholeIfNegative(*this, &dw, &dh);
     WholeIfNegative(*this, &sw, &sh);
-    if (dw == 0 || dh == 0 || sw <= 0 || sh <= 0) return;
+    if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
     const DWORD type = bits == 24 ? DWORD(HVPIXELTYPE_BGR24) : DWORD(HVPIXELTYPE_BGRA32);
-    switch (ChooseDrawMethod(0, type, dw < 0 ? -dw : dw, dh < 0 ? -dh : dh, sw, sh, hdd != nullptr)) {
+    switch (ChooseDrawMethod(0, type, dw, dh, sw, sh, hdd != nullptr)) {
         case HVDIBDRAW_SCALEDCOPY:
-            if (dw > 0 && dh > 0 && SUCCEEDED(DrawScaledCopy(hdc, dx, dy, dw, dh, sx, sy, sw, sh))) return;
+            if (SUCCEEDED(DrawScaledCopy(hdc, dx, dy, dw, dh, sx, sy, sw, sh))) return;
             DrawDirect(hdc, dx, dy, dw, dh, sx, sy, sw, sh, true);
             return;
         case HVDIBDRAW_DRAWDIB: {
@@ -82,7 +84,8 @@ void CHvDib::DrawToDC(HDRAWDIB hdd, HDC hdc, int dx, int dy, int dw, int dh, int
     }
 }
 
-void CHvDib::DrawDirect(HDC hdc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, bool halftone) {
+void CHvDib::DrawDirect(HDC hdc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh,
+                        bool halftone) {
     BITMAPINFOHEADER gdi;
     GdiHeader(&gdi);
     const int oldMode = halftone && (dw != sw || dh != sh) ? SetStretchBltMode(hdc, HALFTONE) : 0;

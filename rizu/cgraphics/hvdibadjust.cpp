@@ -36,7 +36,9 @@ bool Inside(const Rows& r, const RECT* rect, RECT* out) {
            out->right > out->left && out->bottom > out->top;
 }
 
-bool IsBgra8(DWORD t) { return t == HVPIXELTYPE_BGRA32 || t == HVPIXELTYPE_BGRA32_HV; }
+bool IsBgra8(DWORD t) {
+    return t == HVPIXELTYPE_BGRA32 || t == HVPIXELTYPE_BGRA32_HV;
+}
 
 double Level(double v, double brightness, double contrast, double gamma) {
     const double k = contrast <= 0.0 ? 0.0 : contrast >= 1.0 ? 1e6 : contrast / (1.0 - contrast);
@@ -49,8 +51,8 @@ class Levels {
 public:
     explicit Levels(const tHVDIBADJUST& a) : table_(4 * (kSteps + 1)) {
         for (int c = 0; c < 4; ++c) {
-            identity_[c] = std::fabs(a.dBrightness[c] - 0.5) < 1e-9 && std::fabs(a.dContrast[c] - 0.5) < 1e-9 &&
-                           std::fabs(a.dGamma[c] - 0.5) < 1e-9;
+            identity_[c] = std::fabs(a.dBrightness[c] - 0.5) < 1e-9 &&
+                           std::fabs(a.dContrast[c] - 0.5) < 1e-9 && std::fabs(a.dGamma[c] - 0.5) < 1e-9;
             if (identity_[c]) continue;
             for (int i = 0; i <= kSteps; ++i)
                 table_[size_t(c) * (kSteps + 1) + i] =
@@ -93,7 +95,8 @@ void AdjustRow(BYTE* dst, const BYTE* src, int n, int srcBytes, const tHVDIBADJU
         if (a.bColorize) {
             const float luma = 0.114f * c[0] + 0.587f * c[1] + 0.299f * c[2];
             for (int k = 0; k < 3; ++k) {
-                const float target = luma <= 0.5f ? tint[k] * 2.0f * luma : tint[k] + (1.0f - tint[k]) * (2.0f * luma - 1.0f);
+                const float target =
+                    luma <= 0.5f ? tint[k] * 2.0f * luma : tint[k] + (1.0f - tint[k]) * (2.0f * luma - 1.0f);
                 c[k] += (target - c[k]) * amount;
             }
             c[3] *= alphaScale;
@@ -114,14 +117,15 @@ bool SharesShifted(const Rows& d, const RECT& rd, const Rows& s, const RECT& rs)
     range(d, rd, &dlo, &dhi);
     range(s, rs, &slo, &shi);
     if (dhi <= slo || shi <= dlo) return false;
-    return !(d.at(rd.left, rd.top) == s.at(rs.left, rs.top) && d.step == s.step && d.bytesPerPixel == s.bytesPerPixel);
+    return !(d.at(rd.left, rd.top) == s.at(rs.left, rs.top) && d.step == s.step &&
+             d.bytesPerPixel == s.bytesPerPixel);
 }
 
 } // namespace
 
 HRESULT HvDibAdjust(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT* dstRect, LONG dstStride,
-                    const BITMAPINFOHEADER* srcHeader, const void* srcBits, const RECT* srcRect, LONG srcStride,
-                    const tHVDIBADJUST* adjust) {
+                    const BITMAPINFOHEADER* srcHeader, const void* srcBits, const RECT* srcRect,
+                    LONG srcStride, const tHVDIBADJUST* adjust) {
     if (!adjust) return E_POINTER;
     Rows d, s;
     HRESULT hr = GetRows(dstHeader, dstBits, dstStride, &d);
@@ -147,7 +151,8 @@ HRESULT HvDibAdjust(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT
     try {
         const Levels levels(*adjust);
         for (int y = 0; y < h; ++y)
-            AdjustRow(d.at(rd.left, rd.top + y), s.at(rs.left, rs.top + y), w, s.bytesPerPixel, *adjust, levels);
+            AdjustRow(d.at(rd.left, rd.top + y), s.at(rs.left, rs.top + y), w, s.bytesPerPixel, *adjust,
+                      levels);
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }

@@ -8,15 +8,15 @@
 // The adjustment record. Channels of the level arrays are in the order blue, green, red, alpha; each level
 // is 0..1 with 0.5 meaning no change.
 struct tHVDIBADJUST {
-    BYTE bColorize;             // 1: tint every pixel toward rgbaColor by dColorizeAmount (below)
-    BYTE bReserved1;            // 0
-    BYTE bReserved2;            // 0
-    BYTE bSourcePremultiplied;  // 1: source colours are premultiplied; they are divided by alpha first
-    double dBrightness[4];      // offset (level - 0.5) x 2 added to the channel
-    double dContrast[4];        // slope level / (1 - level) around the middle grey
-    double dGamma[4];           // the channel raised to (1 - level) / level
-    tHVRGBAFLOAT rgbaColor;     // the tint colour (blue, green, red, alpha; 0..1)
-    double dColorizeAmount;     // 0 keeps the pixel, 1 gives the full tint
+    BYTE bColorize;            // 1: tint every pixel toward rgbaColor by dColorizeAmount (below)
+    BYTE bReserved1;           // 0
+    BYTE bReserved2;           // 0
+    BYTE bSourcePremultiplied; // 1: source colours are premultiplied; they are divided by alpha first
+    double dBrightness[4];     // offset (level - 0.5) x 2 added to the channel
+    double dContrast[4];       // slope level / (1 - level) around the middle grey
+    double dGamma[4];          // the channel raised to (1 - level) / level
+    tHVRGBAFLOAT rgbaColor;    // the tint colour (blue, green, red, alpha; 0..1)
+    double dColorizeAmount;    // 0 keeps the pixel, 1 gives the full tint
 };
 static_assert(offsetof(tHVDIBADJUST, bSourcePremultiplied) == 3, "four flag bytes first");
 static_assert(offsetof(tHVDIBADJUST, dBrightness) == 8, "twelve levels follow");
@@ -33,5 +33,5 @@ static_assert(sizeof(tHVDIBADJUST) == 128, "record size");
 // straight (not premultiplied) colour. Null rectangles are the whole DIBs. E_POINTER, E_INVALIDARG
 // (rectangles outside their DIBs or of different sizes), E_NOTIMPL (pixel types), E_OUTOFMEMORY.
 HRESULT HvDibAdjust(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT* dstRect, LONG dstStride,
-                    const BITMAPINFOHEADER* srcHeader, const void* srcBits, const RECT* srcRect, LONG srcStride,
-                    const tHVDIBADJUST* adjust);
+                    const BITMAPINFOHEADER* srcHeader, const void* srcBits, const RECT* srcRect,
+                    LONG srcStride, const tHVDIBADJUST* adjust);

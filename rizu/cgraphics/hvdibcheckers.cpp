@@ -9,7 +9,9 @@
 namespace {
 
 // floor(a / b) for b > 0.
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 BYTE ToByte(float v) {
     v = v * 255.0f + 0.5f;
@@ -26,7 +28,9 @@ void ColourPixel(const tHVRGBAFLOAT& c, bool floats, BYTE out[16]) {
     }
 }
 
-bool IsBgra8(DWORD t) { return t == HVPIXELTYPE_BGRA32 || t == HVPIXELTYPE_BGRA32_HV; }
+bool IsBgra8(DWORD t) {
+    return t == HVPIXELTYPE_BGRA32 || t == HVPIXELTYPE_BGRA32_HV;
+}
 
 } // namespace
 
@@ -41,7 +45,8 @@ HRESULT HvDibAlphaToCheckers(const BITMAPINFOHEADER* header, void* bits, const R
     if (cellWidth < 1 || cellHeight < 1) return E_INVALIDARG;
     const LONG width = header->biWidth, height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
     const RECT r = rect ? *rect : RECT{0, 0, width, height};
-    if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height || r.right <= r.left || r.bottom <= r.top)
+    if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height || r.right <= r.left ||
+        r.bottom <= r.top)
         return E_INVALIDARG;
     const int w = r.right - r.left, h = r.bottom - r.top;
     const int bpp = floats ? 16 : 4;
@@ -87,25 +92,28 @@ HRESULT HvDibAlphaToCheckers(const BITMAPINFOHEADER* header, void* bits, const R
     // the checkers go under it, keeping its alpha.
     const DWORD straight = premultiplied ? 0u : HVDIBOVER_TOP_STRAIGHT;
     const bool copyChecks = !inPlace && opaque;
-    const DWORD flags = copyChecks ? straight : HVDIBOVER_UNDER | straight | (opaque ? 0u : HVDIBOVER_KEEP_ALPHA);
+    const DWORD flags =
+        copyChecks ? straight : HVDIBOVER_UNDER | straight | (opaque ? 0u : HVDIBOVER_KEEP_ALPHA);
     const int cellRows = FloorDiv(h - 1 + originY, cellHeight) - FloorDiv(originY, cellHeight) + 1;
     const bool up = dstStep < 0;
     for (int i = 0; i < cellRows && SUCCEEDED(hr); ++i) {
         const int cellRow = FloorDiv(originY, cellHeight) + (up ? cellRows - 1 - i : i);
-        const int y0 = std::max(0, cellRow * cellHeight - originY), y1 = std::min(h, (cellRow + 1) * cellHeight - originY);
+        const int y0 = std::max(0, cellRow * cellHeight - originY),
+                  y1 = std::min(h, (cellRow + 1) * cellHeight - originY);
         const int rows = y1 - y0;
         const int bandTop = (cellRow & 1) * bandRows;
         const RECT dstBand = {r.left, r.top + y0, r.right, r.top + y1};
         const RECT checks = {0, bandTop, w, bandTop + rows};
         if (copyChecks) {
             for (int y = 0; y < rows; ++y)
-                std::memcpy(dstTop + dstStep * (r.top + y0 + y) + r.left * bpp, bandBits + bandStride * size_t(bandTop + y),
-                            size_t(w) * bpp);
+                std::memcpy(dstTop + dstStep * (r.top + y0 + y) + r.left * bpp,
+                            bandBits + bandStride * size_t(bandTop + y), size_t(w) * bpp);
             hr = HvDibOver(dstHeader, dstBits, &dstBand, dstStride, header, bits, &dstBand, stride, flags);
         } else {
             if (!inPlace)
                 for (int y = r.top + y0; y < r.top + y1; ++y)
-                    std::memcpy(dstTop + dstStep * y + r.left * bpp, srcTop + srcStep * y + r.left * bpp, size_t(w) * bpp);
+                    std::memcpy(dstTop + dstStep * y + r.left * bpp, srcTop + srcStep * y + r.left * bpp,
+                                size_t(w) * bpp);
             hr = HvDibOver(dstHeader, dstBits, &dstBand, dstStride, band, nullptr, &checks, 0, flags);
         }
     }

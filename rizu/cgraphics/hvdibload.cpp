@@ -9,8 +9,7 @@
 
 namespace {
 
-template <class T>
-class ComPtr {
+template <class T> class ComPtr {
 public:
     ComPtr() = default;
     ~ComPtr() {
@@ -34,13 +33,14 @@ HRESULT DecodeFrame0(IWICImagingFactory* factory, IWICBitmapDecoder* decoder, CH
     hr = frame->GetSize(&width, &height);
     if (FAILED(hr)) return hr;
     if (width == 0 || height == 0) return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
-    if (static_cast<unsigned long long>(width) * height > kHvMaxDecodedPixels) return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
+    if (static_cast<unsigned long long>(width) * height > kHvMaxDecodedPixels)
+        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
 
     ComPtr<IWICFormatConverter> converter;
     hr = factory->CreateFormatConverter(&converter);
     if (SUCCEEDED(hr))
-        hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom);
+        hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                   nullptr, 0.0, WICBitmapPaletteTypeCustom);
     if (FAILED(hr)) return hr;
 
     CHvPtr<CHvDib> dib(new (std::nothrow) CHvDib);
@@ -80,8 +80,8 @@ HRESULT HvLoadDibFromDisk(const wchar_t* path, CHvPtr<CHvDib>* holder) {
     ComPtr<IWICImagingFactory> factory;
     *&factory = raw;
     ComPtr<IWICBitmapDecoder> decoder;
-    HRESULT hr = factory->CreateDecoderFromFilename(path, nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                    &decoder);
+    HRESULT hr = factory->CreateDecoderFromFilename(path, nullptr, GENERIC_READ,
+                                                    WICDecodeMetadataCacheOnDemand, &decoder);
     if (FAILED(hr)) return hr;
     return DecodeFrame0(factory.get(), decoder.get(), holder);
 }

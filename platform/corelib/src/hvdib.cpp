@@ -40,13 +40,19 @@ DWORD HvGetPixelType(const BITMAPINFOHEADER* h) {
 
 DWORD HvPixelTypeBitCount(DWORD type) {
     switch (type) {
-        case HVPIXELTYPE_GRAY8: return 8;
-        case HVPIXELTYPE_BGR24: return 24;
+        case HVPIXELTYPE_GRAY8:
+            return 8;
+        case HVPIXELTYPE_BGR24:
+            return 24;
         case HVPIXELTYPE_BGRA32:
-        case HVPIXELTYPE_BGRA32_HV: return 32;
-        case HVPIXELTYPE_BGRA64: return 64;
-        case HVPIXELTYPE_BGRAF: return 128;
-        default: return 0;
+        case HVPIXELTYPE_BGRA32_HV:
+            return 32;
+        case HVPIXELTYPE_BGRA64:
+            return 64;
+        case HVPIXELTYPE_BGRAF:
+            return 128;
+        default:
+            return 0;
     }
 }
 
@@ -87,18 +93,27 @@ HRESULT HvDibAlloc(BITMAPINFOHEADER** out, DWORD type, LONG width, LONG height) 
     switch (type) {
         case HVPIXELTYPE_BGRA32_HV:
         case HVPIXELTYPE_BGRA64:
-        case HVPIXELTYPE_BGRAF: h->biCompression = HVDIB_COMPRESSION_HVDB; break;
-        case HVPIXELTYPE_GRAY8: h->biCompression = HVDIB_COMPRESSION_HVGS; break;
-        default: h->biCompression = BI_RGB; break;
+        case HVPIXELTYPE_BGRAF:
+            h->biCompression = HVDIB_COMPRESSION_HVDB;
+            break;
+        case HVPIXELTYPE_GRAY8:
+            h->biCompression = HVDIB_COMPRESSION_HVGS;
+            break;
+        default:
+            h->biCompression = BI_RGB;
+            break;
     }
     h->biSizeImage = static_cast<DWORD>(image);
     *out = h;
     return S_OK;
 }
 
-void HvDibFree(BITMAPINFOHEADER* header) { HvMem_Free(header); }
+void HvDibFree(BITMAPINFOHEADER* header) {
+    HvMem_Free(header);
+}
 
-HRESULT HvDibRowAccess(const BITMAPINFOHEADER* h, const void* bits, LONG stride, BYTE** topRow, ptrdiff_t* step) {
+HRESULT HvDibRowAccess(const BITMAPINFOHEADER* h, const void* bits, LONG stride, BYTE** topRow,
+                       ptrdiff_t* step) {
     if (!h || !topRow || !step) return E_POINTER;
     if (h->biWidth <= 0 || h->biHeight == 0) return E_INVALIDARG;
     const LONG rows = h->biHeight < 0 ? -h->biHeight : h->biHeight;

@@ -75,8 +75,7 @@ bool OverlapsShifted(const View& a, const RECT& ra, const View& b, const RECT& r
 // Calls f(destination pixels, source pixels, count) over the rectangles in ascending memory order of the
 // destination, so that the hardware prefetch sees one forward stream; rectangles of whole, unpadded rows
 // that lie alike in memory go as one run.
-template <class F>
-void ForRows(const View& d, const RECT& rd, const View& s, const RECT& rs, F f) {
+template <class F> void ForRows(const View& d, const RECT& rd, const View& s, const RECT& rs, F f) {
     const int w = rd.right - rd.left, h = rd.bottom - rd.top;
     const ptrdiff_t rowBytes = ptrdiff_t(w) * d.bytesPerPixel;
     const bool up = d.step < 0;
@@ -89,8 +88,8 @@ void ForRows(const View& d, const RECT& rd, const View& s, const RECT& rs, F f) 
     }
     for (int i = 0; i < h; ++i) {
         const int y = up ? h - 1 - i : i;
-        f(d.row(rd.top + y) + ptrdiff_t(rd.left) * d.bytesPerPixel, s.row(rs.top + y) + ptrdiff_t(rs.left) * s.bytesPerPixel,
-          w);
+        f(d.row(rd.top + y) + ptrdiff_t(rd.left) * d.bytesPerPixel,
+          s.row(rs.top + y) + ptrdiff_t(rs.left) * s.bytesPerPixel, w);
     }
 }
 
@@ -109,9 +108,11 @@ HRESULT HvDibPremultiply(const BITMAPINFOHEADER* header, void* bits, const RECT*
     RECT r;
     if (!hvdib::RectInside(v, rect, &r)) return E_INVALIDARG;
     if (v.type == HVPIXELTYPE_BGRAF)
-        ForRows(v, r, v, r, [](uint8_t* p, const uint8_t*, int n) { PremultiplyRowF(reinterpret_cast<float*>(p), n); });
+        ForRows(v, r, v, r,
+                [](uint8_t* p, const uint8_t*, int n) { PremultiplyRowF(reinterpret_cast<float*>(p), n); });
     else
-        ForRows(v, r, v, r, [fn = hvdib::Rows8().premultiply](uint8_t* p, const uint8_t*, int n) { fn(p, n); });
+        ForRows(v, r, v, r,
+                [fn = hvdib::Rows8().premultiply](uint8_t* p, const uint8_t*, int n) { fn(p, n); });
     return S_OK;
 }
 
@@ -150,8 +151,8 @@ HRESULT HvDibOver(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT* 
             under ? fn(dp, dp, sp, n) : fn(dp, sp, dp, n);
         });
     } else {
-        static const OverRowFFn kFloat[4] = {OverRowF<false, false>, OverRowF<false, true>, OverRowF<true, false>,
-                                             OverRowF<true, true>};
+        static const OverRowFFn kFloat[4] = {OverRowF<false, false>, OverRowF<false, true>,
+                                             OverRowF<true, false>, OverRowF<true, true>};
         const OverRowFFn fn = kFloat[OverIndex(flags)];
         ForRows(d, rd, s, rs, [fn, under](uint8_t* d8, const uint8_t* s8, int n) {
             auto* dp = reinterpret_cast<float*>(d8);

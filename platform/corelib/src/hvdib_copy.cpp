@@ -30,7 +30,9 @@ RectF ToRectF(const RECT* rect, const View& v, bool fixed) {
     return RectF{rect->left * k, rect->top * k, rect->right * k, rect->bottom * k};
 }
 
-bool NearlyInteger(double v) { return std::fabs(v - std::nearbyint(v)) < 0.001; }
+bool NearlyInteger(double v) {
+    return std::fabs(v - std::nearbyint(v)) < 0.001;
+}
 
 // Converts pixels to floats (0..1, B, G, R, A) with the colour channels raised to a gamma exponent.
 class Decoder {
@@ -106,7 +108,8 @@ inline uint16_t ToWord(float v) {
 void EncodeRow(DWORD type, const float* in, int n, uint8_t* dst) {
     switch (type) {
         case HVPIXELTYPE_GRAY8:
-            for (int i = 0; i < n; ++i, in += 4) dst[i] = ToByte(0.114f * in[0] + 0.587f * in[1] + 0.299f * in[2]);
+            for (int i = 0; i < n; ++i, in += 4)
+                dst[i] = ToByte(0.114f * in[0] + 0.587f * in[1] + 0.299f * in[2]);
             break;
         case HVPIXELTYPE_BGR24:
             for (int i = 0; i < n; ++i, in += 4, dst += 3)
@@ -128,7 +131,9 @@ void EncodeRow(DWORD type, const float* in, int n, uint8_t* dst) {
 }
 
 // Byte layouts that copy unchanged: the same type, or the two 32-bit BGRA kinds.
-bool SameLayout(DWORD a, DWORD b) { return a == b || (hvdib::Is8BitBgra(a) && hvdib::Is8BitBgra(b)); }
+bool SameLayout(DWORD a, DWORD b) {
+    return a == b || (hvdib::Is8BitBgra(a) && hvdib::Is8BitBgra(b));
+}
 
 // One destination row from one source row through the column table xs (source columns), for layouts the
 // byte loops handle; false when the float pipeline is needed.
@@ -233,7 +238,7 @@ void BuildTaps(Taps* taps, int n, int d0, double dl, double s0, double scale, bo
 
 struct Plan {
     View d, s;
-    int x0, x1, y0, y1;       // destination pixels written, x1/y1 exclusive
+    int x0, x1, y0, y1;         // destination pixels written, x1/y1 exclusive
     int sxLo, sxHi, syLo, syHi; // source pixels that may be read, inclusive
     RectF rd, rs;
     double scaleX, scaleY;
@@ -267,8 +272,10 @@ HRESULT CopyPointSampled(const Plan& p, bool direct) {
         if (bytes && GatherBytes(p.d.type, dst, p.s.type, src, xs.data(), n, contiguous)) continue;
         const int span = p.sxHi - p.sxLo + 1;
         if (srcRow.empty()) srcRow.resize(size_t(span) * 4), dstRow.resize(size_t(n) * 4);
-        if (sy != decoded) decoder.Row(src + size_t(p.sxLo) * p.s.bytesPerPixel, span, srcRow.data()), decoded = sy;
-        for (int i = 0; i < n; ++i) std::memcpy(&dstRow[size_t(i) * 4], &srcRow[size_t(xs[size_t(i)] - p.sxLo) * 4], 16);
+        if (sy != decoded)
+            decoder.Row(src + size_t(p.sxLo) * p.s.bytesPerPixel, span, srcRow.data()), decoded = sy;
+        for (int i = 0; i < n; ++i)
+            std::memcpy(&dstRow[size_t(i) * 4], &srcRow[size_t(xs[size_t(i)] - p.sxLo) * 4], 16);
         EncodeRow(p.d.type, dstRow.data(), n, dst);
     }
     return S_OK;
@@ -332,7 +339,9 @@ bool SharesMemory(const Plan& p) {
     return !(dhi <= slo || shi <= dlo);
 }
 
-double EffectiveGamma(double g) { return g > 0.0 ? g : kVideoGamma; }
+double EffectiveGamma(double g) {
+    return g > 0.0 ? g : kVideoGamma;
+}
 
 } // namespace
 
@@ -376,7 +385,8 @@ HRESULT HvDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT* 
         View c;
         hvdib::MakeView(copy, nullptr, 0, &c);
         for (int y = 0; y < h; ++y)
-            std::memcpy(c.row(y), p.s.row(p.syLo + y) + size_t(p.sxLo) * p.s.bytesPerPixel, size_t(w) * c.bytesPerPixel);
+            std::memcpy(c.row(y), p.s.row(p.syLo + y) + size_t(p.sxLo) * p.s.bytesPerPixel,
+                        size_t(w) * c.bytesPerPixel);
         // Shift the source coordinates so that the copy's pixel 0 is the old sxLo, syLo.
         p.rs = RectF{p.rs.l - p.sxLo, p.rs.t - p.syLo, p.rs.r - p.sxLo, p.rs.b - p.syLo};
         p.s = c;

@@ -26,6 +26,8 @@ HRESULT MakeView(const BITMAPINFOHEADER* header, const void* bits, LONG stride, 
 // The rectangle, or the whole image for null, checked to lie inside the image and not be empty.
 bool RectInside(const View& view, const RECT* rect, RECT* out);
 
-inline bool Is8BitBgra(DWORD type) { return type == HVPIXELTYPE_BGRA32 || type == HVPIXELTYPE_BGRA32_HV; }
+inline bool Is8BitBgra(DWORD type) {
+    return type == HVPIXELTYPE_BGRA32 || type == HVPIXELTYPE_BGRA32_HV;
+}
 
 } // namespace hvdib

@@ -6,9 +6,13 @@
 // Division by 255 with rounding to nearest: for x <= 65025, (x + 128) x 257 >> 16 equals the exact rounded
 // x / 255, one add and one high multiply.
 
-inline V Div255(V x) { return MulHi16(Add16(x, Splat32(0x00800080)), Splat32(0x01010101)); }
+inline V Div255(V x) {
+    return MulHi16(Add16(x, Splat32(0x00800080)), Splat32(0x01010101));
+}
 
-inline uint32_t Div255s(uint32_t x) { return ((x + 128) * 257) >> 16; }
+inline uint32_t Div255s(uint32_t x) {
+    return ((x + 128) * 257) >> 16;
+}
 
 void PremultiplyRow(uint8_t* p, int n) {
     const V lowBytes = Splat32(0x00FF00FF);

@@ -12,7 +12,9 @@
 
 namespace {
 
-uint8_t RoundDiv255(uint32_t x) { return uint8_t((x * 2 + 255) / 510); }
+uint8_t RoundDiv255(uint32_t x) {
+    return uint8_t((x * 2 + 255) / 510);
+}
 
 void ReferencePremultiply(uint8_t* p, int n) {
     for (int i = 0; i < n; ++i, p += 4)
@@ -76,7 +78,9 @@ void CheckKernels(const hvdib::RowKernels& k) {
     }
 }
 
-TEST(DibRowKernels, Sse2MatchesTheReference) { CheckKernels(hvdib::kRowKernelsSse2); }
+TEST(DibRowKernels, Sse2MatchesTheReference) {
+    CheckKernels(hvdib::kRowKernelsSse2);
+}
 
 TEST(DibRowKernels, Avx2MatchesTheReference) {
     if (!HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";

@@ -35,7 +35,9 @@ tHVRGBA Px(const Dib& d, int x, int y) {
     return p;
 }
 
-void Set(const Dib& d, int x, int y, tHVRGBA p) { std::memcpy(At(d, x, y), &p, 4); }
+void Set(const Dib& d, int x, int y, tHVRGBA p) {
+    std::memcpy(At(d, x, y), &p, 4);
+}
 
 tHVRGBA Bgra(int b, int g, int r, int a) {
     tHVRGBA p;
@@ -50,13 +52,13 @@ void FillPattern(const Dib& d) {
         for (int x = 0; x < d->biWidth; ++x) Set(d, x, y, Bgra(x * 10, y * 10, x + y, 200));
 }
 
-#define EXPECT_PIXEL(actual, b_, g_, r_, a_)                                                                  \
-    do {                                                                                                       \
-        const tHVRGBA px_ = (actual);                                                                          \
-        EXPECT_EQ(px_.b, b_);                                                                                  \
-        EXPECT_EQ(px_.g, g_);                                                                                  \
-        EXPECT_EQ(px_.r, r_);                                                                                  \
-        EXPECT_EQ(px_.a, a_);                                                                                  \
+#define EXPECT_PIXEL(actual, b_, g_, r_, a_)                                                                 \
+    do {                                                                                                     \
+        const tHVRGBA px_ = (actual);                                                                        \
+        EXPECT_EQ(px_.b, b_);                                                                                \
+        EXPECT_EQ(px_.g, g_);                                                                                \
+        EXPECT_EQ(px_.r, r_);                                                                                \
+        EXPECT_EQ(px_.a, a_);                                                                                \
     } while (0)
 
 TEST(HvDibAlloc, HeadersOfEachPixelType) {
@@ -66,9 +68,12 @@ TEST(HvDibAlloc, HeadersOfEachPixelType) {
         DWORD compression;
         DWORD rowBytes; // for width 5
     } cases[] = {
-        {HVPIXELTYPE_GRAY8, 8, HVDIB_COMPRESSION_HVGS, 8},   {HVPIXELTYPE_BGR24, 24, BI_RGB, 16},
-        {HVPIXELTYPE_BGRA32, 32, BI_RGB, 20},                {HVPIXELTYPE_BGRA32_HV, 32, HVDIB_COMPRESSION_HVDB, 20},
-        {HVPIXELTYPE_BGRA64, 64, HVDIB_COMPRESSION_HVDB, 40}, {HVPIXELTYPE_BGRAF, 128, HVDIB_COMPRESSION_HVDB, 80},
+        {HVPIXELTYPE_GRAY8, 8, HVDIB_COMPRESSION_HVGS, 8},
+        {HVPIXELTYPE_BGR24, 24, BI_RGB, 16},
+        {HVPIXELTYPE_BGRA32, 32, BI_RGB, 20},
+        {HVPIXELTYPE_BGRA32_HV, 32, HVDIB_COMPRESSION_HVDB, 20},
+        {HVPIXELTYPE_BGRA64, 64, HVDIB_COMPRESSION_HVDB, 40},
+        {HVPIXELTYPE_BGRAF, 128, HVDIB_COMPRESSION_HVDB, 80},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -160,12 +165,12 @@ TEST(HvDibPremultiply, RoundsEachChannelToNearest) {
     } cases[] = {
         {Bgra(200, 100, 50, 128), Bgra(100, 50, 25, 128)}, // 100.39, 50.20, 25.10
         {Bgra(255, 255, 255, 128), Bgra(128, 128, 128, 128)},
-        {Bgra(1, 2, 3, 128), Bgra(1, 1, 2, 128)},          // 0.502, 1.004, 1.506
+        {Bgra(1, 2, 3, 128), Bgra(1, 1, 2, 128)}, // 0.502, 1.004, 1.506
         {Bgra(255, 0, 77, 255), Bgra(255, 0, 77, 255)},
         {Bgra(255, 200, 9, 0), Bgra(0, 0, 0, 0)},
         {Bgra(10, 20, 30, 1), Bgra(0, 0, 0, 1)},
-        {Bgra(255, 254, 128, 1), Bgra(1, 1, 1, 1)},        // 1.0, 0.996, 0.502
-        {Bgra(3, 100, 250, 51), Bgra(1, 20, 50, 51)},      // 0.6, 20, 50
+        {Bgra(255, 254, 128, 1), Bgra(1, 1, 1, 1)},   // 1.0, 0.996, 0.502
+        {Bgra(3, 100, 250, 51), Bgra(1, 20, 50, 51)}, // 0.6, 20, 50
     };
     // Widths that leave every possible row tail behind the vector steps.
     for (int width : {1, 3, 4, 7, 8, 9, 17}) {
@@ -249,9 +254,11 @@ TEST(HvDibOver, HandComputedPixels) {
         Dib top = Alloc(HVPIXELTYPE_BGRA32, 11, 2), bottom = Alloc(HVPIXELTYPE_BGRA32_HV, 11, -2);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 11; ++x) Set(top, x, y, c.top), Set(bottom, x, y, c.bottom);
-        ASSERT_EQ(HvDibOver(bottom.get(), nullptr, nullptr, 0, top.get(), nullptr, nullptr, 0, c.flags), S_OK);
+        ASSERT_EQ(HvDibOver(bottom.get(), nullptr, nullptr, 0, top.get(), nullptr, nullptr, 0, c.flags),
+                  S_OK);
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 11; ++x) EXPECT_PIXEL(Px(bottom, x, y), c.result.b, c.result.g, c.result.r, c.result.a);
+            for (int x = 0; x < 11; ++x)
+                EXPECT_PIXEL(Px(bottom, x, y), c.result.b, c.result.g, c.result.r, c.result.a);
 
         // The same with the destination as the top layer and the source beneath it.
         for (int y = 0; y < 2; ++y)
@@ -274,8 +281,9 @@ TEST(HvDibOver, FloatPixels) {
     const float premultiplied[4] = {0.7f, 0.35f, 0.4f, 1.0f};
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(b[i], premultiplied[i]) << i;
     std::memcpy(b, bv, 16);
-    ASSERT_EQ(HvDibOver(bottom.get(), nullptr, nullptr, 0, top.get(), nullptr, nullptr, 0, HVDIBOVER_TOP_STRAIGHT),
-              S_OK);
+    ASSERT_EQ(
+        HvDibOver(bottom.get(), nullptr, nullptr, 0, top.get(), nullptr, nullptr, 0, HVDIBOVER_TOP_STRAIGHT),
+        S_OK);
     const float straight[4] = {0.6f, 0.3f, 0.2f, 1.0f};
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(b[i], straight[i]) << i;
 }
@@ -397,7 +405,8 @@ TEST(HvDibCopy, GreyAndGamma) {
     ASSERT_EQ(HvDibCopy(back.get(), nullptr, nullptr, 0, f.get(), nullptr, nullptr, 0, 3, 0.0, 1.0), S_OK);
     EXPECT_PIXEL(Px(back, 0, 0), 128, 255, 0, 128);
     // Equal gammas (a video-gamma float and a byte frame) convert nothing.
-    ASSERT_EQ(HvDibCopy(f.get(), nullptr, nullptr, 0, src.get(), nullptr, nullptr, 0, 3, 20.0 / 9.0, 0.0), S_OK);
+    ASSERT_EQ(HvDibCopy(f.get(), nullptr, nullptr, 0, src.get(), nullptr, nullptr, 0, 3, 20.0 / 9.0, 0.0),
+              S_OK);
     EXPECT_FLOAT_EQ(fp[0], 128.0f / 255.0f);
 }
 
@@ -419,7 +428,8 @@ TEST(HvDibCopy, SubRectanglesLeaveTheRestAlone) {
     // The same rectangles in 18.14 fixed point.
     const RECT df = {0, 3 << 14, 2 << 14, 5 << 14}, sf = {4 << 14, 1 << 14, 6 << 14, 3 << 14};
     Dib dst2 = Alloc(HVPIXELTYPE_BGRA32, 6, -6);
-    ASSERT_EQ(HvDibCopy(dst2.get(), nullptr, &df, 0, src.get(), nullptr, &sf, 0, 3 | HVDIBCOPY_FIXED14, 0, 0), S_OK);
+    ASSERT_EQ(HvDibCopy(dst2.get(), nullptr, &df, 0, src.get(), nullptr, &sf, 0, 3 | HVDIBCOPY_FIXED14, 0, 0),
+              S_OK);
     for (int y = 3; y < 5; ++y)
         for (int x = 0; x < 2; ++x) EXPECT_EQ(Px(dst2, x, y).dw, Px(dst, x, y).dw);
 }
@@ -452,7 +462,8 @@ TEST(HvDibCopy, NearestPixelEnlargement) {
         Dib bytes = Alloc(HVPIXELTYPE_BGRA32, 4, 4);
         ASSERT_EQ(HvDibCopy(bytes.get(), nullptr, nullptr, 0, dst.get(), nullptr, nullptr, 0, 0, 0, 0), S_OK);
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x) EXPECT_EQ(Px(bytes, x, y).dw, Px(src, x / 2, y / 2).dw) << x << "," << y;
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(Px(bytes, x, y).dw, Px(src, x / 2, y / 2).dw) << x << "," << y;
     }
 }
 
@@ -466,7 +477,7 @@ TEST(HvDibCopy, AreaReductionAveragesTheCoveredPixels) {
     EXPECT_PIXEL(Px(dst, 0, 0), 15, 240, 7, 255);  // (0 + 10 + 20 + 30) / 4
     EXPECT_PIXEL(Px(dst, 1, 0), 150, 105, 7, 255); // (100 + 200 + 50 + 250) / 4
     EXPECT_PIXEL(Px(dst, 0, 1), 254, 1, 7, 255);
-    EXPECT_PIXEL(Px(dst, 1, 1), 1, 254, 7, 255);   // 0.75 and 254.25
+    EXPECT_PIXEL(Px(dst, 1, 1), 1, 254, 7, 255); // 0.75 and 254.25
 
     // Reducing 3 pixels to 2: each destination pixel covers one and a half source pixels.
     Dib row = Alloc(HVPIXELTYPE_BGRA32, 3, 1), half = Alloc(HVPIXELTYPE_BGRA32, 2, 1);
@@ -488,9 +499,11 @@ TEST(HvDibCopy, BilinearEnlargementOfTwoPixels) {
     EXPECT_EQ(Px(dst, 1, 0).b, 50);
     EXPECT_EQ(Px(dst, 2, 0).b, 150);
     EXPECT_EQ(Px(dst, 3, 0).b, 200);
-    // Catmull-Rom weights at distances 0.25, 0.75, 1.25, 1.75: 111/128, 29/128, -9/128, -3/128; the edge pixels
-    // repeat beyond the source, so the ramp overshoots: below 0 (clamped) on the left, 200 x 137/128 on the right.
-    ASSERT_EQ(HvDibCopy(dst.get(), nullptr, nullptr, 0, src.get(), nullptr, nullptr, 0, 2 | HVDIBCOPY_FILTER2, 0, 0),
+    // Catmull-Rom weights at distances 0.25, 0.75, 1.25, 1.75: 111/128, 29/128, -9/128, -3/128; the edge
+    // pixels repeat beyond the source, so the ramp overshoots: below 0 (clamped) on the left, 200 x 137/128
+    // on the right.
+    ASSERT_EQ(HvDibCopy(dst.get(), nullptr, nullptr, 0, src.get(), nullptr, nullptr, 0, 2 | HVDIBCOPY_FILTER2,
+                        0, 0),
               S_OK);
     EXPECT_EQ(Px(dst, 0, 0).b, 0);
     EXPECT_EQ(Px(dst, 1, 0).b, 41);  // 200 x 26/128 = 40.6
@@ -506,7 +519,8 @@ TEST(HvDibCopy, SmoothThumbnailOfAUniformPictureIsUniform) {
             q[0] = 30, q[1] = 60, q[2] = 90;
         }
     for (DWORD flags : {3u, 0x23u, 0x6000004u}) {
-        ASSERT_EQ(HvDibCopy(dst.get(), nullptr, nullptr, 0, src.get(), nullptr, nullptr, 0, flags, 0, 0), S_OK);
+        ASSERT_EQ(HvDibCopy(dst.get(), nullptr, nullptr, 0, src.get(), nullptr, nullptr, 0, flags, 0, 0),
+                  S_OK);
         for (int y = 0; y < 13; ++y)
             for (int x = 0; x < 20; ++x) EXPECT_PIXEL(Px(dst, x, y), 30, 60, 90, 255);
     }
@@ -534,7 +548,8 @@ TEST(HvDibCopy, Refusals) {
     BITMAPINFOHEADER yuv = *b;
     yuv.biCompression = MAKEFOURCC('Y', 'U', 'Y', '2');
     yuv.biBitCount = 16;
-    EXPECT_EQ(HvDibCopy(a.get(), nullptr, nullptr, 0, &yuv, HvDibGetBits(b.get()), nullptr, 0, 3, 0, 0), E_NOTIMPL);
+    EXPECT_EQ(HvDibCopy(a.get(), nullptr, nullptr, 0, &yuv, HvDibGetBits(b.get()), nullptr, 0, 3, 0, 0),
+              E_NOTIMPL);
     // A destination rectangle wholly outside the destination writes nothing and succeeds.
     EXPECT_EQ(HvDibCopy(a.get(), nullptr, &disjoint, 0, b.get(), nullptr, nullptr, 0, 3, 0, 0), S_OK);
 }

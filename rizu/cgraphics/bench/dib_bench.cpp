@@ -75,7 +75,8 @@ struct Frames {
 int g_next = 0;
 
 // Measures a kernel of one or two frames both ways.
-void Both(const char* name, Frames& x, Frames& y, const std::function<void(BITMAPINFOHEADER*, BITMAPINFOHEADER*)>& f) {
+void Both(const char* name, Frames& x, Frames& y,
+          const std::function<void(BITMAPINFOHEADER*, BITMAPINFOHEADER*)>& f) {
     char label[96];
     std::snprintf(label, sizeof label, "%s, in cache", name);
     Measure(label, [&] { f(x.frame[0], y.frame[1]); });
@@ -108,11 +109,13 @@ int main() {
     });
     const tHVRGBAFLOAT grey1 = {0.6f, 0.6f, 0.6f, 1.0f}, grey2 = {0.8f, 0.8f, 0.8f, 1.0f};
     Both("HvDibAlphaToCheckers 32-bit in place", bytes, bytes2, [&](BITMAPINFOHEADER* a, BITMAPINFOHEADER*) {
-        HvDibAlphaToCheckers(a, nullptr, nullptr, 0, nullptr, nullptr, 0, 8, 8, &grey1, &grey2, TRUE, 0, 0, TRUE);
+        HvDibAlphaToCheckers(a, nullptr, nullptr, 0, nullptr, nullptr, 0, 8, 8, &grey1, &grey2, TRUE, 0, 0,
+                             TRUE);
     });
     Both("HvDibAlphaToCheckers 32-bit to a destination", bytes, bytes2,
          [&](BITMAPINFOHEADER* a, BITMAPINFOHEADER* b) {
-             HvDibAlphaToCheckers(a, nullptr, nullptr, 0, b, nullptr, 0, 8, 8, &grey1, &grey2, TRUE, 0, 0, TRUE);
+             HvDibAlphaToCheckers(a, nullptr, nullptr, 0, b, nullptr, 0, 8, 8, &grey1, &grey2, TRUE, 0, 0,
+                                  TRUE);
          });
     Both("memcpy float (memory speed)", floats, floats2, [](BITMAPINFOHEADER* a, BITMAPINFOHEADER* b) {
         std::memcpy(HvDibGetBits(b), HvDibGetBits(a), a->biSizeImage);
@@ -125,7 +128,8 @@ int main() {
 
     BITMAPINFOHEADER* a = bytes.frame[0];
     BITMAPINFOHEADER* b = bytes2.frame[0];
-    Measure("HvDibCopy 32-bit unscaled", [&] { HvDibCopy(b, nullptr, nullptr, 0, a, nullptr, nullptr, 0, 3, 0, 0); });
+    Measure("HvDibCopy 32-bit unscaled",
+            [&] { HvDibCopy(b, nullptr, nullptr, 0, a, nullptr, nullptr, 0, 3, 0, 0); });
     Measure("HvDibCopy 24-bit to 32-bit unscaled",
             [&] { HvDibCopy(b, nullptr, nullptr, 0, rgb, nullptr, nullptr, 0, 3, 0, 0); });
     Measure("HvDibCopy 32-bit to float unscaled",
