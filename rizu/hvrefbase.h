@@ -1,96 +1,97 @@
-// CHvRefBase: the framework's reference-counted base, and CHvConstPtr / CHvPtr, the holders of one such
-// object. Objects are allocated zero-filled from the global heap and start with a count of 0: the first
-// holder (or the creator's AddRef) takes the first reference, and the release that takes the count to 0 or
-// below deletes the object through its virtual destructor. Counts change with interlocked operations, so
-// holders on different threads may share an object.
+// CHvRefBase: the framework's reference-counted base; CHvConstPtr and CHvPtr hold such objects. The count
+// starts at 0: whoever creates an object adds the first reference. Objects live in zero-filled blocks of the
+// process heap, so any module may release the last reference.
 #pragma once
 
 #include "hvcore/hvmem.h"
 
-#include <cstddef>
 #include <new>
 
 class CHvRefBase {
 public:
-    CHvRefBase() = default;
+    CHvRefBase() : m_nRefs(0) {}
     virtual ~CHvRefBase() = default;
     CHvRefBase(const CHvRefBase&) = delete;
     CHvRefBase& operator=(const CHvRefBase&) = delete;
 
-    long AddRef() const { return InterlockedIncrement(&m_cRef); }
-    // The new count; the object is gone when it is 0 or below.
-    long Release() const {
-        const long n = InterlockedDecrement(&m_cRef);
-        if (n <= 0) delete this;
+    long AddRef() { return InterlockedIncrement(&m_nRefs); }
+    // Deletes the object when the count falls to 0 or below; returns the new count.
+    long Release() {
+        long n = InterlockedDecrement(&m_nRefs);
+        if (n <= 0) {
+            delete this;
+            return 0;
+        }
         return n;
     }
-    long GetRefCount() const { return m_cRef; }
+    long GetRefCount() const {
+        return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_nRefs), 0, 0);
+    }
 
     static void* operator new(size_t bytes) {
-        void* p = HvMem_AllocZ(bytes);
-        if (!p) throw std::bad_alloc();
-        return p;
+        void* block = HvMem_AllocZ(bytes);
+        if (!block) throw std::bad_alloc();
+        return block;
     }
     static void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return HvMem_AllocZ(bytes); }
-    static void operator delete(void* p) { HvMem_Free(p); }
-    static void operator delete(void* p, const std::nothrow_t&) noexcept { HvMem_Free(p); }
+    static void operator delete(void* block) { HvMem_Free(block); }
 
 private:
-    mutable volatile long m_cRef = 0;
+    LONG m_nRefs;
 };
 
-// Holds one reference of a T (a CHvRefBase) and hands it out read-only.
+// Holds a reference to a T (a CHvRefBase). Setting a new object adds its reference before the old one is
+// released; resetting clears the pointer before releasing, so a destructor that reaches back sees it empty.
 template <class T> class CHvConstPtr {
 public:
-    CHvConstPtr() = default;
-    CHvConstPtr(T* p) : m_p(p) {
+    CHvConstPtr() : m_p(nullptr) {}
+    explicit CHvConstPtr(const T* p) : m_p(const_cast<T*>(p)) {
         if (m_p) m_p->AddRef();
     }
     CHvConstPtr(const CHvConstPtr& other) : CHvConstPtr(other.m_p) {}
     virtual ~CHvConstPtr() { Reset(); }
-
-    // Takes a reference of the new object before it drops the old one, so assigning the held object (or one
-    // that only the old one keeps alive) is safe.
-    CHvConstPtr& operator=(T* p) {
-        if (p == m_p) return *this;
-        if (p) p->AddRef();
-        T* old = m_p;
-        m_p = p;
-        if (old) old->Release();
+    CHvConstPtr& operator=(const CHvConstPtr& other) {
+        Set(other.m_p);
         return *this;
     }
-    CHvConstPtr& operator=(const CHvConstPtr& other) { return *this = other.m_p; }
 
-    // Takes the pointer out first, then drops the reference.
-    void Reset() {
+    void Set(const T* p) {
+        T* next = const_cast<T*>(p);
+        if (next) next->AddRef();
         T* old = m_p;
-        m_p = nullptr;
+        m_p = next;
         if (old) old->Release();
     }
-
+    void Reset() {
+        T* old = m_p;
+        if (old) {
+            m_p = nullptr;
+            old->Release();
+        }
+    }
     const T* Get() const { return m_p; }
     const T* operator->() const { return m_p; }
-    const T& operator*() const { return *m_p; }
     explicit operator bool() const { return m_p != nullptr; }
-    bool IsNull() const { return m_p == nullptr; }
 
 protected:
-    T* m_p = nullptr;
+    T* m_p;
 };
 
-// The same holder with write access to the object.
 template <class T> class CHvPtr : public CHvConstPtr<T> {
 public:
     CHvPtr() = default;
-    CHvPtr(T* p) : CHvConstPtr<T>(p) {}
-    CHvPtr(const CHvPtr& other) : CHvConstPtr<T>(other) {}
-    CHvPtr& operator=(T* p) {
-        CHvConstPtr<T>::operator=(p);
+    explicit CHvPtr(T* p) : CHvConstPtr<T>(p) {}
+    CHvPtr(const CHvPtr& other) : CHvConstPtr<T>(other.m_p) {}
+    ~CHvPtr() override { this->Reset(); }
+    CHvPtr& operator=(const CHvPtr& other) {
+        this->Set(other.m_p);
         return *this;
     }
-    CHvPtr& operator=(const CHvPtr& other) { return *this = other.m_p; }
+    CHvPtr& operator=(T* p) {
+        this->Set(p);
+        return *this;
+    }
 
     T* Get() const { return this->m_p; }
     T* operator->() const { return this->m_p; }
-    T& operator*() const { return *this->m_p; }
 };

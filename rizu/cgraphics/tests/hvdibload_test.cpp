@@ -158,7 +158,7 @@ TEST_F(WicTest, PngDecodesExactlyWithAlpha) {
     ASSERT_FALSE(png.empty());
     CHvPtr<CHvDib> dib;
     ASSERT_EQ(HvLoadDibFromMemory(png.data(), DWORD(png.size()), &dib), S_OK);
-    ExpectPicture(*dib, true, 0);
+    ExpectPicture(*dib.Get(), true, 0);
     EXPECT_EQ(dib->GetRefCount(), 1);
 }
 
@@ -167,7 +167,7 @@ TEST_F(WicTest, BmpBothOrientationsDecodeExactly) {
         const Bytes bmp = HandBmp(topDown);
         CHvPtr<CHvDib> dib;
         ASSERT_EQ(HvLoadDibFromMemory(bmp.data(), DWORD(bmp.size()), &dib), S_OK) << topDown;
-        ExpectPicture(*dib, false, 0);
+        ExpectPicture(*dib.Get(), false, 0);
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(WicTest, JpegDecodesWithinRounding) {
     ASSERT_FALSE(jpeg.empty());
     CHvPtr<CHvDib> dib;
     ASSERT_EQ(HvLoadDibFromMemory(jpeg.data(), DWORD(jpeg.size()), &dib), S_OK);
-    ExpectPicture(*dib, false, 8, 4);
+    ExpectPicture(*dib.Get(), false, 8, 4);
 }
 
 TEST_F(WicTest, FromDiskWithAUnicodePath) {
@@ -184,7 +184,7 @@ TEST_F(WicTest, FromDiskWithAUnicodePath) {
     ASSERT_TRUE(WriteAll(path, Encode(GUID_ContainerFormatPng, true)));
     CHvPtr<CHvDib> dib;
     ASSERT_EQ(HvLoadDibFromDisk(path.c_str(), &dib), S_OK);
-    ExpectPicture(*dib, true, 0);
+    ExpectPicture(*dib.Get(), true, 0);
     // The decoded DIB's header block can be taken out and owned by the caller.
     BITMAPINFOHEADER* block = dib->DetachHeader();
     ASSERT_NE(block, nullptr);
@@ -193,7 +193,7 @@ TEST_F(WicTest, FromDiskWithAUnicodePath) {
     DeleteFileW(path.c_str());
 
     EXPECT_TRUE(FAILED(HvLoadDibFromDisk(TempPath(L"crale-no-such-picture.png").c_str(), &dib)));
-    EXPECT_TRUE(dib.IsNull());
+    EXPECT_EQ(dib.Get(), nullptr);
 }
 
 TEST_F(WicTest, ArgumentsAreChecked) {
@@ -208,7 +208,7 @@ TEST_F(WicTest, ArgumentsAreChecked) {
     // A failure empties a holder that held something.
     ASSERT_EQ(HvLoadDibFromMemory(bmp.data(), DWORD(bmp.size()), &dib), S_OK);
     EXPECT_TRUE(FAILED(HvLoadDibFromMemory(bmp.data(), 20, &dib)));
-    EXPECT_TRUE(dib.IsNull());
+    EXPECT_EQ(dib.Get(), nullptr);
 }
 
 struct Damage {
@@ -270,12 +270,12 @@ TEST_F(WicTest, DamagedAndTruncatedFilesFailCleanly) {
         CHvPtr<CHvDib> dib;
         const HRESULT hr = HvLoadDibFromMemory(d.data.data(), DWORD(d.data.size()), &dib);
         EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
-        EXPECT_TRUE(dib.IsNull());
+        EXPECT_EQ(dib.Get(), nullptr);
         // The same from a file.
         const std::wstring path = TempPath(L"crale-damaged.img");
         ASSERT_TRUE(WriteAll(path, d.data));
         EXPECT_TRUE(FAILED(HvLoadDibFromDisk(path.c_str(), &dib)));
-        EXPECT_TRUE(dib.IsNull());
+        EXPECT_EQ(dib.Get(), nullptr);
         DeleteFileW(path.c_str());
     }
 }
@@ -285,7 +285,7 @@ TEST_F(WicTest, PngWithoutItsEndChunkStillLoads) {
     const Bytes png = Encode(GUID_ContainerFormatPng, true);
     CHvPtr<CHvDib> dib;
     ASSERT_EQ(HvLoadDibFromMemory(png.data(), DWORD(png.size() - 12), &dib), S_OK);
-    ExpectPicture(*dib, true, 0);
+    ExpectPicture(*dib.Get(), true, 0);
 }
 
 TEST_F(WicTest, CorruptedBytesNeverCrash) {
@@ -302,12 +302,12 @@ TEST_F(WicTest, CorruptedBytesNeverCrash) {
             CHvPtr<CHvDib> dib;
             const HRESULT hr = HvLoadDibFromMemory(b.data(), DWORD(b.size()), &dib);
             if (SUCCEEDED(hr)) {
-                ASSERT_FALSE(dib.IsNull());
+                ASSERT_NE(dib.Get(), nullptr);
                 EXPECT_GT(dib->GetWidth(), 0);
                 EXPECT_LE(static_cast<unsigned long long>(dib->GetWidth()) * dib->GetHeight(),
                           kHvMaxDecodedPixels);
             } else {
-                EXPECT_TRUE(dib.IsNull());
+                EXPECT_EQ(dib.Get(), nullptr);
             }
         }
     }
