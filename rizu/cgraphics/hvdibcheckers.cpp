@@ -67,23 +67,26 @@ HRESULT HvDibAlphaToCheckers(const BITMAPINFOHEADER* header, void* bits, const R
     }
     const bool inPlace = dstTop == srcTop && dstStep == srcStep;
 
-    // The band: rows [0, bandRows) of phase 0 (first colour at the left), then as many of phase 1.
+    // The band: rows [0, bandRows) of phase 0 (first colour at the left), then as many of phase 1. It lies
+    // in memory like the destination, so that a cell row of whole destination rows and its band rows are
+    // both one run and the compositing kernel takes them in one call.
     const int bandRows = std::min(cellHeight, h);
     BITMAPINFOHEADER* band = nullptr;
-    hr = HvDibAlloc(&band, type, w, -2 * bandRows);
+    hr = HvDibAlloc(&band, type, w, dstStep < 0 ? 2 * bandRows : -2 * bandRows);
     if (FAILED(hr)) return hr;
+    BYTE* bandTop;
+    ptrdiff_t bandStep;
+    HvDibRowAccess(band, nullptr, 0, &bandTop, &bandStep);
     BYTE colours[2][16];
     ColourPixel(*first, floats, colours[0]);
     ColourPixel(*second, floats, colours[1]);
-    BYTE* bandBits = static_cast<BYTE*>(HvDibGetBits(band));
-    const size_t bandStride = HvDibRowBytes(band);
     for (int phase = 0; phase < 2; ++phase) {
-        BYTE* row = bandBits + bandStride * size_t(phase * bandRows);
+        BYTE* row = bandTop + bandStep * (phase * bandRows);
         for (int x = 0; x < w; ++x) {
             const int cell = FloorDiv(x + originX, cellWidth);
             std::memcpy(row + size_t(x) * bpp, colours[(cell + phase) & 1], bpp);
         }
-        for (int y = 1; y < bandRows; ++y) std::memcpy(row + bandStride * y, row, size_t(w) * bpp);
+        for (int y = 1; y < bandRows; ++y) std::memcpy(row + bandStep * y, row, size_t(w) * bpp);
     }
 
     // Cell rows of the rectangle, walked in ascending memory order of the destination. Each is composited
@@ -101,13 +104,13 @@ HRESULT HvDibAlphaToCheckers(const BITMAPINFOHEADER* header, void* bits, const R
         const int y0 = std::max(0, cellRow * cellHeight - originY),
                   y1 = std::min(h, (cellRow + 1) * cellHeight - originY);
         const int rows = y1 - y0;
-        const int bandTop = (cellRow & 1) * bandRows;
+        const int bandRow = (cellRow & 1) * bandRows;
         const RECT dstBand = {r.left, r.top + y0, r.right, r.top + y1};
-        const RECT checks = {0, bandTop, w, bandTop + rows};
+        const RECT checks = {0, bandRow, w, bandRow + rows};
         if (copyChecks) {
             for (int y = 0; y < rows; ++y)
                 std::memcpy(dstTop + dstStep * (r.top + y0 + y) + r.left * bpp,
-                            bandBits + bandStride * size_t(bandTop + y), size_t(w) * bpp);
+                            bandTop + bandStep * (bandRow + y), size_t(w) * bpp);
             hr = HvDibOver(dstHeader, dstBits, &dstBand, dstStride, header, bits, &dstBand, stride, flags);
         } else {
             if (!inPlace)

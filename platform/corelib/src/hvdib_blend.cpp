@@ -80,7 +80,7 @@ template <class F> void ForRows(const View& d, const RECT& rd, const View& s, co
     const ptrdiff_t rowBytes = ptrdiff_t(w) * d.bytesPerPixel;
     const bool up = d.step < 0;
     const bool whole = rd.left == 0 && w == d.width && (d.step == rowBytes || d.step == -rowBytes) &&
-                       rs.left == 0 && w == s.width && s.step == d.step;
+                       rs.left == 0 && w == s.width && s.step == d.step && int64_t(w) * h <= INT32_MAX;
     if (whole) {
         const int y = up ? h - 1 : 0;
         f(d.row(rd.top + y), s.row(rs.top + y), w * h);

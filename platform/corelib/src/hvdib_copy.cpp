@@ -287,7 +287,10 @@ HRESULT CopyFiltered(const Plan& p, bool cubic, bool widen) {
     BuildTaps(&tx, n, p.x0, p.rd.l, p.rs.l, p.scaleX, cubic, widen, p.sxLo, p.sxHi);
     BuildTaps(&ty, p.y1 - p.y0, p.y0, p.rd.t, p.rs.t, p.scaleY, cubic, widen, p.syLo, p.syHi);
     const int span = p.sxHi - p.sxLo + 1;
-    const int ring = ty.maxTaps;
+    // Filtered rows are cached by source row in a small ring: consecutive destination rows share most of
+    // their source rows when enlarging and a few when reducing. Rows that fell out are filtered again, so
+    // the ring stays small however large the reduction.
+    const int ring = std::min(ty.maxTaps, 32);
     std::vector<float> src(size_t(span) * 4), out(size_t(n) * 4);
     std::vector<float> rows(size_t(ring) * n * 4);
     std::vector<int> tags(size_t(ring), -1);

@@ -487,6 +487,16 @@ TEST(HvDibCopy, AreaReductionAveragesTheCoveredPixels) {
     ASSERT_EQ(HvDibCopy(half.get(), nullptr, nullptr, 0, row.get(), nullptr, nullptr, 0, 3, 0, 0), S_OK);
     EXPECT_EQ(Px(half, 0, 0).b, 30);  // (0 x 1 + 90 x 0.5) / 1.5
     EXPECT_EQ(Px(half, 1, 0).b, 150); // (90 x 0.5 + 180 x 1) / 1.5
+
+    // A reduction by 100: every destination pixel averages its hundred source rows.
+    Dib column = Alloc(HVPIXELTYPE_BGRA32, 2, 300), three = Alloc(HVPIXELTYPE_BGRA32, 1, 3);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 2; ++x)
+            Set(column, x, y, Bgra(y % 2 ? 200 : 0, y < 100 ? 10 : y < 200 ? 20 : 30, 0, 255));
+    ASSERT_EQ(HvDibCopy(three.get(), nullptr, nullptr, 0, column.get(), nullptr, nullptr, 0, 3, 0, 0), S_OK);
+    EXPECT_PIXEL(Px(three, 0, 0), 100, 10, 0, 255);
+    EXPECT_PIXEL(Px(three, 0, 1), 100, 20, 0, 255);
+    EXPECT_PIXEL(Px(three, 0, 2), 100, 30, 0, 255);
 }
 
 TEST(HvDibCopy, BilinearEnlargementOfTwoPixels) {
