@@ -2,130 +2,151 @@
 
 #include <cwchar>
 #include <string>
-#include <vector>
 
 namespace {
+
+HRESULT LastError() {
+    DWORD e = GetLastError();
+    return e ? HV_HRESULT_FROM_WIN32(e) : E_FAIL;
+}
 
 bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
 
-bool SameText(const wchar_t* a, int na, const wchar_t* b, int nb) {
-    return CompareStringOrdinal(a, na, b, nb, TRUE) == CSTR_EQUAL;
+bool IsFolder(const wchar_t* path) {
+    DWORD a = GetFileAttributesW(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-struct Span {
-    int start;
-    int length;
-};
-
-// The folder names of a path, without its last element (the file name), as spans of the text.
-std::vector<Span> FolderNames(const wchar_t* path) {
-    std::vector<Span> names;
-    int n = static_cast<int>(std::wcslen(path));
-    int end = n;
-    while (end > 0 && !IsSeparator(path[end - 1])) --end; // drop the file name
-    for (int i = 0; i < end;) {
-        while (i < end && IsSeparator(path[i])) ++i;
-        int start = i;
-        while (i < end && !IsSeparator(path[i])) ++i;
-        if (i > start) names.push_back({start, i - start});
-    }
-    return names;
-}
-
-HRESULT CopyOut(const wchar_t* text, size_t n, wchar_t* out, int room) {
-    if (n + 1 > static_cast<size_t>(room)) {
-        out[0] = 0;
+HRESULT CopyOut(const std::wstring& text, wchar_t* buffer, int room) {
+    if (!buffer || room <= 0) return E_INVALIDARG;
+    if (text.size() >= static_cast<size_t>(room)) {
+        buffer[0] = 0;
         return HV_E_PATHTOOLONG;
     }
-    std::wmemcpy(out, text, n);
-    out[n] = 0;
+    wmemcpy(buffer, text.c_str(), text.size() + 1);
     return S_OK;
 }
 
-} // namespace
-
-BOOL HvReadFile(HANDLE file, void* buffer, DWORD count, DWORD* bytesRead, OVERLAPPED* overlapped) {
-    return ReadFile(file, buffer, count, bytesRead, overlapped);
-}
-
-HRESULT HvCreateTempFileAndName(const wchar_t* prefix, const wchar_t* extension, wchar_t* path, int room) {
-    if (!prefix || !path || room <= 0) return E_INVALIDARG;
-    path[0] = 0;
-    if (!extension) extension = L"";
-    static volatile LONG serial = 0;
-    DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16) ^ GetCurrentThreadId();
-    wchar_t candidate[MAX_PATH * 4];
-    for (int attempt = 0; attempt < 0x10000; ++attempt) {
-        DWORD unique = seed + static_cast<DWORD>(InterlockedIncrement(&serial)) * 0x9E3779B1u;
-        int n = _snwprintf(candidate, MAX_PATH * 4, L"%ls%08lX%ls", prefix,
-                           static_cast<unsigned long>(unique), extension);
-        if (n < 0 || n + 1 > room || n >= MAX_PATH * 4) return HV_E_PATHTOOLONG;
-        HANDLE h =
-            CreateFileW(candidate, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-            std::wmemcpy(path, candidate, n + 1);
-            return S_OK;
-        }
-        DWORD e = GetLastError();
-        if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS)
-            return e ? HV_HRESULT_FROM_WIN32(e) : HV_E_CREATEFILE;
-    }
-    return HV_E_CREATEFILE;
-}
-
-HRESULT HvDeleteFiles(const wchar_t* pattern) {
-    if (!pattern || !pattern[0]) return E_INVALIDARG;
-    size_t folderLength = std::wcslen(pattern);
-    while (folderLength > 0 && !IsSeparator(pattern[folderLength - 1])) --folderLength;
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(pattern, &found);
-    if (find == INVALID_HANDLE_VALUE) return S_OK;
+// Removes the contents of a folder (path without a trailing separator); the first failure is kept.
+HRESULT DeleteContents(const std::wstring& folder) {
     HRESULT first = S_OK;
-    std::wstring path;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return S_OK;
     do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        path.assign(pattern, folderLength);
-        path += found.cFileName;
-        if (!DeleteFileW(path.c_str()) && first == S_OK) first = HV_HRESULT_FROM_WIN32(GetLastError());
+        const wchar_t* name = found.cFileName;
+        if (!wcscmp(name, L".") || !wcscmp(name, L"..")) continue;
+        std::wstring child = folder + L"\\" + name;
+        HRESULT hr = S_OK;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            // A link to a folder is removed, not followed.
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) hr = DeleteContents(child);
+            if (!RemoveDirectoryW(child.c_str()) && SUCCEEDED(hr)) hr = LastError();
+        } else {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+                SetFileAttributesW(child.c_str(), found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+            if (!DeleteFileW(child.c_str())) hr = LastError();
+        }
+        if (FAILED(hr) && SUCCEEDED(first)) first = hr;
     } while (FindNextFileW(find, &found));
     FindClose(find);
     return first;
 }
 
-HRESULT HvGetBasePathRelative(const wchar_t* path, const wchar_t* other, wchar_t* base, int room) {
-    if (!path || !other || !base || room <= 0) return E_INVALIDARG;
-    base[0] = 0;
-    std::vector<Span> mine = FolderNames(path), theirs = FolderNames(other);
-    size_t keep = mine.size(), keepOther = theirs.size();
-    while (keep > 0 && keepOther > 0) {
-        const Span& a = mine[keep - 1];
-        const Span& b = theirs[keepOther - 1];
-        if (!SameText(path + a.start, a.length, other + b.start, b.length)) break;
-        --keep;
-        --keepOther;
-    }
-    if (keep == 0) return S_OK;
-    std::wstring text(path, mine[keep - 1].start + mine[keep - 1].length);
-    text += L'\\';
-    return CopyOut(text.c_str(), text.size(), base, room);
+} // namespace
+
+BOOL HvReadFile(HANDLE file, void* buffer, DWORD bytes, DWORD* read, OVERLAPPED* overlapped) {
+    DWORD dummy = 0;
+    if (!read && !overlapped) read = &dummy;
+    if (read) *read = 0;
+    return ReadFile(file, buffer, bytes, read, overlapped);
 }
 
-HRESULT HvReplaceBasePathRelative(const wchar_t* path, const wchar_t* oldBase, const wchar_t* newBase,
-                                  wchar_t* out, int room) {
-    if (!path || !out || room <= 0) return E_INVALIDARG;
-    size_t n = oldBase ? std::wcslen(oldBase) : 0;
-    size_t length = std::wcslen(path);
-    bool under = n > 0 && newBase && n <= length &&
-                 SameText(path, static_cast<int>(n), oldBase, static_cast<int>(n)) &&
-                 (IsSeparator(oldBase[n - 1]) || path[n] == 0 || IsSeparator(path[n]));
-    if (!under) {
-        HRESULT hr = CopyOut(path, length, out, room);
-        return FAILED(hr) ? hr : S_FALSE;
+BOOL HvDoesFileExist(const wchar_t* path) {
+    return path && *path && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+uint64_t HvGetFileSizeByName(const wchar_t* path) {
+    if (!path || !*path) return 0;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    LARGE_INTEGER size{};
+    BOOL ok = GetFileSizeEx(file, &size);
+    CloseHandle(file);
+    return ok && size.QuadPart > 0 ? static_cast<uint64_t>(size.QuadPart) : 0;
+}
+
+HRESULT HvCreateDirectory(const wchar_t* path) {
+    if (!path || !*path) return E_INVALIDARG;
+    std::wstring full(path);
+    if (full.size() >= MAX_PATH) return HV_E_PATHTOOLONG;
+    while (full.size() > 1 && IsSeparator(full.back())) full.pop_back();
+    if (IsFolder(full.c_str())) return S_OK;
+    // Walk down from the root, creating what is missing. The prefix of a UNC path (\\server\share) and
+    // a drive ("C:") are never created.
+    size_t start = 0;
+    if (full.size() > 2 && IsSeparator(full[0]) && IsSeparator(full[1])) {
+        size_t server = full.find_first_of(L"\\/", 2);
+        if (server == std::wstring::npos) return E_INVALIDARG;
+        start = full.find_first_of(L"\\/", server + 1);
+        if (start == std::wstring::npos)
+            return IsFolder(full.c_str()) ? S_OK : HV_HRESULT_FROM_WIN32(ERROR_BAD_NETPATH);
+    } else if (full.size() >= 2 && full[1] == L':') {
+        start = 2;
     }
-    std::wstring text(newBase);
-    text.append(path + n);
-    return CopyOut(text.c_str(), text.size(), out, room);
+    for (size_t at = start; at != std::wstring::npos;) {
+        size_t next = full.find_first_of(L"\\/", at + 1);
+        std::wstring part = full.substr(0, next);
+        at = next;
+        if (part.empty() || (part.size() == 2 && part[1] == L':') || IsSeparator(part.back())) continue;
+        if (IsFolder(part.c_str())) continue;
+        if (!CreateDirectoryW(part.c_str(), nullptr)) {
+            DWORD e = GetLastError();
+            if (e != ERROR_ALREADY_EXISTS || !IsFolder(part.c_str()))
+                return HV_HRESULT_FROM_WIN32(e ? e : ERROR_PATH_NOT_FOUND);
+        }
+    }
+    return S_OK;
+}
+
+HRESULT HvDeleteDirectoryTree(const wchar_t* path, BOOL removeFolder) {
+    if (!path || !*path) return E_INVALIDARG;
+    std::wstring folder(path);
+    while (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
+    if (!IsFolder(folder.c_str())) return S_OK;
+    HRESULT hr = DeleteContents(folder);
+    if (removeFolder && !RemoveDirectoryW(folder.c_str()) && SUCCEEDED(hr)) hr = LastError();
+    return hr;
+}
+
+HRESULT HvGetModuleFileName(HMODULE module, wchar_t* buffer, int room) {
+    if (!buffer || room <= 0) return E_INVALIDARG;
+    // Ask with room to spare so that a name that exactly fills the caller's buffer is told apart from a cut
+    // one.
+    std::wstring name(static_cast<size_t>(room) + 1, L'\0');
+    DWORD n = GetModuleFileNameW(module, name.data(), static_cast<DWORD>(name.size()));
+    if (n == 0) {
+        buffer[0] = 0;
+        return LastError();
+    }
+    if (n >= name.size()) {
+        buffer[0] = 0;
+        return HV_E_PATHTOOLONG;
+    }
+    name.resize(n);
+    return CopyOut(name, buffer, room);
+}
+
+HRESULT HvGetPathNameFromFilePath(const wchar_t* path, wchar_t* buffer, int room) {
+    if (!buffer || room <= 0) return E_INVALIDARG;
+    if (!path) {
+        buffer[0] = 0;
+        return E_POINTER;
+    }
+    std::wstring text(path);
+    size_t last = text.find_last_of(L"\\/:");
+    return CopyOut(last == std::wstring::npos ? std::wstring() : text.substr(0, last + 1), buffer, room);
 }

@@ -6,100 +6,98 @@
 
 namespace {
 
-std::wstring ScratchFolder() {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    std::wstring folder =
-        std::wstring(dir) + L"hvfile_test_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
-
-bool Exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-TEST(HvFile, TempFilesAreNewAndUnique) {
-    std::wstring folder = ScratchFolder();
-    std::wstring prefix = folder + L"Crale undo buffer";
-    wchar_t a[MAX_PATH], b[MAX_PATH];
-    ASSERT_EQ(HvCreateTempFileAndName(prefix.c_str(), L".tmp", a, MAX_PATH), S_OK);
-    ASSERT_EQ(HvCreateTempFileAndName(prefix.c_str(), L".tmp", b, MAX_PATH), S_OK);
-    EXPECT_NE(std::wstring(a), std::wstring(b));
-    EXPECT_EQ(std::wstring(a).rfind(prefix, 0), 0u);
-    EXPECT_EQ(std::wstring(a).substr(std::wcslen(a) - 4), L".tmp");
-    EXPECT_TRUE(Exists(a));
-
-    wchar_t c[MAX_PATH];
-    ASSERT_EQ(HvCreateTempFileAndName((folder + L"saveprj").c_str(), nullptr, c, MAX_PATH), S_OK);
-    EXPECT_EQ(std::wcslen(c), folder.size() + 7 + 8) << "no extension";
-
-    wchar_t tiny[8];
-    EXPECT_EQ(HvCreateTempFileAndName(prefix.c_str(), L".tmp", tiny, 8), HV_E_PATHTOOLONG);
-    wchar_t missing[MAX_PATH];
-    EXPECT_LT(HvCreateTempFileAndName((folder + L"no such folder\\x").c_str(), L".tmp", missing, MAX_PATH),
-              0);
-    EXPECT_STREQ(missing, L"");
-
-    // Only the files of the pattern go; a folder matching it stays.
-    std::wstring keep = folder + L"other.tmp";
-    CloseHandle(CreateFileW(keep.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    CreateDirectoryW((prefix + L" folder.tmp").c_str(), nullptr);
-    EXPECT_EQ(HvDeleteFiles((prefix + L"*.tmp").c_str()), S_OK);
-    EXPECT_FALSE(Exists(a));
-    EXPECT_FALSE(Exists(b));
-    EXPECT_TRUE(Exists(c));
-    EXPECT_TRUE(Exists(keep));
-    EXPECT_TRUE(Exists(prefix + L" folder.tmp"));
-
-    // A file in use is left and reported.
-    wchar_t busy[MAX_PATH];
-    ASSERT_EQ(HvCreateTempFileAndName(prefix.c_str(), L".tmp", busy, MAX_PATH), S_OK);
-    HANDLE h = CreateFileW(busy, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_LT(HvDeleteFiles((prefix + L"*.tmp").c_str()), 0);
-    EXPECT_TRUE(Exists(busy));
-    CloseHandle(h);
-
-    for (const std::wstring& p : {std::wstring(busy), std::wstring(c), keep}) DeleteFileW(p.c_str());
-    RemoveDirectoryW((prefix + L" folder.tmp").c_str());
-    RemoveDirectoryW(folder.c_str());
-}
-
-TEST(HvFile, BasePairOfAMovedProject) {
-    struct Case {
-        const wchar_t* stored;
-        const wchar_t* opened;
-        const wchar_t* oldBase;
-        const wchar_t* newBase;
-    };
-    const Case cases[] = {
-        {L"C:\\Users\\a\\Projects\\Song\\song.crp", L"E:\\Backup\\Song\\song.crp",
-         L"C:\\Users\\a\\Projects\\", L"E:\\Backup\\"},
-        {L"C:\\proj\\p.crp", L"D:\\proj\\p.crp", L"C:\\", L"D:\\"},
-        {L"C:\\Work\\p.crp", L"c:\\work\\other.crp", L"", L""},
-        {L"C:\\a\\b\\p.crp", L"D:\\x\\p.crp", L"C:\\a\\b\\", L"D:\\x\\"},
-        {L"\\\\server\\share\\Song\\p.crp", L"C:\\song\\p.crp", L"\\\\server\\share\\", L"C:\\"},
-    };
-    for (const Case& c : cases) {
-        wchar_t oldBase[MAX_PATH], newBase[MAX_PATH];
-        ASSERT_EQ(HvGetBasePathRelative(c.stored, c.opened, oldBase, MAX_PATH), S_OK);
-        ASSERT_EQ(HvGetBasePathRelative(c.opened, c.stored, newBase, MAX_PATH), S_OK);
-        EXPECT_STREQ(oldBase, c.oldBase) << c.stored;
-        EXPECT_STREQ(newBase, c.newBase) << c.opened;
+class FileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t base[MAX_PATH];
+        GetTempPathW(MAX_PATH, base);
+        root = std::wstring(base) + L"hvfile_test_" + std::to_wstring(GetCurrentProcessId());
+        HvDeleteDirectoryTree(root.c_str(), TRUE);
     }
-
-    wchar_t out[MAX_PATH];
-    EXPECT_EQ(HvReplaceBasePathRelative(L"c:\\users\\A\\projects\\Song\\Audio\\take.wav",
-                                        L"C:\\Users\\a\\Projects\\", L"E:\\Backup\\", out, MAX_PATH),
-              S_OK);
-    EXPECT_STREQ(out, L"E:\\Backup\\Song\\Audio\\take.wav");
-    EXPECT_EQ(HvReplaceBasePathRelative(L"D:\\Elsewhere\\x.wav", L"C:\\Users\\", L"E:\\", out, MAX_PATH),
-              S_FALSE);
-    EXPECT_STREQ(out, L"D:\\Elsewhere\\x.wav");
-    EXPECT_EQ(HvReplaceBasePathRelative(L"C:\\Usersx\\y.wav", L"C:\\Users", L"E:\\", out, MAX_PATH), S_FALSE)
-        << "a base matches whole folder names only";
-    EXPECT_EQ(HvReplaceBasePathRelative(L"C:\\a\\x.wav", L"C:\\a\\", L"E:\\long\\", out, 8),
-              HV_E_PATHTOOLONG);
-}
+    void TearDown() override { HvDeleteDirectoryTree(root.c_str(), TRUE); }
+    static void Touch(const std::wstring& path, const char* text) {
+        HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        DWORD n = 0;
+        WriteFile(f, text, DWORD(strlen(text)), &n, nullptr);
+        CloseHandle(f);
+    }
+    std::wstring root;
+};
 
 } // namespace
+
+TEST_F(FileTest, CreateDirectoryMakesEveryLevel) {
+    std::wstring deep = root + L"\\a\\b\\c\\";
+    ASSERT_EQ(HvCreateDirectory(deep.c_str()), S_OK);
+    EXPECT_TRUE(HvDoesFileExist((root + L"\\a\\b\\c").c_str()));
+    EXPECT_EQ(HvCreateDirectory(deep.c_str()), S_OK) << "an existing folder is fine";
+    Touch(root + L"\\file", "x");
+    EXPECT_LT(HvCreateDirectory((root + L"\\file").c_str()), 0) << "a file is in the way";
+    EXPECT_LT(HvCreateDirectory((root + L"\\file\\sub").c_str()), 0);
+    std::wstring tooLong = root + L"\\" + std::wstring(MAX_PATH, L'x');
+    EXPECT_EQ(HvCreateDirectory(tooLong.c_str()), HV_E_PATHTOOLONG);
+    EXPECT_EQ(HvCreateDirectory(L""), E_INVALIDARG);
+    EXPECT_EQ(HvCreateDirectory(L"\\\\noshare"), E_INVALIDARG);
+}
+
+TEST_F(FileTest, DeleteTreeWithAndWithoutTheFolder) {
+    ASSERT_EQ(HvCreateDirectory((root + L"\\x\\y").c_str()), S_OK);
+    Touch(root + L"\\x\\y\\f", "1");
+    Touch(root + L"\\ro", "2");
+    SetFileAttributesW((root + L"\\ro").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_EQ(HvDeleteDirectoryTree(root.c_str(), FALSE), S_OK);
+    EXPECT_TRUE(HvDoesFileExist(root.c_str()));
+    EXPECT_FALSE(HvDoesFileExist((root + L"\\x").c_str()));
+    EXPECT_FALSE(HvDoesFileExist((root + L"\\ro").c_str()));
+    ASSERT_EQ(HvDeleteDirectoryTree((root + L"\\").c_str(), TRUE), S_OK);
+    EXPECT_FALSE(HvDoesFileExist(root.c_str()));
+    EXPECT_EQ(HvDeleteDirectoryTree(root.c_str(), TRUE), S_OK) << "nothing to delete";
+}
+
+TEST_F(FileTest, SizesAndReads) {
+    ASSERT_EQ(HvCreateDirectory(root.c_str()), S_OK);
+    std::wstring path = root + L"\\data";
+    Touch(path, "hello");
+    EXPECT_EQ(HvGetFileSizeByName(path.c_str()), 5u);
+    EXPECT_EQ(HvGetFileSizeByName((root + L"\\none").c_str()), 0u);
+    EXPECT_EQ(HvGetFileSizeByName(root.c_str()), 0u) << "a folder has no size";
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    char buf[8] = {};
+    DWORD n = 99;
+    ASSERT_TRUE(HvReadFile(f, buf, 8, &n, nullptr));
+    EXPECT_EQ(n, 5u);
+    EXPECT_STREQ(buf, "hello");
+    ASSERT_TRUE(HvReadFile(f, buf, 8, nullptr, nullptr));
+    CloseHandle(f);
+    EXPECT_FALSE(HvReadFile(INVALID_HANDLE_VALUE, buf, 8, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+}
+
+TEST(HvFileNames, FolderPartAndModuleName) {
+    struct Case {
+        const wchar_t *path, *folder;
+    };
+    const Case cases[] = {{L"C:\\a\\b.txt", L"C:\\a\\"}, {L"C:/a/b", L"C:/a/"}, {L"C:b", L"C:"}, {L"b", L""}};
+    for (const Case& c : cases) {
+        wchar_t buffer[MAX_PATH];
+        ASSERT_EQ(HvGetPathNameFromFilePath(c.path, buffer, MAX_PATH), S_OK);
+        EXPECT_STREQ(buffer, c.folder);
+    }
+    wchar_t small[6] = L"xxxxx";
+    EXPECT_EQ(HvGetPathNameFromFilePath(L"C:\\abcd\\e", small, 6), HV_E_PATHTOOLONG);
+    EXPECT_STREQ(small, L"");
+    wchar_t exact[9];
+    EXPECT_EQ(HvGetPathNameFromFilePath(L"C:\\abcd\\e", exact, 9), S_OK)
+        << "eight characters and a terminator";
+
+    wchar_t name[MAX_PATH];
+    ASSERT_EQ(HvGetModuleFileName(nullptr, name, MAX_PATH), S_OK);
+    int length = int(wcslen(name));
+    std::wstring fit(length + 1, L'\0');
+    EXPECT_EQ(HvGetModuleFileName(nullptr, fit.data(), length + 1), S_OK);
+    EXPECT_STREQ(fit.c_str(), name);
+    EXPECT_EQ(HvGetModuleFileName(nullptr, fit.data(), length), HV_E_PATHTOOLONG);
+    EXPECT_STREQ(fit.c_str(), L"");
+}
