@@ -6,6 +6,7 @@
 
 #include "skin/hvskinrecords.h"
 
+#include "hvcore/hvheapobject.h"
 #include "hvcore/hvlang.h"
 #include "hvcore/hvtheme.h"
 
@@ -237,8 +238,7 @@ public:
     CHvWSkynManager();
     CHvWSkynManager(const CHvWSkynManager&) = delete;
     CHvWSkynManager& operator=(const CHvWSkynManager&) = delete;
-    static void* operator new(size_t bytes);
-    static void operator delete(void* block);
+    HV_HEAP_OBJECT()
 
     // Drawing interface.
     HDRAWDIB GetDrawDib() override { return m_hDrawDib; }

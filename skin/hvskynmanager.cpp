@@ -109,16 +109,6 @@ CHvWSkynManager::~CHvWSkynManager() {
     Term();
 }
 
-void* CHvWSkynManager::operator new(size_t bytes) {
-    void* block = HvMem_AllocZ(bytes);
-    if (!block) throw std::bad_alloc();
-    return block;
-}
-
-void CHvWSkynManager::operator delete(void* block) {
-    HvMem_Free(block);
-}
-
 HRESULT CHvWSkynManager::Init(const tHVSKYNSETTINGS* settings, int) {
     if (!settings) return E_INVALIDARG;
     m_settings = *settings;
