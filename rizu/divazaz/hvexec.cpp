@@ -249,6 +249,16 @@ HRESULT CHvApp::BuildHelpUrl(int topicId, wchar_t* out, int size) {
     return S_OK;
 }
 
+HRESULT CHvApp::ShowOnlineHelp(HWND, int topicId) {
+    wchar_t url[2084];
+    HRESULT hr = BuildHelpUrl(topicId, url, 2084);
+    if (FAILED(hr)) return hr;
+    if (MayBrowse(url)) return Internet_BrowseWebPage(GetMainWnd(), url);
+    HvMsgBox_TitledNoF(GetMainWnd(), HvGetString(m_hLang, 33082), m_szAppText[HVAPP_TEXT_TITLE],
+                       MB_ICONWARNING);
+    return S_OK;
+}
+
 HRESULT CHvApp::AnimateRects(const RECT* from, const RECT* to, const wchar_t* caption, int iconId) {
     if (!from || !to) return E_POINTER;
     if (!m_hwndZoomAnim) {

@@ -234,6 +234,8 @@ public:
     HRESULT SetLanguage(LCID lcid);
     HRESULT SaveUserLanguage(LCID lcid);
     HRESULT BuildHelpUrl(int topicId, wchar_t* out, int size);
+    // Opens the help page of a topic in the browser when MayBrowse allows it; else says so in a warning box.
+    HRESULT ShowOnlineHelp(HWND owner, int topicId);
     HRESULT AnimateRects(const RECT* from, const RECT* to, const wchar_t* caption, int iconId);
     HRESULT GetAppDataFolderEx(wchar_t* buffer, int size, bool versionedName);
 

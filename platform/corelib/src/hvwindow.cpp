@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 #include <cstdio>
+#include <cwchar>
+#include <shellapi.h>
 #include <string>
 
 namespace {
@@ -153,4 +155,14 @@ int HvMsgBox_CustomExNoF(HWND owner, UINT style, const wchar_t* text, const wcha
         }
     }
     return MessageBoxW(owner, text ? text : L"", caption ? caption : L"", style);
+}
+
+HRESULT Internet_BrowseWebPage(HWND owner, const wchar_t* url) {
+    if (!url || !*url) return E_INVALIDARG;
+    // Only web addresses: a text from elsewhere must not start a program or open a file.
+    if (_wcsnicmp(url, L"https://", 8) != 0 && _wcsnicmp(url, L"http://", 7) != 0) return E_INVALIDARG;
+    HINSTANCE r = ShellExecuteW(owner, L"open", url, nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(r) > 32
+               ? S_OK
+               : HRESULT_FROM_WIN32(GetLastError() ? GetLastError() : ERROR_NO_ASSOCIATION);
 }

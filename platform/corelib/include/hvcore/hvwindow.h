@@ -30,3 +30,6 @@ HVCORE_FN(int) HvMsgBox_TitledNoF(HWND owner, const wchar_t* text, const wchar_t
 HVCORE_FN(int)
 HvMsgBox_CustomExNoF(HWND owner, UINT style, const wchar_t* text, const wchar_t* caption,
                      const wchar_t* checkText, BOOL* checked);
+
+// Opens a web address in the user's browser; S_OK, or the failure of the shell.
+HVCORE_FN(HRESULT) Internet_BrowseWebPage(HWND owner, const wchar_t* url);
