@@ -1,4 +1,6 @@
 #include "rizu/divazaz/hvexec.h"
+#include "rizu/divazaz/hvguard.h"
+#include "rizu/hvexceptionreport.h"
 #include "rizu/divazaz/hvcmdset.h"
 #include "rizu/divazaz/hvdraghandler.h"
 #include "rizu/divazaz/hvskynfw.h"
@@ -53,7 +55,11 @@ CHvExec::CHvExec()
 }
 
 CHvExec::~CHvExec() {
-    if (g_pApp == this) g_pApp = nullptr;
+    if (g_pApp != this) return;
+    g_pApp = nullptr;
+    // The framework's own reporter serves again once the application object is gone.
+    PFNHVREPORTEXCEPTION previous = HvFramework_SetExceptionReporter(nullptr);
+    if (previous != HvApp_ReportException) HvFramework_SetExceptionReporter(previous);
 }
 
 HRESULT CHvExec::GetAppDataFolder(wchar_t* buffer, int size) {

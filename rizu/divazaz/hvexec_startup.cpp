@@ -1,11 +1,14 @@
 // Start-up and shut-down of the application object, in their fixed orders.
 #include "rizu/divazaz/hvexec.h"
 #include "rizu/divazaz/hvexec_services.h"
+#include "rizu/divazaz/hvguard.h"
 #include "rizu/divazaz/hvidle.h"
 #include "rizu/divazaz/hvwnd.h"
 
 #include "rizu/cgraphics/hvwic.h"
+#include "rizu/hvexceptionreport.h"
 
+#include "hvcore/hvfile.h"
 #include "hvcore/hvfolder.h"
 #include "hvcore/hvlangreg.h"
 #include "hvcore/hvprintf.h"
@@ -36,6 +39,8 @@ HRESULT CHvApp::Init(HINSTANCE instance, HHVLANG language, CHvExecInfo* info) {
     m_hInstance = instance;
     m_hLang = language;
     m_fOwnsLang = FALSE;
+    // From here on, exceptions of guarded regions are reported by this object.
+    HvFramework_SetExceptionReporter(HvApp_ReportException);
     HRESULT hr = InitIdentity();
     if (SUCCEEDED(hr)) hr = InitLanguage();
     if (SUCCEEDED(hr)) hr = InitServices();
@@ -271,7 +276,7 @@ HRESULT CHvApp::GetAppDataFolderEx(wchar_t* buffer, int size, bool versionedName
     std::wcscpy(buffer, path);
     DWORD attributes = GetFileAttributesW(buffer);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (!HvCreateDirectory(buffer)) return HV_E_CREATEFILE;
+        if (FAILED(HvCreateDirectory(buffer))) return HV_E_CREATEFILE;
     } else if (!HvIsDirectoryWritable(buffer)) {
         if (!SetFileAttributesW(buffer, attributes & ~FILE_ATTRIBUTE_READONLY)) return HV_E_WRITE;
     }

@@ -1,5 +1,7 @@
 #include "skin/hvskyn.h"
 
+#include "rizu/hverrorlog.h"
+
 #include "hvcore/hvresult.h"
 
 #include <gtest/gtest.h>
@@ -325,5 +327,13 @@ TEST(SkinManagerLoad, NoNameKeepsTheBuiltInLookAndBadNamesAreRefused) {
     EXPECT_EQ(m->GetColor(kRed), 0xFFFF0000u);
     EXPECT_EQ(m->LoadSkin(L"..\\..\\windows", nullptr), HV_E_INVALIDSKIN);
     EXPECT_EQ(m->LoadSkin(L"NoSuchSkin", nullptr), HV_E_INVALIDSKIN);
+    // Each problem goes to the caller's error log as an error entry.
+    CHvErrorLog log;
+    ASSERT_EQ(log.Create(), S_OK);
+    EXPECT_EQ(m->LoadSkin(L"NoSuchSkin", &log), HV_E_INVALIDSKIN);
+    EXPECT_EQ(m->LoadSkin(L"NoSuchSkin", &log), HV_E_INVALIDSKIN);
+    ASSERT_EQ(log.Count(0xFFFFFFFF), 2) << "duplicates allowed";
+    EXPECT_EQ(log.GetAt(0)->m_kind, 1u);
+    EXPECT_EQ(log.GetAt(0)->m_messageId, 0u);
     delete m;
 }

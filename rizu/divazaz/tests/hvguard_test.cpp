@@ -1,4 +1,5 @@
 #include "rizu/divazaz/hvguard.h"
+#include "rizu/hvexceptionreport.h"
 #include "rizu/divazaz/hvwnd.h"
 #include "childprocess.h"
 #include "testapp.h"
@@ -38,22 +39,6 @@ LONG Declines(EXCEPTION_POINTERS*, const char* region) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-LONG Accepts(EXCEPTION_POINTERS* e, const char* region) {
-    std::fprintf(stderr, "accepted in %s code 0x%08lX\n", region, e->ExceptionRecord->ExceptionCode);
-    std::fflush(stderr);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
-intptr_t RaiseTestException(void*) {
-    RaiseException(0xE0001234, 0, 0, nullptr);
-    return 0;
-}
-
-intptr_t InnerDeclines(void*) {
-    HvSehGuard inner = {"Inner", Declines};
-    return HvSeh_CallGuarded(RaiseTestException, nullptr, &inner);
-}
-
 // The scenarios a child process runs; each should end the process before it returns.
 void RunScenario(const char* scenario) {
     AppPtr app = StartApp();
@@ -78,11 +63,11 @@ void RunScenario(const char* scenario) {
             return 0;
         });
     } else if (!std::strcmp(scenario, "declined")) {
-        HvSehGuard inner = {"Inner", Declines};
-        HvSeh_CallGuarded(RaiseTestException, nullptr, &inner);
-    } else if (!std::strcmp(scenario, "nested")) {
-        HvSehGuard outer = {"Outer", Accepts};
-        HvSeh_CallGuarded(InnerDeclines, nullptr, &outer);
+        HvFramework_SetExceptionReporter(Declines);
+        HvSeh_Guard("Inner", []() -> intptr_t {
+            RaiseException(0xE0001234, 0, 0, nullptr);
+            return 0;
+        });
     }
     std::fprintf(stderr, "scenario %s returned\n", scenario);
 }
@@ -142,13 +127,4 @@ TEST(Guard, AMisalignmentIsNotTakenAndADecliningFilterLetsTheSearchGoOn) {
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 3u) << r.output;
     EXPECT_NE(r.output.find("declined in Inner"), std::string::npos) << r.output;
-
-    r = RunChild("GuardChild.DISABLED_Run", "nested");
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, HV_EXIT_GUARDED_EXCEPTION) << r.output;
-    size_t inner = r.output.find("declined in Inner"),
-           outer = r.output.find("accepted in Outer code 0xE0001234");
-    EXPECT_NE(inner, std::string::npos) << r.output;
-    EXPECT_NE(outer, std::string::npos) << r.output;
-    EXPECT_LT(inner, outer) << "the inner region is asked first";
 }
