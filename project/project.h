@@ -189,5 +189,7 @@ HRESULT Project_InitSettings(HVPROJECT* project, int applyUserDefaults);
 void Project_FreeContents(HVPROJECT* project);
 // Gives the tracks their display numbers and list indexes.
 void Project_RenumberTracks(HVPROJECT* project);
+// Lets the project file and undo code reach the model (path, undo log, lock); done by Project_Create.
+void Project_InstallPersistHooks();
 // Loads a language string of the model into buffer; its length.
 int Project_LoadString(unsigned id, wchar_t* buffer, int room);

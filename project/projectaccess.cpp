@@ -1,12 +1,13 @@
 #include "project/projectaccess.h"
 
 #include "dialogs/appprefs.h"
+#include "hvcore/hvfile.h"
 #include "hvcore/hvfolder.h"
 #include "hvcore/hvmarker.h"
 #include "hvcore/hvmem.h"
 #include "media/mpool/media.h"
 #include "project/event.h"
-#include "project/persist/undolog.h"
+#include "project/persist/undo_log.h"
 #include "project/segments.h"
 #include "project/track.h"
 #include "shell/appupdate.h"
@@ -69,9 +70,12 @@ void Project_SetVideoMatchAsked(HVPROJECT* p, int value) {
 
 int Project_IsModified(HVPROJECT* p) {
     if (!p || p->nestingDepth != 0) return 0;
-    if (p->undoLog && p->undoLog->pendingChange) return 1;
+    if (p->undoLog && p->undoLog->unsavedChanges != 0) return 1;
     if (p->optionFlags & (HVPROJOPT_MODIFIED | HVPROJOPT_PRERENDERCHANGED)) return 1;
-    return p->undoLog && !UndoLog_IsMuteSoloUnchanged(p->undoLog, p) ? 1 : 0;
+    // The mute and solo state is not recorded by undo steps: it counts when it differs from the save's.
+    CHvUndoMuteSoloState now;
+    if (FAILED(now.Capture(p))) return 1;
+    return now.Equals(p->muteSoloState) ? 0 : 1;
 }
 
 void* Project_GetPreviewState(HVPROJECT* p) {
@@ -285,8 +289,9 @@ HRESULT Project_StoreSaveInfo(HVPROJECT* p, int64_t a, int64_t b, const wchar_t*
     if (path) wcsncpy(p->lastSaveInfoPath, path, HVPROJECT_TEXT - 1);
     p->lastSaveInfo[0] = a;
     p->lastSaveInfo[1] = b;
-    UndoRecordContext context{&p->undoStamp, nullptr};
-    return UndoLog_FillRecordContext(p->undoLog, &context);
+    // What the undo history looked like at this save: its position and the mute/solo state.
+    p->undoStamp.Set(p->undoLog ? p->undoLog->stepSequence : -1);
+    return p->muteSoloState.Capture(p);
 }
 
 int Project_GetTrimPreview(HVPROJECT* p, int64_t* eventA, int* edgeA, int64_t* eventB, int* edgeB) {
@@ -345,10 +350,10 @@ HVRENDERLINK* Project_GetRenderLink(HVPROJECT* p) {
     return &p->renderLink;
 }
 int Project_GetUndoPending(HVPROJECT* p) {
-    return p->undoLog ? p->undoLog->pendingFlag2 : 0;
+    return p->undoLog ? p->undoLog->changed : 0;
 }
 void Project_ClearUndoPending(HVPROJECT* p) {
-    if (p->undoLog) p->undoLog->pendingFlag2 = 0;
+    if (p->undoLog) p->undoLog->changed = 0;
 }
 
 int Project_BumpRenderGeneration(HVPROJECT* p, int delta) {

@@ -1,6 +1,6 @@
 #include "audio/automation.h"
 #include "hvcore/hvmem.h"
-#include "project/persist/undolog.h"
+#include "project/persist/undo_log.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/videoformat.h"
@@ -27,7 +27,7 @@ int Project_Close(HVPROJECT* p, int mixerReleaseMode, int purgeGlobalPool) {
     if (p->nestingDepth == 0 && purgeGlobalPool) MediaPool_RemoveUnused(MediaPool_GetGlobal());
     HvSummary_Free(&p->summary);
 
-    UndoLog_Destroy(p->undoLog);
+    UndoLog_Destroy(p);
     p->undoLog = nullptr;
     MediaBin_Delete(p, p->rootMediaBin);
     p->rootMediaBin = nullptr;

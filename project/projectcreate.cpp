@@ -4,7 +4,7 @@
 #include "hvcore/hvlang.h"
 #include "hvcore/hvmarker.h"
 #include "hvcore/hvmem.h"
-#include "project/persist/undolog.h"
+#include "project/persist/undo_log.h"
 #include "project/project.h"
 #include "project/tracklist.h"
 #include "project/videoformat.h"
@@ -46,7 +46,7 @@ void TearDown(HVPROJECT* p) {
     if (p->rootMediaBin) MediaBin_Delete(p, p->rootMediaBin);
     HvSummary_Free(&p->summary);
     Project_DestroyVideoFormats(p);
-    if (p->undoLog) UndoLog_Destroy(p->undoLog);
+    if (p->undoLog) UndoLog_Destroy(p);
     p->undoLog = nullptr;
     if (p->videoServicesInfo) {
         HvList_Destroy(&p->videoServicesInfo[0]);
@@ -93,6 +93,7 @@ int Project_LoadString(unsigned id, wchar_t* buffer, int room) {
 }
 
 HVPROJECT* Project_Create(int applyUserDefaults, int nestingDepth) {
+    Project_InstallPersistHooks();
     if (nestingDepth == 0) {
         // These windows show plug-in chains of the old project.
         for (int kind : {25, 26, 27})
@@ -119,7 +120,12 @@ HVPROJECT* Project_Create(int applyUserDefaults, int nestingDepth) {
                  : E_OUTOFMEMORY;
     }
     if (SUCCEEDED(hr)) hr = MediaPool_InitForProject(&p->mediaPool, p);
-    if (SUCCEEDED(hr)) hr = UndoLog_Create(p, nullptr, &p->undoLog);
+    if (SUCCEEDED(hr)) {
+        // The undo store keeps its temporary files in the program's temporary folder.
+        wchar_t folder[MAX_PATH];
+        hr = GetTempPathW(MAX_PATH, folder) ? UndoLog_Create(p, folder)
+                                            : HV_HRESULT_FROM_WIN32(GetLastError());
+    }
     if (SUCCEEDED(hr)) hr = Project_CreateVideoFormats(p);
     if (SUCCEEDED(hr)) {
         p->videoBusOwner = 73;

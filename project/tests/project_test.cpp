@@ -2,7 +2,6 @@
 
 #include "audio/transport.h"
 #include "hvcore/hvfolder.h"
-#include "project/persist/undolog.h"
 #include "project/videoformat.h"
 
 using namespace modeltest;

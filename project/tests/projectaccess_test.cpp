@@ -2,7 +2,7 @@
 
 #include "dialogs/appprefs.h"
 #include "hvcore/hvmarker.h"
-#include "project/persist/undolog.h"
+#include "project/persist/undo_log.h"
 
 #include <cstring>
 
@@ -37,19 +37,20 @@ TEST_F(Accessors, OptionBitsHaveGettersAndSettersThatAcceptNull) {
 
 TEST_F(Accessors, ModifiedFollowsFlagsUndoLogAndMuteSolo) {
     EXPECT_EQ(Project_IsModified(project), 0);
-    project->undoLog->pendingChange = 1;
+    project->undoLog->unsavedChanges = 1;
     EXPECT_EQ(Project_IsModified(project), 1);
-    project->undoLog->pendingChange = 0;
+    project->undoLog->unsavedChanges = 0;
     Project_SetPrerenderModified(project, 1);
     EXPECT_EQ(Project_IsModified(project), 1);
     Project_SetPrerenderModified(project, 0);
     HVTRACK* track = AddTrack(2);
-    UndoLog_MarkSaved(project->undoLog, project);
+    Project_StoreSaveInfo(project, 0, 0, L"C:\\saved.crp");
     EXPECT_EQ(Project_IsModified(project), 0);
     track->flags |= HVTRACK_F_MUTE;
     EXPECT_EQ(Project_IsModified(project), 1) << "mute changed since the save";
-    UndoLog_MarkSaved(project->undoLog, project);
+    Project_StoreSaveInfo(project, 0, 0, nullptr);
     EXPECT_EQ(Project_IsModified(project), 0);
+    EXPECT_STREQ(project->lastSaveInfoPath, L"");
 }
 
 TEST_F(Accessors, FilePathUniqueIdAndCounters) {

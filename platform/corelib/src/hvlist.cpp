@@ -51,6 +51,16 @@ HRESULT Reserve(tHVLIST* list, int64_t needed) {
     return S_OK;
 }
 
+// Gives back room beyond one growth step above the count; a failed shrink keeps the larger block.
+void Compact(tHVLIST* list) {
+    int64_t keep = std::max<int64_t>(static_cast<int64_t>(list->nItems), list->nGrowth);
+    if (list->nCapacity <= keep + list->nGrowth) return;
+    void* items = HvMem_ReAllocZ(list->pItems, Bytes(list, keep));
+    if (!items) return;
+    list->pItems = static_cast<uint8_t*>(items);
+    list->nCapacity = static_cast<int32_t>(keep);
+}
+
 int ClampCount(const tHVLIST* list, int first, int count) {
     if (first < 0) first = 0;
     if (first > list->nItems) return 0;
@@ -98,12 +108,10 @@ void HvList_Destroy(tHVLIST* list) {
     std::memset(list, 0, sizeof(*list));
 }
 
-HRESULT HvList_Recreate(tHVLIST* list) {
-    if (!Exists(list)) return E_INVALIDARG;
-    ListGuard guard(list);
-    list->nItems = 0;
-    if (list->pItems) std::memset(list->pItems, 0, Bytes(list, list->nCapacity));
-    return S_OK;
+HRESULT HvList_Recreate(tHVLIST* list, int cbItem, int capacity, int growth, uint32_t flags) {
+    if (!list) return E_INVALIDARG;
+    if (Exists(list)) HvList_Destroy(list);
+    return HvList_CreateExZ(list, cbItem, capacity, growth, flags | 0x0C, nullptr, 0, nullptr);
 }
 
 HRESULT HvList_InsertList(tHVLIST* list, int index, const void* items, int count) {
@@ -130,15 +138,19 @@ HRESULT HvList_InsertList(tHVLIST* list, int index, const void* items, int count
     return S_OK;
 }
 
-HRESULT HvList_DeleteList(tHVLIST* list, int first, int count, int) {
+HRESULT HvList_DeleteList(tHVLIST* list, int first, int count, int flag) {
     if (!Exists(list)) return E_INVALIDARG;
     ListGuard guard(list);
-    if (first < 0 || first >= list->nItems) return count == 0 || list->nItems == 0 ? S_OK : E_INVALIDARG;
-    count = ClampCount(list, first, count);
-    uint8_t* at = list->pItems + Bytes(list, first);
-    std::memmove(at, at + Bytes(list, count), Bytes(list, list->nItems - first - count));
-    list->nItems -= count;
-    std::memset(list->pItems + Bytes(list, list->nItems), 0, Bytes(list, count));
+    if (first < 0 || first >= list->nItems) {
+        if (count != 0 && list->nItems != 0) return E_INVALIDARG;
+    } else {
+        count = ClampCount(list, first, count);
+        uint8_t* at = list->pItems + Bytes(list, first);
+        std::memmove(at, at + Bytes(list, count), Bytes(list, list->nItems - first - count));
+        list->nItems -= count;
+        std::memset(list->pItems + Bytes(list, list->nItems), 0, Bytes(list, count));
+    }
+    if (flag & HVLIST_DELETE_COMPACT) Compact(list);
     return S_OK;
 }
 

@@ -1,8 +1,6 @@
-// Small file-system tests on paths.
+// Folders: the test whether files can be written into a folder (creation is in hvfile.h).
 #pragma once
 #include "hvcore.h"
 
-// TRUE when the path names an existing file (not a folder).
-HVCORE_FN(BOOL) HvDoesFileExist(const wchar_t* path);
-// TRUE when the path names an existing folder in which a file can be created.
+// Whether a file can be created in the folder (tried with a temporary file that is removed again).
 HVCORE_FN(BOOL) HvIsDirectoryWritable(const wchar_t* path);

@@ -7,6 +7,9 @@
 #define HVLIST_F_ZEROFILL 0x40000000u // new items are zero-filled (always true of this library)
 #define HVLIST_F_LOCKED 0x80000000u   // the list owns a lock; every operation takes it
 
+// Flags of HvList_DeleteList.
+#define HVLIST_DELETE_COMPACT 1
+
 typedef struct tHVLIST {
     int32_t nItems;  // item count
     int32_t cbItem;  // item size in bytes; 0 while the list does not exist
@@ -30,10 +33,12 @@ HvList_CreateExZ(tHVLIST* list, int cbItem, int capacity, int growth, uint32_t f
 HVCORE_FN(HRESULT) HvList_CreatePtrList(tHVLIST* list, int capacity, int growth);
 HVCORE_FN(int) HvList_IsListFast(const tHVLIST* list);
 HVCORE_FN(void) HvList_Destroy(tHVLIST* list);
-HVCORE_FN(HRESULT) HvList_Recreate(tHVLIST* list);
+// Destroys the list when it exists and creates it again empty, with flags | 0x0C.
+HVCORE_FN(HRESULT) HvList_Recreate(tHVLIST* list, int cbItem, int capacity, int growth, uint32_t flags);
 // Copies count items at index (-1 appends). E_OUTOFMEMORY leaves the list as it was.
 HVCORE_FN(HRESULT) HvList_InsertList(tHVLIST* list, int index, const void* items, int count);
-// Removes count items from first (count -1: to the end). flag is reserved.
+// Removes count items from first (count -1: to the end). Flag HVLIST_DELETE_COMPACT then lets the list
+// release spare room (count 0 only compacts).
 HVCORE_FN(HRESULT) HvList_DeleteList(tHVLIST* list, int first, int count, int flag);
 // Makes room for at least `count` items without changing the count. Items past the count up to the
 // capacity may be written; a later HvList_ArrayForceItemCount that grows the count keeps what they hold.

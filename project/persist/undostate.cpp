@@ -1,13 +1,11 @@
-#include "project/persist/undolog.h"
+#include "project/persist/undostate.h"
 
-#include "hvcore/hvmem.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/track.h"
 #include "project/videoformat.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -38,7 +36,7 @@ HRESULT CHvUndoMuteSoloState::Capture(HVPROJECT* project) {
         if (FAILED(hr)) return hr;
     }
     Clear();
-    if (!project) return S_OK;
+    if (!project || !project->trackList) return S_OK;
     for (int i = 0; i < Project_GetTrackCount(project); ++i) {
         HVTRACK* track = Project_GetTrack(project, i);
         // Only muted or soloed tracks are kept: a track without either matches its absence.
@@ -56,46 +54,4 @@ bool CHvUndoMuteSoloState::Equals(const CHvUndoMuteSoloState& other) const {
     if (videoBusState_ != other.videoBusState_ || entries_.nItems != other.entries_.nItems) return false;
     return entries_.nItems == 0 || std::memcmp(entries_.pItems, other.entries_.pItems,
                                                size_t(entries_.nItems) * sizeof(MuteSoloEntry)) == 0;
-}
-
-HRESULT UndoLog_Create(HVPROJECT* project, const wchar_t* folder, UndoLog** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    void* block = HvMem_AllocZ(sizeof(UndoLog));
-    if (!block) return E_OUTOFMEMORY;
-    auto* log = new (block) UndoLog();
-    log->project = project;
-    if (folder && *folder)
-        wcsncpy(log->tempFolder, folder, 259);
-    else
-        GetTempPathW(260, log->tempFolder);
-    *out = log;
-    return S_OK;
-}
-
-void UndoLog_Destroy(UndoLog* log) {
-    if (!log) return;
-    log->~UndoLog();
-    HvMem_Free(log);
-}
-
-bool UndoLog_IsMuteSoloUnchanged(UndoLog* log, HVPROJECT* project) {
-    if (!log) return true;
-    CHvUndoMuteSoloState now;
-    if (FAILED(now.Capture(project))) return false;
-    return now.Equals(log->savedMuteSolo);
-}
-
-HRESULT UndoLog_MarkSaved(UndoLog* log, HVPROJECT* project) {
-    if (!log) return E_POINTER;
-    log->pendingChange = 0;
-    log->unsavedChanges = 0;
-    return log->savedMuteSolo.Capture(project);
-}
-
-HRESULT UndoLog_FillRecordContext(UndoLog* log, UndoRecordContext* context) {
-    if (!log || !context) return E_POINTER;
-    if (context->stamp) context->stamp->Set(log->position.Get());
-    if (context->muteSolo) return context->muteSolo->Capture(log->project);
-    return S_OK;
 }
