@@ -15,7 +15,9 @@ private:
 
 } // namespace
 
-CHvDrawDibManager::CHvDrawDibManager() { InitializeCriticalSection(&m_lock); }
+CHvDrawDibManager::CHvDrawDibManager() {
+    InitializeCriticalSection(&m_lock);
+}
 
 CHvDrawDibManager::~CHvDrawDibManager() {
     Clear();

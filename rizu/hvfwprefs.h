@@ -1,6 +1,6 @@
-// CHvFRMWRKPrefs: the framework's own preference set, stored in "HVFWPrefs.xml" in the roaming application-data
-// folder under the company and application names. Framework code reads the values straight from the values
-// block, laid out as HVFWPREFS.
+// CHvFRMWRKPrefs: the framework's own preference set, stored in "HVFWPrefs.xml" in the roaming
+// application-data folder under the company and application names. Framework code reads the values straight
+// from the values block, laid out as HVFWPREFS.
 #pragma once
 
 #include "rizu/hvprefs.h"

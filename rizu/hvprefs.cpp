@@ -26,7 +26,9 @@ private:
     CHvType* m_type;
 };
 
-int CompareNames(const wchar_t* a, const wchar_t* b) { return HvXmlText_CompareNoCase(HvXmlText_Make(a), b); }
+int CompareNames(const wchar_t* a, const wchar_t* b) {
+    return HvXmlText_CompareNoCase(HvXmlText_Make(a), b);
+}
 
 // A preference's value from its PREF node, into its place in the block. False when the node has no usable
 // value of the kind.
@@ -34,44 +36,45 @@ bool CopyFromNode(CHvPrefsXmlBase* pref, HVPREFKIND kind, uint8_t* field, int si
     if (!pref->HasValue()) return false;
     CHvXMLNode* node = pref->GetValueNode();
     switch (kind) {
-    case HVPREFKIND_INT32:
-    case HVPREFKIND_BOOL: {
-        if (size != 4) return false;
-        int32_t v = kind == HVPREFKIND_BOOL ? static_cast<CHvXMLNode_Bool*>(node)->GetValue()
-                                            : static_cast<CHvXMLNode_Int*>(node)->GetValue();
-        memcpy(field, &v, 4);
-        return true;
-    }
-    case HVPREFKIND_INT64: {
-        if (size != 8) return false;
-        int64_t v = static_cast<CHvXMLNode_Int64*>(node)->GetValue();
-        memcpy(field, &v, 8);
-        return true;
-    }
-    case HVPREFKIND_DOUBLE: {
-        if (size != 8) return false;
-        double v = static_cast<CHvXMLNode_Double*>(node)->GetValue();
-        memcpy(field, &v, 8);
-        return true;
-    }
-    case HVPREFKIND_STRING: {
-        int room = size / 2;
-        if (room < 1) return false;
-        const CHvString& text = static_cast<CHvXMLNode_String*>(node)->GetValue();
-        int n = text.GetLength() < room - 1 ? text.GetLength() : room - 1;
-        auto* out = reinterpret_cast<wchar_t*>(field);
-        wmemcpy(out, text, n);
-        out[n] = 0;
-        return true;
-    }
-    case HVPREFKIND_COLOR: {
-        if (size != 16) return false;
-        const float* file = static_cast<CHvXMLNode_FColor*>(node)->GetValue();
-        float m[4] = {file[2], file[1], file[0], file[3]}; // the file holds m2, m1, m0, m3
-        memcpy(field, m, 16);
-        return true;
-    }
-    default: return false;
+        case HVPREFKIND_INT32:
+        case HVPREFKIND_BOOL: {
+            if (size != 4) return false;
+            int32_t v = kind == HVPREFKIND_BOOL ? static_cast<CHvXMLNode_Bool*>(node)->GetValue()
+                                                : static_cast<CHvXMLNode_Int*>(node)->GetValue();
+            memcpy(field, &v, 4);
+            return true;
+        }
+        case HVPREFKIND_INT64: {
+            if (size != 8) return false;
+            int64_t v = static_cast<CHvXMLNode_Int64*>(node)->GetValue();
+            memcpy(field, &v, 8);
+            return true;
+        }
+        case HVPREFKIND_DOUBLE: {
+            if (size != 8) return false;
+            double v = static_cast<CHvXMLNode_Double*>(node)->GetValue();
+            memcpy(field, &v, 8);
+            return true;
+        }
+        case HVPREFKIND_STRING: {
+            int room = size / 2;
+            if (room < 1) return false;
+            const CHvString& text = static_cast<CHvXMLNode_String*>(node)->GetValue();
+            int n = text.GetLength() < room - 1 ? text.GetLength() : room - 1;
+            auto* out = reinterpret_cast<wchar_t*>(field);
+            wmemcpy(out, text, n);
+            out[n] = 0;
+            return true;
+        }
+        case HVPREFKIND_COLOR: {
+            if (size != 16) return false;
+            const float* file = static_cast<CHvXMLNode_FColor*>(node)->GetValue();
+            float m[4] = {file[2], file[1], file[0], file[3]}; // the file holds m2, m1, m0, m3
+            memcpy(field, m, 16);
+            return true;
+        }
+        default:
+            return false;
     }
 }
 
@@ -79,73 +82,81 @@ bool CopyFromNode(CHvPrefsXmlBase* pref, HVPREFKIND kind, uint8_t* field, int si
 // counts as different.
 bool Differs(HVPREFKIND kind, const uint8_t* current, const uint8_t* def, int size) {
     switch (kind) {
-    case HVPREFKIND_INT32:
-    case HVPREFKIND_BOOL: return size == 4 && memcmp(current, def, 4) != 0;
-    case HVPREFKIND_INT64: return size == 8 && memcmp(current, def, 8) != 0;
-    case HVPREFKIND_DOUBLE: {
-        if (size != 8) return false;
-        double a, b;
-        memcpy(&a, current, 8);
-        memcpy(&b, def, 8);
-        return !(a == b);
-    }
-    case HVPREFKIND_STRING: {
-        int room = size / 2 - 1;
-        if (room < 0) return false;
-        return wcsncmp(reinterpret_cast<const wchar_t*>(current), reinterpret_cast<const wchar_t*>(def), room) != 0;
-    }
-    case HVPREFKIND_COLOR: {
-        if (size != 16) return false;
-        float a[4], b[4];
-        memcpy(a, current, 16);
-        memcpy(b, def, 16);
-        for (int i = 0; i < 4; ++i)
-            if (!(a[i] == b[i])) return true;
-        return false;
-    }
-    default: return false;
+        case HVPREFKIND_INT32:
+        case HVPREFKIND_BOOL:
+            return size == 4 && memcmp(current, def, 4) != 0;
+        case HVPREFKIND_INT64:
+            return size == 8 && memcmp(current, def, 8) != 0;
+        case HVPREFKIND_DOUBLE: {
+            if (size != 8) return false;
+            double a, b;
+            memcpy(&a, current, 8);
+            memcpy(&b, def, 8);
+            return !(a == b);
+        }
+        case HVPREFKIND_STRING: {
+            int room = size / 2 - 1;
+            if (room < 0) return false;
+            return wcsncmp(reinterpret_cast<const wchar_t*>(current), reinterpret_cast<const wchar_t*>(def),
+                           room) != 0;
+        }
+        case HVPREFKIND_COLOR: {
+            if (size != 16) return false;
+            float a[4], b[4];
+            memcpy(a, current, 16);
+            memcpy(b, def, 16);
+            for (int i = 0; i < 4; ++i)
+                if (!(a[i] == b[i])) return true;
+            return false;
+        }
+        default:
+            return false;
     }
 }
 
 // The PREF node for a value, or null when memory is short.
 CHvPrefsXmlBase* MakeNode(HVPREFKIND kind, const uint8_t* value, int size) {
     switch (kind) {
-    case HVPREFKIND_INT32: {
-        auto* n = new (std::nothrow) CHvPrefsXmlInt;
-        if (n) n->m_value.SetValue(*reinterpret_cast<const int32_t*>(value));
-        return n;
-    }
-    case HVPREFKIND_BOOL: {
-        auto* n = new (std::nothrow) CHvPrefsXmlBool;
-        if (n) n->m_value.SetValue(*reinterpret_cast<const int32_t*>(value));
-        return n;
-    }
-    case HVPREFKIND_INT64: {
-        auto* n = new (std::nothrow) CHvPrefsXmlInt64;
-        if (n) n->m_value.SetValue(*reinterpret_cast<const int64_t*>(value));
-        return n;
-    }
-    case HVPREFKIND_DOUBLE: {
-        auto* n = new (std::nothrow) CHvPrefsXmlDouble;
-        if (n) n->m_value.SetValue(*reinterpret_cast<const double*>(value));
-        return n;
-    }
-    case HVPREFKIND_STRING: {
-        auto* n = new (std::nothrow) CHvPrefsXmlString;
-        if (n) n->m_value.SetValue(CHvString(reinterpret_cast<const wchar_t*>(value), static_cast<int>(wcsnlen(
-                                                 reinterpret_cast<const wchar_t*>(value), size / 2 > 0 ? size / 2 - 1 : 0))));
-        return n;
-    }
-    case HVPREFKIND_COLOR: {
-        auto* n = new (std::nothrow) CHvPrefsXmlFColor;
-        if (n) {
-            const float* m = reinterpret_cast<const float*>(value);
-            float file[4] = {m[2], m[1], m[0], m[3]};
-            n->m_value.SetValue(file);
+        case HVPREFKIND_INT32: {
+            auto* n = new (std::nothrow) CHvPrefsXmlInt;
+            if (n) n->m_value.SetValue(*reinterpret_cast<const int32_t*>(value));
+            return n;
         }
-        return n;
-    }
-    default: return nullptr;
+        case HVPREFKIND_BOOL: {
+            auto* n = new (std::nothrow) CHvPrefsXmlBool;
+            if (n) n->m_value.SetValue(*reinterpret_cast<const int32_t*>(value));
+            return n;
+        }
+        case HVPREFKIND_INT64: {
+            auto* n = new (std::nothrow) CHvPrefsXmlInt64;
+            if (n) n->m_value.SetValue(*reinterpret_cast<const int64_t*>(value));
+            return n;
+        }
+        case HVPREFKIND_DOUBLE: {
+            auto* n = new (std::nothrow) CHvPrefsXmlDouble;
+            if (n) n->m_value.SetValue(*reinterpret_cast<const double*>(value));
+            return n;
+        }
+        case HVPREFKIND_STRING: {
+            auto* n = new (std::nothrow) CHvPrefsXmlString;
+            if (n)
+                n->m_value.SetValue(
+                    CHvString(reinterpret_cast<const wchar_t*>(value),
+                              static_cast<int>(wcsnlen(reinterpret_cast<const wchar_t*>(value),
+                                                       size / 2 > 0 ? size / 2 - 1 : 0))));
+            return n;
+        }
+        case HVPREFKIND_COLOR: {
+            auto* n = new (std::nothrow) CHvPrefsXmlFColor;
+            if (n) {
+                const float* m = reinterpret_cast<const float*>(value);
+                float file[4] = {m[2], m[1], m[0], m[3]};
+                n->m_value.SetValue(file);
+            }
+            return n;
+        }
+        default:
+            return nullptr;
     }
 }
 
@@ -159,9 +170,13 @@ BOOL CALLBACK NotifyWindow(HWND window, LPARAM context) {
 
 } // namespace
 
-void HvPrefs_SetHost(IHvPrefsHost* host) { g_host = host; }
+void HvPrefs_SetHost(IHvPrefsHost* host) {
+    g_host = host;
+}
 
-IHvPrefsHost* HvPrefs_GetHost() { return g_host; }
+IHvPrefsHost* HvPrefs_GetHost() {
+    return g_host;
+}
 
 UINT HvPrefs_GetChangeMessage() {
     if (!g_changeMessage) g_changeMessage = RegisterWindowMessageW(kChangeMessageName);
@@ -170,13 +185,20 @@ UINT HvPrefs_GetChangeMessage() {
 
 const wchar_t* HvPrefs_TypeText(HVPREFKIND kind) {
     switch (kind) {
-    case HVPREFKIND_INT32: return L"Int32";
-    case HVPREFKIND_INT64: return L"Int64";
-    case HVPREFKIND_DOUBLE: return L"Double";
-    case HVPREFKIND_STRING: return L"String";
-    case HVPREFKIND_COLOR: return L"Color";
-    case HVPREFKIND_BOOL: return L"Bool";
-    default: return nullptr;
+        case HVPREFKIND_INT32:
+            return L"Int32";
+        case HVPREFKIND_INT64:
+            return L"Int64";
+        case HVPREFKIND_DOUBLE:
+            return L"Double";
+        case HVPREFKIND_STRING:
+            return L"String";
+        case HVPREFKIND_COLOR:
+            return L"Color";
+        case HVPREFKIND_BOOL:
+            return L"Bool";
+        default:
+            return nullptr;
     }
 }
 
@@ -192,9 +214,13 @@ HVPREFKIND HvPrefs_KindOf(const GUID& kind) {
 
 // XML nodes
 
-CHvPrefsXmlBase::CHvPrefsXmlBase() { m_version.SetName(L"VERSION"); }
+CHvPrefsXmlBase::CHvPrefsXmlBase() {
+    m_version.SetName(L"VERSION");
+}
 
-CHvXMLNode* CHvPrefsXmlBase::GetChild(int index) { return index == 0 ? &m_version : nullptr; }
+CHvXMLNode* CHvPrefsXmlBase::GetChild(int index) {
+    return index == 0 ? &m_version : nullptr;
+}
 
 HRESULT CHvPrefsXmlBase::ExchangeAttributes(const CHvXMLAttributes* attributes, CHvString* output) {
     HvXmlAttr_ExchangeString(attributes, output, &m_name, L"name", L"");
@@ -217,13 +243,15 @@ CHvXMLNode* CHvPrefsXmlList::GetChild(int index) {
 HRESULT CHvPrefsXmlList::Append(CHvPrefsXmlBase* node) {
     if (!node) return E_INVALIDARG;
     HRESULT hr = S_OK;
-    if (!HvList_IsListFast(&m_items)) hr = HvList_CreateExZ(&m_items, sizeof(void*), 10, 10, 0x4000000C, nullptr, 0, nullptr);
+    if (!HvList_IsListFast(&m_items))
+        hr = HvList_CreateExZ(&m_items, sizeof(void*), 10, 10, 0x4000000C, nullptr, 0, nullptr);
     if (SUCCEEDED(hr)) hr = HvList_InsertList(&m_items, -1, &node, 1);
     if (FAILED(hr)) delete node;
     return hr;
 }
 
-CHvXMLNode* CHvPrefsXmlList::FindChild(CHvXMLParser* parser, const HVXMLTEXT& name, const CHvXMLAttributes* attributes) {
+CHvXMLNode* CHvPrefsXmlList::FindChild(CHvXMLParser* parser, const HVXMLTEXT& name,
+                                       const CHvXMLAttributes* attributes) {
     if (HvXmlText_CompareNoCase(name, L"PREF") != 0) return nullptr;
     HVXMLTEXT type = HvXmlAttr_GetValue(attributes, L"type");
     if (HvXmlText_IsEmpty(type)) {
@@ -236,12 +264,24 @@ CHvXMLNode* CHvPrefsXmlList::FindChild(CHvXMLParser* parser, const HVXMLTEXT& na
         if (HvXmlText_CompareNoCase(type, HvPrefs_TypeText(kind)) != 0) continue;
         CHvPrefsXmlBase* node = nullptr;
         switch (kind) {
-        case HVPREFKIND_INT32: node = new (std::nothrow) CHvPrefsXmlInt; break;
-        case HVPREFKIND_INT64: node = new (std::nothrow) CHvPrefsXmlInt64; break;
-        case HVPREFKIND_DOUBLE: node = new (std::nothrow) CHvPrefsXmlDouble; break;
-        case HVPREFKIND_STRING: node = new (std::nothrow) CHvPrefsXmlString; break;
-        case HVPREFKIND_COLOR: node = new (std::nothrow) CHvPrefsXmlFColor; break;
-        default: node = new (std::nothrow) CHvPrefsXmlBool; break;
+            case HVPREFKIND_INT32:
+                node = new (std::nothrow) CHvPrefsXmlInt;
+                break;
+            case HVPREFKIND_INT64:
+                node = new (std::nothrow) CHvPrefsXmlInt64;
+                break;
+            case HVPREFKIND_DOUBLE:
+                node = new (std::nothrow) CHvPrefsXmlDouble;
+                break;
+            case HVPREFKIND_STRING:
+                node = new (std::nothrow) CHvPrefsXmlString;
+                break;
+            case HVPREFKIND_COLOR:
+                node = new (std::nothrow) CHvPrefsXmlFColor;
+                break;
+            default:
+                node = new (std::nothrow) CHvPrefsXmlBool;
+                break;
         }
         if (!node) return nullptr;
         node->SetName(name);
@@ -264,13 +304,19 @@ void* CHvPrefs::operator new(size_t bytes) {
     return block;
 }
 
-void* CHvPrefs::operator new(size_t bytes, const std::nothrow_t&) noexcept { return HvMem_AllocZ(bytes); }
+void* CHvPrefs::operator new(size_t bytes, const std::nothrow_t&) noexcept {
+    return HvMem_AllocZ(bytes);
+}
 
-void CHvPrefs::operator delete(void* block) { HvMem_Free(block); }
+void CHvPrefs::operator delete(void* block) {
+    HvMem_Free(block);
+}
 
 CHvPrefs::CHvPrefs() = default;
 
-CHvPrefs::~CHvPrefs() { FreeData(); }
+CHvPrefs::~CHvPrefs() {
+    FreeData();
+}
 
 void CHvPrefs::FreeData() {
     HvMem_Free(m_pValues);
@@ -288,7 +334,8 @@ CHvType* CHvPrefs::Create(int index) const {
 
 HRESULT CHvPrefs::SetTable(const HVPREFSTABLE& record, void* values, PFNHVTYPECREATOR* creators) {
     if (!values || !creators || record.nCount < 0 || record.cbValues < 0 ||
-        static_cast<int64_t>(record.nCount) * static_cast<int64_t>(sizeof(PFNHVTYPECREATOR)) > record.cbCreators) {
+        static_cast<int64_t>(record.nCount) * static_cast<int64_t>(sizeof(PFNHVTYPECREATOR)) >
+            record.cbCreators) {
         HvMem_Free(values);
         HvMem_Free(creators);
         return E_INVALIDARG;
@@ -322,7 +369,9 @@ HRESULT CHvPrefs::FillDefaults(void* buffer) {
     return S_OK;
 }
 
-HRESULT CHvPrefs::ResetToDefaults() { return m_pValues ? FillDefaults(m_pValues) : E_UNEXPECTED; }
+HRESULT CHvPrefs::ResetToDefaults() {
+    return m_pValues ? FillDefaults(m_pValues) : E_UNEXPECTED;
+}
 
 CHvType* CHvPrefs::TypeAt(const void* address) {
     if (!m_pValues) return nullptr;
@@ -366,7 +415,8 @@ HRESULT CHvPrefs::LoadFile(const wchar_t* fileName) {
     HRESULT hr = parser.ParseFile(m_szPath, &root, nullptr);
     if (FAILED(hr)) {
         // A file that is there but unreadable is kept for the user; only a real change replaces it.
-        if (hr != HV_E_OPENFILE || GetFileAttributesW(m_szPath) != INVALID_FILE_ATTRIBUTES) m_fFileDamaged = 1;
+        if (hr != HV_E_OPENFILE || GetFileAttributesW(m_szPath) != INVALID_FILE_ATTRIBUTES)
+            m_fFileDamaged = 1;
         return S_OK;
     }
     CHvPrefsXmlList& list = root.m_list;
@@ -385,8 +435,8 @@ HRESULT CHvPrefs::LoadFile(const wchar_t* fileName) {
                 if (!pref || CompareNames(pref->m_name, description.szName) != 0) continue;
                 // Only the first PREF of a name counts, usable or not.
                 const wchar_t* typeText = HvPrefs_TypeText(kind);
-                if (pref->m_version.IsComplete() && pref->m_version.GetValue() == type->GetVersion() && typeText &&
-                    CompareNames(pref->m_type, typeText) == 0 && pref->GetKind() == kind)
+                if (pref->m_version.IsComplete() && pref->m_version.GetValue() == type->GetVersion() &&
+                    typeText && CompareNames(pref->m_type, typeText) == 0 && pref->GetKind() == kind)
                     CopyFromNode(pref, kind, values + position, size);
                 break;
             }
@@ -416,8 +466,8 @@ HRESULT CHvPrefs::Save() {
         TypeHolder type(Create(i));
         if (!type) continue;
         int size = 0;
-        if (FAILED(type->GetValueSize(&size)) || size < 0 || size > m_cbValues - position || size > scratchSize ||
-            FAILED(type->GetValue(scratch, size, nullptr))) {
+        if (FAILED(type->GetValueSize(&size)) || size < 0 || size > m_cbValues - position ||
+            size > scratchSize || FAILED(type->GetValue(scratch, size, nullptr))) {
             complete = false;
             break;
         }

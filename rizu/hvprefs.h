@@ -1,14 +1,15 @@
-// CHvPrefs: one set of named, typed preferences kept as a single block of values, filled with defaults, loaded
-// from an XML file in the user's roaming application-data folder (only values that differ from their defaults
-// are stored there), written back at shutdown, and announced to the application's windows when changed.
+// CHvPrefs: one set of named, typed preferences kept as a single block of values, filled with defaults,
+// loaded from an XML file in the user's roaming application-data folder (only values that differ from their
+// defaults are stored there), written back at shutdown, and announced to the application's windows when
+// changed.
 //
 // The set is described by a table of creator functions, one per preference; each makes a typed value object
-// (CHvType) that knows the preference's name, kind, size, default, range and version. The store creates such an
-// object whenever it needs a description and deletes it right after.
+// (CHvType) that knows the preference's name, kind, size, default, range and version. The store creates such
+// an object whenever it needs a description and deletes it right after.
 //
-// File layout: ROOT holding PREFS holding one PREF per stored preference, with "name" and "type" attributes and
-// VERSION and VALUE children. A file that cannot be read leaves the defaults in force and is never replaced by
-// an empty set.
+// File layout: ROOT holding PREFS holding one PREF per stored preference, with "name" and "type" attributes
+// and VERSION and VALUE children. A file that cannot be read leaves the defaults in force and is never
+// replaced by an empty set.
 #pragma once
 
 #include "rizu/hvtype.h"
@@ -59,8 +60,15 @@ struct HVPREFCHANGE {
 };
 
 // XML nodes of the file.
-enum HVPREFKIND { HVPREFKIND_NONE, HVPREFKIND_INT32, HVPREFKIND_INT64, HVPREFKIND_DOUBLE, HVPREFKIND_STRING,
-                  HVPREFKIND_COLOR, HVPREFKIND_BOOL };
+enum HVPREFKIND {
+    HVPREFKIND_NONE,
+    HVPREFKIND_INT32,
+    HVPREFKIND_INT64,
+    HVPREFKIND_DOUBLE,
+    HVPREFKIND_STRING,
+    HVPREFKIND_COLOR,
+    HVPREFKIND_BOOL
+};
 
 // PREF: "name" and "type" attributes and the VERSION child.
 class CHvPrefsXmlBase : public CHvXMLNode {
@@ -100,7 +108,9 @@ template <typename Node, HVPREFKIND Kind> class CHvPrefsXmlTyped : public CHvPre
 public:
     CHvPrefsXmlTyped() { m_value.SetName(L"VALUE"); }
     int GetChildCount() override { return 2; }
-    CHvXMLNode* GetChild(int index) override { return index == 1 ? &m_value : CHvPrefsXmlBase::GetChild(index); }
+    CHvXMLNode* GetChild(int index) override {
+        return index == 1 ? &m_value : CHvPrefsXmlBase::GetChild(index);
+    }
     HVPREFKIND GetKind() const override { return Kind; }
     CHvXMLNode* GetValueNode() override { return &m_value; }
     bool HasValue() const override { return m_value.IsComplete() && m_value.m_taken; }
@@ -122,7 +132,8 @@ public:
     ~CHvPrefsXmlList() override;
     int GetChildCount() override { return m_items.nItems; }
     CHvXMLNode* GetChild(int index) override;
-    CHvXMLNode* FindChild(CHvXMLParser* parser, const HVXMLTEXT& name, const CHvXMLAttributes* attributes) override;
+    CHvXMLNode* FindChild(CHvXMLParser* parser, const HVXMLTEXT& name,
+                          const CHvXMLAttributes* attributes) override;
     HRESULT WriteValue(CHvXMLParser*, IStream*) override { return S_OK; }
     // Takes ownership of the node (deleting it when the append fails).
     HRESULT Append(CHvPrefsXmlBase* node);

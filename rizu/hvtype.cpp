@@ -7,14 +7,19 @@
 
 const GUID HVTYPE_KIND_INT32 = {0xBBB2DD23, 0x9ECE, 0x11D4, {0x81, 0x7F, 0x00, 0xB0, 0xD0, 0x49, 0x40, 0x62}};
 const GUID HVTYPE_KIND_INT64 = {0xBBB2DD28, 0x9ECE, 0x11D4, {0x81, 0x7F, 0x00, 0xB0, 0xD0, 0x49, 0x40, 0x62}};
-const GUID HVTYPE_KIND_DOUBLE = {0xBBB2DD21, 0x9ECE, 0x11D4, {0x81, 0x7F, 0x00, 0xB0, 0xD0, 0x49, 0x40, 0x62}};
+const GUID HVTYPE_KIND_DOUBLE = {
+    0xBBB2DD21, 0x9ECE, 0x11D4, {0x81, 0x7F, 0x00, 0xB0, 0xD0, 0x49, 0x40, 0x62}};
 const GUID HVTYPE_KIND_BOOL = {0xBBB2DD24, 0x9ECE, 0x11D4, {0x81, 0x7F, 0x00, 0xB0, 0xD0, 0x49, 0x40, 0x62}};
-const GUID HVTYPE_KIND_STRING = {0xBBB2DD25, 0x9ECE, 0x11D4, {0x81, 0x7F, 0x00, 0xB0, 0xD0, 0x49, 0x40, 0x62}};
+const GUID HVTYPE_KIND_STRING = {
+    0xBBB2DD25, 0x9ECE, 0x11D4, {0x81, 0x7F, 0x00, 0xB0, 0xD0, 0x49, 0x40, 0x62}};
 const GUID HVTYPE_KIND_ENUM = {0xBBB2DD22, 0x9ECE, 0x11D4, {0x81, 0x7F, 0x00, 0xB0, 0xD0, 0x49, 0x40, 0x62}};
-const GUID HVTYPE_KIND_BINARY = {0xBBB2DD26, 0x9ECE, 0x11D4, {0x81, 0x7F, 0x00, 0xB0, 0xD0, 0x49, 0x40, 0x62}};
-const GUID HVTYPE_KIND_BINARY2 = {0xBBB2DD27, 0x9ECE, 0x11D4, {0x81, 0x7F, 0x00, 0xB0, 0xD0, 0x49, 0x40, 0x62}};
+const GUID HVTYPE_KIND_BINARY = {
+    0xBBB2DD26, 0x9ECE, 0x11D4, {0x81, 0x7F, 0x00, 0xB0, 0xD0, 0x49, 0x40, 0x62}};
+const GUID HVTYPE_KIND_BINARY2 = {
+    0xBBB2DD27, 0x9ECE, 0x11D4, {0x81, 0x7F, 0x00, 0xB0, 0xD0, 0x49, 0x40, 0x62}};
 const GUID HVTYPE_KIND_COLOR = {0xF919BF72, 0x371A, 0x46B5, {0x86, 0x8F, 0x57, 0x5A, 0x47, 0x3D, 0x9E, 0xEA}};
-const GUID HVTYPE_KIND_POINTER = {0xE94AC46D, 0x97C3, 0x4514, {0xAB, 0xAB, 0x78, 0x57, 0x88, 0xDD, 0x78, 0xC8}};
+const GUID HVTYPE_KIND_POINTER = {
+    0xE94AC46D, 0x97C3, 0x4514, {0xAB, 0xAB, 0x78, 0x57, 0x88, 0xDD, 0x78, 0xC8}};
 
 namespace {
 
@@ -33,8 +38,10 @@ void SetTexts(HVTYPETEXTS& texts, const wchar_t* name, const wchar_t* label, con
 }
 
 template <typename T> void ClampRange(T minimum, T maximum, T& v) {
-    if (v < minimum) v = minimum;
-    else if (v > maximum) v = maximum;
+    if (v < minimum)
+        v = minimum;
+    else if (v > maximum)
+        v = maximum;
 }
 
 size_t MultiStringBytes(const wchar_t* items, int count) {
@@ -62,9 +69,13 @@ void* CHvType::operator new(size_t bytes) {
     return block;
 }
 
-void* CHvType::operator new(size_t bytes, const std::nothrow_t&) noexcept { return HvMem_AllocZ(bytes); }
+void* CHvType::operator new(size_t bytes, const std::nothrow_t&) noexcept {
+    return HvMem_AllocZ(bytes);
+}
 
-void CHvType::operator delete(void* block) { HvMem_Free(block); }
+void CHvType::operator delete(void* block) {
+    HvMem_Free(block);
+}
 
 HRESULT CHvType::AddState(uint32_t bits) {
     m_dwState |= bits;
@@ -84,7 +95,8 @@ HRESULT CHvType::GetState(uint32_t* out) const {
 
 // Fixed-size kinds
 
-template <typename D, typename Info, typename Value> HRESULT CHvTypeFixed<D, Info, Value>::Init(const void* info, int size) {
+template <typename D, typename Info, typename Value>
+HRESULT CHvTypeFixed<D, Info, Value>::Init(const void* info, int size) {
     if (!info && size == 0) {
         m_info = Info{};
         D::Defaults(m_info);
@@ -122,7 +134,8 @@ HRESULT CHvTypeFixed<D, Info, Value>::SetValue(const void* buffer, int size, uin
     return S_OK;
 }
 
-template <typename D, typename Info, typename Value> HRESULT CHvTypeFixed<D, Info, Value>::GetValueSize(int* out) {
+template <typename D, typename Info, typename Value>
+HRESULT CHvTypeFixed<D, Info, Value>::GetValueSize(int* out) {
     if (!out) return E_INVALIDARG;
     *out = sizeof(Value);
     return S_OK;
@@ -138,7 +151,8 @@ HRESULT CHvTypeFixed<D, Info, Value>::ValidateValue(void* buffer, int size) {
     return S_OK;
 }
 
-template <typename D, typename Info, typename Value> HRESULT CHvTypeFixed<D, Info, Value>::Clone(CHvType** out) {
+template <typename D, typename Info, typename Value>
+HRESULT CHvTypeFixed<D, Info, Value>::Clone(CHvType** out) {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
     D* copy = new (std::nothrow) D;
@@ -158,7 +172,8 @@ HRESULT CHvTypeFixed<D, Info, Value>::GetInfo(void* buffer, int size, int* outSi
     return S_OK;
 }
 
-template <typename D, typename Info, typename Value> HRESULT CHvTypeFixed<D, Info, Value>::GetInfoSize(int* out) {
+template <typename D, typename Info, typename Value>
+HRESULT CHvTypeFixed<D, Info, Value>::GetInfoSize(int* out) {
     if (!out) return E_INVALIDARG;
     *out = sizeof(Info);
     return S_OK;
@@ -178,7 +193,9 @@ void CHvType_Int32_SliderEdit::Defaults(HVTYPEINFO_INT32& i) {
     i.nEditor1 = 0, i.nEditor2 = 5;
 }
 
-void CHvType_Int32_SliderEdit::Clamp(const HVTYPEINFO_INT32& i, int32_t& v) { ClampRange(i.nMinimum, i.nMaximum, v); }
+void CHvType_Int32_SliderEdit::Clamp(const HVTYPEINFO_INT32& i, int32_t& v) {
+    ClampRange(i.nMinimum, i.nMaximum, v);
+}
 
 void CHvType_Int32_SliderEdit::BuildInfo(HVTYPEINFO_INT32* i, int32_t def, int32_t minimum, int32_t maximum,
                                          int32_t smallStep, int32_t largeStep, const wchar_t* name,
@@ -194,7 +211,9 @@ void CHvType_Int64_SliderEdit::Defaults(HVTYPEINFO_INT64& i) {
     i.nEditor1 = 0, i.nEditor2 = 5;
 }
 
-void CHvType_Int64_SliderEdit::Clamp(const HVTYPEINFO_INT64& i, int64_t& v) { ClampRange(i.nMinimum, i.nMaximum, v); }
+void CHvType_Int64_SliderEdit::Clamp(const HVTYPEINFO_INT64& i, int64_t& v) {
+    ClampRange(i.nMinimum, i.nMaximum, v);
+}
 
 void CHvType_Int64_SliderEdit::BuildInfo(HVTYPEINFO_INT64* i, int64_t def, int64_t minimum, int64_t maximum,
                                          int64_t smallStep, int64_t largeStep, const wchar_t* name,
@@ -210,12 +229,14 @@ void CHvType_Double_SliderEdit::Defaults(HVTYPEINFO_DOUBLE& i) {
     i.nDecimals = 3, i.nEditor1 = 0, i.nEditor2 = 5;
 }
 
-void CHvType_Double_SliderEdit::Clamp(const HVTYPEINFO_DOUBLE& i, double& v) { ClampRange(i.dMinimum, i.dMaximum, v); }
+void CHvType_Double_SliderEdit::Clamp(const HVTYPEINFO_DOUBLE& i, double& v) {
+    ClampRange(i.dMinimum, i.dMaximum, v);
+}
 
 void CHvType_Double_SliderEdit::BuildInfo(HVTYPEINFO_DOUBLE* i, double def, double minimum, double maximum,
-                                          double smallStep, double largeStep, int32_t decimals, const wchar_t* name,
-                                          const wchar_t* label, const wchar_t* description, int32_t editor1,
-                                          int32_t editor2) {
+                                          double smallStep, double largeStep, int32_t decimals,
+                                          const wchar_t* name, const wchar_t* label,
+                                          const wchar_t* description, int32_t editor1, int32_t editor2) {
     SetTexts(i->texts, name, label, description);
     i->dMinimum = minimum, i->dMaximum = maximum, i->dSmallStep = smallStep, i->dLargeStep = largeStep;
     i->dDefault = def, i->nDecimals = decimals, i->nEditor1 = editor1, i->nEditor2 = editor2;
@@ -223,8 +244,8 @@ void CHvType_Double_SliderEdit::BuildInfo(HVTYPEINFO_DOUBLE* i, double def, doub
 
 // Bool, Colour, Pointer
 
-void CHvType_Bool_CheckBox::BuildInfo(HVTYPEINFO_BOOL* i, int32_t def, const wchar_t* name, const wchar_t* label,
-                                      const wchar_t* description) {
+void CHvType_Bool_CheckBox::BuildInfo(HVTYPEINFO_BOOL* i, int32_t def, const wchar_t* name,
+                                      const wchar_t* label, const wchar_t* description) {
     SetTexts(i->texts, name, label, description);
     i->nDefault = def;
 }
@@ -248,7 +269,8 @@ HVTYPECOLOR CHvType_FloatRGBA_ColorPicker::DefaultOf(const HVTYPEINFO_COLOR& i) 
 }
 
 void CHvType_FloatRGBA_ColorPicker::BuildInfo(HVTYPEINFO_COLOR* i, float m2, float m1, float m0, float m3,
-                                              const wchar_t* name, const wchar_t* label, const wchar_t* description) {
+                                              const wchar_t* name, const wchar_t* label,
+                                              const wchar_t* description) {
     SetTexts(i->texts, name, label, description);
     i->fDefault[2] = m2, i->fDefault[1] = m1, i->fDefault[0] = m0, i->fDefault[3] = m3;
 }
@@ -260,7 +282,9 @@ void CHvType_Pointer_Value::BuildInfo(HVTYPEINFO_POINTER* i, const wchar_t* name
 
 // String
 
-CHvType_String_Edit::~CHvType_String_Edit() { FreeBuffer(); }
+CHvType_String_Edit::~CHvType_String_Edit() {
+    FreeBuffer();
+}
 
 void CHvType_String_Edit::FreeBuffer() {
     HvMem_Free(m_pBuffer);
@@ -308,7 +332,8 @@ HRESULT CHvType_String_Edit::SetValue(const void* buffer, int size, uint32_t fla
     } else {
         if (size == 0) return E_INVALIDARG;
         // The text is taken to its terminator, whatever the size said.
-        size_t chars = IsNarrow() ? strlen(static_cast<const char*>(buffer)) : wcslen(static_cast<const wchar_t*>(buffer));
+        size_t chars = IsNarrow() ? strlen(static_cast<const char*>(buffer))
+                                  : wcslen(static_cast<const wchar_t*>(buffer));
         if (chars >= 0x3FFFFFFF) return E_INVALIDARG;
         int length = static_cast<int>(chars) + 1;
         void* block = HvMem_AllocZ(static_cast<size_t>(length) * GetCharSize());
@@ -328,7 +353,9 @@ HRESULT CHvType_String_Edit::GetValueSize(int* out) {
     return S_OK;
 }
 
-HRESULT CHvType_String_Edit::ValidateValue(void* buffer, int) { return buffer ? S_OK : E_INVALIDARG; }
+HRESULT CHvType_String_Edit::ValidateValue(void* buffer, int) {
+    return buffer ? S_OK : E_INVALIDARG;
+}
 
 HRESULT CHvType_String_Edit::Clone(CHvType** out) {
     if (!out) return E_INVALIDARG;
@@ -366,15 +393,18 @@ HRESULT CHvType_String_Edit::GetInfoSize(int* out) {
     return S_OK;
 }
 
-void CHvType_String_Edit::BuildInfo(HVTYPEINFO_STRING* i, int32_t maxLength, uint32_t flags, const wchar_t* name,
-                                    const wchar_t* label, const wchar_t* description, int32_t editor) {
+void CHvType_String_Edit::BuildInfo(HVTYPEINFO_STRING* i, int32_t maxLength, uint32_t flags,
+                                    const wchar_t* name, const wchar_t* label, const wchar_t* description,
+                                    int32_t editor) {
     SetTexts(i->texts, name, label, description);
     i->nMaxLength = maxLength, i->dwFlags = flags, i->nEditor = editor;
 }
 
 // Binary
 
-CHvType_Binary_Edit::~CHvType_Binary_Edit() { FreeData(); }
+CHvType_Binary_Edit::~CHvType_Binary_Edit() {
+    FreeData();
+}
 
 void CHvType_Binary_Edit::FreeData() {
     HvMem_Free(m_pData);
@@ -395,7 +425,8 @@ HRESULT CHvType_Binary_Edit::Init(const void* info, int size) {
 
 HRESULT CHvType_Binary_Edit::GetDescription(HVTYPEDESCRIPTION* out) {
     if (!out) return E_INVALIDARG;
-    Describe(out, (m_info.dwFlags & HVTYPE_BINARY_ALT) ? HVTYPE_KIND_BINARY2 : HVTYPE_KIND_BINARY, m_info.texts);
+    Describe(out, (m_info.dwFlags & HVTYPE_BINARY_ALT) ? HVTYPE_KIND_BINARY2 : HVTYPE_KIND_BINARY,
+             m_info.texts);
     return S_OK;
 }
 
@@ -428,7 +459,9 @@ HRESULT CHvType_Binary_Edit::GetValueSize(int* out) {
     return S_OK;
 }
 
-HRESULT CHvType_Binary_Edit::ValidateValue(void* buffer, int) { return buffer ? S_OK : E_INVALIDARG; }
+HRESULT CHvType_Binary_Edit::ValidateValue(void* buffer, int) {
+    return buffer ? S_OK : E_INVALIDARG;
+}
 
 HRESULT CHvType_Binary_Edit::Clone(CHvType** out) {
     if (!out) return E_INVALIDARG;
@@ -461,15 +494,17 @@ HRESULT CHvType_Binary_Edit::GetInfoSize(int* out) {
     return S_OK;
 }
 
-void CHvType_Binary_Edit::BuildInfo(HVTYPEINFO_BINARY* i, uint32_t flags, const wchar_t* name, const wchar_t* label,
-                                    const wchar_t* description, int32_t editor) {
+void CHvType_Binary_Edit::BuildInfo(HVTYPEINFO_BINARY* i, uint32_t flags, const wchar_t* name,
+                                    const wchar_t* label, const wchar_t* description, int32_t editor) {
     SetTexts(i->texts, name, label, description);
     i->dwFlags = flags, i->nEditor = editor;
 }
 
 // Enumeration
 
-CHvType_Enum_ComboBox::~CHvType_Enum_ComboBox() { HvMem_Free(m_pInfo); }
+CHvType_Enum_ComboBox::~CHvType_Enum_ComboBox() {
+    HvMem_Free(m_pInfo);
+}
 
 HRESULT CHvType_Enum_ComboBox::Init(const void* info, int size) {
     HvMem_Free(m_pInfo);
@@ -498,8 +533,10 @@ HRESULT CHvType_Enum_ComboBox::GetDescription(HVTYPEDESCRIPTION* out) {
 }
 
 void CHvType_Enum_ComboBox::Clamp(int32_t& index) const {
-    if (index < 0) index = 0;
-    else if (index > m_pInfo->nItems) index = m_pInfo->nItems;
+    if (index < 0)
+        index = 0;
+    else if (index > m_pInfo->nItems)
+        index = m_pInfo->nItems;
 }
 
 HRESULT CHvType_Enum_ComboBox::GetValue(void* buffer, int size, int* outSize) {
@@ -567,8 +604,9 @@ HRESULT CHvType_Enum_ComboBox::GetInfoSize(int* out) {
 }
 
 HVTYPEINFO_ENUM* CHvType_Enum_ComboBox::BuildInfo(int32_t editor1, int32_t itemCount, int32_t defaultIndex,
-                                                  const wchar_t* items, const wchar_t* name, const wchar_t* label,
-                                                  const wchar_t* description, int32_t editor2) {
+                                                  const wchar_t* items, const wchar_t* name,
+                                                  const wchar_t* label, const wchar_t* description,
+                                                  int32_t editor2) {
     if (itemCount < 0) itemCount = 0;
     size_t itemBytes = MultiStringBytes(items, itemCount);
     size_t total = sizeof(HVTYPEINFO_ENUM) + itemBytes;
@@ -576,7 +614,8 @@ HVTYPEINFO_ENUM* CHvType_Enum_ComboBox::BuildInfo(int32_t editor1, int32_t itemC
     if (!info) return nullptr;
     info->cbSize = static_cast<uint32_t>(total);
     SetTexts(info->texts, name, label, description);
-    info->nEditor1 = editor1, info->nItems = itemCount, info->nDefault = defaultIndex, info->nEditor2 = editor2;
+    info->nEditor1 = editor1, info->nItems = itemCount, info->nDefault = defaultIndex,
+    info->nEditor2 = editor2;
     wcsncpy(info->szTag, L"Hello", 9);
     if (itemBytes) memcpy(info + 1, items, itemBytes);
     return info;

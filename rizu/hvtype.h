@@ -1,7 +1,7 @@
 // Typed values with editor kinds. A value object holds one setting with its description (name, label,
-// description text, limits, steps, default and editor hints) and its current value. Each kind names the editor
-// it asks for and identifies itself by a kind GUID. Value objects are zero-filled blocks of the shared process
-// heap; whoever creates one deletes it.
+// description text, limits, steps, default and editor hints) and its current value. Each kind names the
+// editor it asks for and identifies itself by a kind GUID. Value objects are zero-filled blocks of the shared
+// process heap; whoever creates one deletes it.
 #pragma once
 
 #include "hvcore/hvcore.h"
@@ -120,8 +120,8 @@ public:
     CHvType(const CHvType&) = delete;
     CHvType& operator=(const CHvType&) = delete;
 
-    // A null record with size 0 applies the kind's defaults; otherwise size must equal the record size (E_FAIL).
-    // The current value becomes the default.
+    // A null record with size 0 applies the kind's defaults; otherwise size must equal the record size
+    // (E_FAIL). The current value becomes the default.
     virtual HRESULT Init(const void* info, int size) = 0;
     virtual HRESULT GetDescription(HVTYPEDESCRIPTION* out) = 0;
     // Fixed-size kinds: size must equal the value size (E_INVALIDARG).
@@ -180,9 +180,9 @@ public:
     static void Defaults(HVTYPEINFO_INT32& info);
     static int32_t DefaultOf(const HVTYPEINFO_INT32& info) { return info.nDefault; }
     static void Clamp(const HVTYPEINFO_INT32& info, int32_t& v);
-    static void BuildInfo(HVTYPEINFO_INT32* info, int32_t def, int32_t minimum, int32_t maximum, int32_t smallStep,
-                          int32_t largeStep, const wchar_t* name, const wchar_t* label, const wchar_t* description,
-                          int32_t editor1, int32_t editor2);
+    static void BuildInfo(HVTYPEINFO_INT32* info, int32_t def, int32_t minimum, int32_t maximum,
+                          int32_t smallStep, int32_t largeStep, const wchar_t* name, const wchar_t* label,
+                          const wchar_t* description, int32_t editor1, int32_t editor2);
 };
 
 class CHvType_Int64_SliderEdit : public CHvTypeFixed<CHvType_Int64_SliderEdit, HVTYPEINFO_INT64, int64_t> {
@@ -191,9 +191,9 @@ public:
     static void Defaults(HVTYPEINFO_INT64& info);
     static int64_t DefaultOf(const HVTYPEINFO_INT64& info) { return info.nDefault; }
     static void Clamp(const HVTYPEINFO_INT64& info, int64_t& v);
-    static void BuildInfo(HVTYPEINFO_INT64* info, int64_t def, int64_t minimum, int64_t maximum, int64_t smallStep,
-                          int64_t largeStep, const wchar_t* name, const wchar_t* label, const wchar_t* description,
-                          int32_t editor1, int32_t editor2);
+    static void BuildInfo(HVTYPEINFO_INT64* info, int64_t def, int64_t minimum, int64_t maximum,
+                          int64_t smallStep, int64_t largeStep, const wchar_t* name, const wchar_t* label,
+                          const wchar_t* description, int32_t editor1, int32_t editor2);
 };
 
 class CHvType_Double_SliderEdit : public CHvTypeFixed<CHvType_Double_SliderEdit, HVTYPEINFO_DOUBLE, double> {
@@ -202,9 +202,9 @@ public:
     static void Defaults(HVTYPEINFO_DOUBLE& info);
     static double DefaultOf(const HVTYPEINFO_DOUBLE& info) { return info.dDefault; }
     static void Clamp(const HVTYPEINFO_DOUBLE& info, double& v);
-    static void BuildInfo(HVTYPEINFO_DOUBLE* info, double def, double minimum, double maximum, double smallStep,
-                          double largeStep, int32_t decimals, const wchar_t* name, const wchar_t* label,
-                          const wchar_t* description, int32_t editor1, int32_t editor2);
+    static void BuildInfo(HVTYPEINFO_DOUBLE* info, double def, double minimum, double maximum,
+                          double smallStep, double largeStep, int32_t decimals, const wchar_t* name,
+                          const wchar_t* label, const wchar_t* description, int32_t editor1, int32_t editor2);
 };
 
 class CHvType_Bool_CheckBox : public CHvTypeFixed<CHvType_Bool_CheckBox, HVTYPEINFO_BOOL, int32_t> {
@@ -321,9 +321,9 @@ public:
     bool IsReady() const { return m_fReady != 0; }
     int32_t GetIndex() const { return m_nIndex; }
     // Allocates a record (free it with HvMem_Free): items is nItems consecutive zero-terminated texts.
-    static HVTYPEINFO_ENUM* BuildInfo(int32_t editor1, int32_t itemCount, int32_t defaultIndex, const wchar_t* items,
-                                      const wchar_t* name, const wchar_t* label, const wchar_t* description,
-                                      int32_t editor2);
+    static HVTYPEINFO_ENUM* BuildInfo(int32_t editor1, int32_t itemCount, int32_t defaultIndex,
+                                      const wchar_t* items, const wchar_t* name, const wchar_t* label,
+                                      const wchar_t* description, int32_t editor2);
 
 private:
     void Clamp(int32_t& index) const;

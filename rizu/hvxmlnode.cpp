@@ -12,7 +12,9 @@ namespace {
 constexpr uint32_t kListSkipSpace = 0x2; // leading white space of each item is dropped
 constexpr uint32_t kListNoCollect = 0x4; // the text is checked but no items are kept
 
-bool IsSeparator(const CHvString& separators, wchar_t c) { return separators.Find(c) >= 0; }
+bool IsSeparator(const CHvString& separators, wchar_t c) {
+    return separators.Find(c) >= 0;
+}
 
 // Reads up to count numbers (integers with a comma ending each, or doubles), each preceded by white space and
 // at most one comma. All values are written only when every one was read.
@@ -23,8 +25,10 @@ template <typename T> HRESULT ReadNumbers(const HVXMLTEXT& text, T* values, int 
         rest = HvXmlText_SkipSpace(rest);
         if (!HvXmlText_IsEmpty(rest) && rest.pText[0] == L',') rest = HvXmlText_Mid(rest, 1);
         HVXMLTEXT end;
-        if constexpr (std::is_floating_point_v<T>) read[i] = static_cast<T>(HvXmlText_ParseDouble(rest, 0, &end));
-        else read[i] = HvXmlText_ParseInt(rest, HVXMLNUM_COMMA_ENDS, &end);
+        if constexpr (std::is_floating_point_v<T>)
+            read[i] = static_cast<T>(HvXmlText_ParseDouble(rest, 0, &end));
+        else
+            read[i] = HvXmlText_ParseInt(rest, HVXMLNUM_COMMA_ENDS, &end);
         if (end.pText == rest.pText) return HV_E_MALFORMED;
         rest = end;
     }
@@ -52,13 +56,21 @@ void* CHvXMLNode::operator new(size_t bytes) {
     return block;
 }
 
-void* CHvXMLNode::operator new(size_t bytes, const std::nothrow_t&) noexcept { return HvMem_AllocZ(bytes); }
+void* CHvXMLNode::operator new(size_t bytes, const std::nothrow_t&) noexcept {
+    return HvMem_AllocZ(bytes);
+}
 
-void CHvXMLNode::operator delete(void* block) { HvMem_Free(block); }
+void CHvXMLNode::operator delete(void* block) {
+    HvMem_Free(block);
+}
 
-int CHvXMLNode::GetChildCount() { return 0; }
+int CHvXMLNode::GetChildCount() {
+    return 0;
+}
 
-CHvXMLNode* CHvXMLNode::GetChild(int) { return nullptr; }
+CHvXMLNode* CHvXMLNode::GetChild(int) {
+    return nullptr;
+}
 
 CHvXMLNode* CHvXMLNode::FindChild(CHvXMLParser*, const HVXMLTEXT& name, const CHvXMLAttributes*) {
     int count = GetChildCount();
@@ -77,7 +89,7 @@ HRESULT CHvXMLNode::OnStartElement(const CHvXMLAttributes* attributes) {
 HRESULT CHvXMLNode::OnText(CHvXMLParser* parser, const HVXMLTEXT& text, int) {
     HVXMLTEXT rest = HvXmlText_SkipSpace(text);
     if (HvXmlText_IsEmpty(rest)) return S_OK;
-    if (SUCCEEDED(ParseValue(rest)) || !parser) return S_OK;
+    if (SUCCEEDED(ParseValue(rest)) || !parser || !parser->HasLog()) return S_OK;
     wchar_t value[2601];
     HvXmlText_CopyTo(rest, value, 2601);
     CHvString message;
@@ -91,15 +103,25 @@ HRESULT CHvXMLNode::OnEndElement() {
     return S_OK;
 }
 
-HRESULT CHvXMLNode::ParseValue(const HVXMLTEXT&) { return E_NOTIMPL; }
+HRESULT CHvXMLNode::ParseValue(const HVXMLTEXT&) {
+    return E_NOTIMPL;
+}
 
-HRESULT CHvXMLNode::WriteValue(CHvXMLParser*, IStream*) { return E_NOTIMPL; }
+HRESULT CHvXMLNode::WriteValue(CHvXMLParser*, IStream*) {
+    return E_NOTIMPL;
+}
 
-HRESULT CHvXMLNode::ExchangeAttributes(const CHvXMLAttributes*, CHvString*) { return S_OK; }
+HRESULT CHvXMLNode::ExchangeAttributes(const CHvXMLAttributes*, CHvString*) {
+    return S_OK;
+}
 
-void CHvXMLNode::SetName(const wchar_t* name) { HvXmlText_CopyTo(HvXmlText_Make(name), m_szName, kNameSize); }
+void CHvXMLNode::SetName(const wchar_t* name) {
+    HvXmlText_CopyTo(HvXmlText_Make(name), m_szName, kNameSize);
+}
 
-void CHvXMLNode::SetName(const HVXMLTEXT& name) { HvXmlText_CopyTo(name, m_szName, kNameSize); }
+void CHvXMLNode::SetName(const HVXMLTEXT& name) {
+    HvXmlText_CopyTo(name, m_szName, kNameSize);
+}
 
 void CHvXMLNode::ReportError(CHvXMLParser* parser, const wchar_t* text) {
     if (parser) parser->ReportError(text);
@@ -172,19 +194,25 @@ HRESULT CHvXMLNode_Bool::WriteValue(CHvXMLParser* parser, IStream* stream) {
 
 // Int, Int64, Double
 
-HRESULT CHvXMLNode_Int::ParseValue(const HVXMLTEXT& text) { return HvXmlText_ToInt(text, &m_value); }
+HRESULT CHvXMLNode_Int::ParseValue(const HVXMLTEXT& text) {
+    return HvXmlText_ToInt(text, &m_value);
+}
 
 HRESULT CHvXMLNode_Int::WriteValue(CHvXMLParser* parser, IStream* stream) {
     return WriteFormatted(parser, stream, HvXml_FormatInt(m_value));
 }
 
-HRESULT CHvXMLNode_Int64::ParseValue(const HVXMLTEXT& text) { return HvXmlText_ToInt64(text, &m_value); }
+HRESULT CHvXMLNode_Int64::ParseValue(const HVXMLTEXT& text) {
+    return HvXmlText_ToInt64(text, &m_value);
+}
 
 HRESULT CHvXMLNode_Int64::WriteValue(CHvXMLParser* parser, IStream* stream) {
     return WriteFormatted(parser, stream, HvXml_FormatInt64(m_value));
 }
 
-HRESULT CHvXMLNode_Double::ParseValue(const HVXMLTEXT& text) { return HvXmlText_ToDouble(text, &m_value); }
+HRESULT CHvXMLNode_Double::ParseValue(const HVXMLTEXT& text) {
+    return HvXmlText_ToDouble(text, &m_value);
+}
 
 HRESULT CHvXMLNode_Double::WriteValue(CHvXMLParser* parser, IStream* stream) {
     return WriteFormatted(parser, stream, HvXml_FormatDouble(m_value));
@@ -196,7 +224,9 @@ void CHvXMLNode_FColor::SetValue(const float value[4]) {
     for (int i = 0; i < 4; ++i) m_value[i] = value[i];
 }
 
-HRESULT CHvXMLNode_FColor::ParseValue(const HVXMLTEXT& text) { return ReadNumbers<float>(text, m_value, 4); }
+HRESULT CHvXMLNode_FColor::ParseValue(const HVXMLTEXT& text) {
+    return ReadNumbers<float>(text, m_value, 4);
+}
 
 HRESULT CHvXMLNode_FColor::WriteValue(CHvXMLParser* parser, IStream* stream) {
     CHvString s;
@@ -204,7 +234,9 @@ HRESULT CHvXMLNode_FColor::WriteValue(CHvXMLParser* parser, IStream* stream) {
     return WriteFormatted(parser, stream, s);
 }
 
-HRESULT CHvXMLNode_Point::ParseValue(const HVXMLTEXT& text) { return ReadNumbers<int32_t>(text, m_value, 2); }
+HRESULT CHvXMLNode_Point::ParseValue(const HVXMLTEXT& text) {
+    return ReadNumbers<int32_t>(text, m_value, 2);
+}
 
 HRESULT CHvXMLNode_Point::WriteValue(CHvXMLParser* parser, IStream* stream) {
     CHvString s;
@@ -212,7 +244,9 @@ HRESULT CHvXMLNode_Point::WriteValue(CHvXMLParser* parser, IStream* stream) {
     return WriteFormatted(parser, stream, s);
 }
 
-HRESULT CHvXMLNode_Rect::ParseValue(const HVXMLTEXT& text) { return ReadNumbers<int32_t>(text, m_value, 4); }
+HRESULT CHvXMLNode_Rect::ParseValue(const HVXMLTEXT& text) {
+    return ReadNumbers<int32_t>(text, m_value, 4);
+}
 
 HRESULT CHvXMLNode_Rect::WriteValue(CHvXMLParser* parser, IStream* stream) {
     CHvString s;
@@ -225,7 +259,9 @@ HRESULT CHvXMLNode_Rect::WriteValue(CHvXMLParser* parser, IStream* stream) {
 CHvXMLNode_StringList::CHvXMLNode_StringList(const wchar_t* separators, uint32_t flags)
     : m_separators(separators ? separators : L""), m_flags(flags) {}
 
-CHvXMLNode_StringList::~CHvXMLNode_StringList() { DestroyStrings(m_items); }
+CHvXMLNode_StringList::~CHvXMLNode_StringList() {
+    DestroyStrings(m_items);
+}
 
 const CHvString& CHvXMLNode_StringList::GetAt(int index) const {
     return reinterpret_cast<const CHvString*>(m_items.pItems)[index];
@@ -242,7 +278,9 @@ HRESULT CHvXMLNode_StringList::Append(const wchar_t* text) {
     return S_OK;
 }
 
-void CHvXMLNode_StringList::RemoveAll() { DestroyStrings(m_items); }
+void CHvXMLNode_StringList::RemoveAll() {
+    DestroyStrings(m_items);
+}
 
 HRESULT CHvXMLNode_StringList::ParseValue(const HVXMLTEXT& text) {
     RemoveAll();
@@ -276,9 +314,12 @@ HRESULT CHvXMLNode_StringList::WriteValue(CHvXMLParser* parser, IStream* stream)
 
 // IntList
 
-CHvXMLNode_IntList::CHvXMLNode_IntList(const wchar_t* separators) : m_separators(separators ? separators : L"") {}
+CHvXMLNode_IntList::CHvXMLNode_IntList(const wchar_t* separators)
+    : m_separators(separators ? separators : L"") {}
 
-CHvXMLNode_IntList::~CHvXMLNode_IntList() { RemoveAll(); }
+CHvXMLNode_IntList::~CHvXMLNode_IntList() {
+    RemoveAll();
+}
 
 HRESULT CHvXMLNode_IntList::Append(int32_t value) {
     if (!HvList_IsListFast(&m_items)) {

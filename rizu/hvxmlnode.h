@@ -1,7 +1,7 @@
-// Typed XML nodes. A CHvXMLNode stands for one element: it has a name, knows its children, takes the element's
-// attributes and text while a document is read (CHvXMLParser) and produces them again when a tree is written.
-// The typed nodes hold one value of a fixed kind and convert it from and to element text. Other subsystems
-// derive their own nodes from these classes, so the virtual operations below are a contract.
+// Typed XML nodes. A CHvXMLNode stands for one element: it has a name, knows its children, takes the
+// element's attributes and text while a document is read (CHvXMLParser) and produces them again when a tree
+// is written. The typed nodes hold one value of a fixed kind and convert it from and to element text. Other
+// subsystems derive their own nodes from these classes, so the virtual operations below are a contract.
 #pragma once
 
 #include "hvcore/hvlist.h"
@@ -27,7 +27,8 @@ public:
     virtual CHvXMLNode* GetChild(int index);
     // The child that takes an element of this name: the first child (GetChild order) whose name equals it
     // ignoring case. Derived nodes may create the child they return; they own it.
-    virtual CHvXMLNode* FindChild(CHvXMLParser* parser, const HVXMLTEXT& name, const CHvXMLAttributes* attributes);
+    virtual CHvXMLNode* FindChild(CHvXMLParser* parser, const HVXMLTEXT& name,
+                                  const CHvXMLAttributes* attributes);
     // Clears the complete flag and reads the attributes. A failure makes the parser skip the element.
     virtual HRESULT OnStartElement(const CHvXMLAttributes* attributes);
     // Text of the element, possibly in several pieces. The base skips leading white space and hands the rest

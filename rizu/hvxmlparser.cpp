@@ -1,12 +1,13 @@
 #include "rizu/hvxmlparser.h"
 
 #include "hvcore/hvfile.h"
-#include "hvcore/hvlist.h"
 #include "hvcore/hvmem.h"
 #include "rizu/hvxmlnode.h"
 #include "rizu/hvxmlreader.h"
 
 #include <cwchar>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -50,20 +51,23 @@ bool WriteAll(HANDLE file, const uint8_t* data, size_t size) {
 
 } // namespace
 
-// Routes the reader's events to the node that owns the current element. The stack holds the node of every
-// open element; a null entry marks an element whose subtree is skipped.
+// Routes the reader's events to the node that owns the current element.
 class CHvXMLParserHandler : public IHvXMLContentHandler {
 public:
     CHvXMLParserHandler(CHvXMLParser* parser, CHvXMLNode* root) : m_parser(parser), m_root(root) {}
-    ~CHvXMLParserHandler() {
-        if (HvList_IsListFast(&m_stack)) HvList_Destroy(&m_stack);
+
+    HRESULT Init() {
+        try {
+            m_stack.reserve(16);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
     }
 
-    HRESULT Init() { return HvList_CreateExZ(&m_stack, sizeof(void*), 10, 10, 0x4000000C, nullptr, 0, nullptr); }
-
     HRESULT OnStartElement(const HVXMLTEXT& name, const CHvXMLAttributes& attributes) override {
-        if (m_stack.nItems == 0) return StartDocumentElement(name, attributes);
-        CHvXMLNode* top = Top();
+        if (m_stack.empty()) return StartDocumentElement(name, attributes);
+        CHvXMLNode* top = m_stack.back();
         CHvXMLNode* child = nullptr;
         if (top) {
             child = top->FindChild(m_parser, name, &attributes);
@@ -77,24 +81,30 @@ public:
     }
 
     HRESULT OnEndElement(const HVXMLTEXT&) override {
-        if (m_stack.nItems == 0) return S_OK;
-        CHvXMLNode* top = Top();
+        if (m_stack.empty()) return S_OK;
+        CHvXMLNode* top = m_stack.back();
         HRESULT hr = top ? top->OnEndElement() : S_OK;
-        HvList_DeleteList(&m_stack, m_stack.nItems - 1, 1, 0);
+        m_stack.pop_back();
         return FAILED(hr) ? hr : S_OK;
     }
 
     HRESULT OnCharacters(const HVXMLTEXT& text) override {
-        CHvXMLNode* top = m_stack.nItems ? Top() : nullptr;
+        CHvXMLNode* top = m_stack.empty() ? nullptr : m_stack.back();
         if (!top) return S_OK;
-        HRESULT hr = top->OnText(m_parser, text, m_stack.nItems);
+        HRESULT hr = top->OnText(m_parser, text, static_cast<int>(m_stack.size()));
         return FAILED(hr) ? hr : S_OK;
     }
 
 private:
-    CHvXMLNode* Top() const { return reinterpret_cast<CHvXMLNode**>(m_stack.pItems)[m_stack.nItems - 1]; }
-
-    HRESULT Push(CHvXMLNode* node) { return HvList_InsertList(&m_stack, -1, &node, 1); }
+    // The reader bounds the depth, so the stack stays small; a push fails only when memory is short.
+    HRESULT Push(CHvXMLNode* node) {
+        try {
+            m_stack.push_back(node);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    }
 
     HRESULT StartDocumentElement(const HVXMLTEXT& name, const CHvXMLAttributes& attributes) {
         int32_t major = 0, minor = 0;
@@ -117,23 +127,30 @@ private:
         HvXmlText_CopyTo(name, element, static_cast<int>(sizeof(element) / sizeof(element[0])));
         wchar_t message[kNodeMessageSize];
         int line = m_parser->GetLineNumber();
-        if (line >= 0) swprintf(message, kNodeMessageSize, L"Unable to parse node <%ls> on line %d.", element, line);
-        else swprintf(message, kNodeMessageSize, L"Unable to parse node <%ls>.", element);
+        if (line >= 0)
+            swprintf(message, kNodeMessageSize, L"Unable to parse node <%ls> on line %d.", element, line);
+        else
+            swprintf(message, kNodeMessageSize, L"Unable to parse node <%ls>.", element);
         m_parser->AddLogEntry(1, message);
     }
 
     CHvXMLParser* m_parser;
     CHvXMLNode* m_root;
-    tHVLIST m_stack = {};
+    // The node of every open element, innermost last; a null entry marks an element whose subtree is skipped.
+    std::vector<CHvXMLNode*> m_stack;
 };
 
 CHvXMLParser::CHvXMLParser(int32_t wideOutput) : m_bWideOutput(wideOutput) {}
 
 CHvXMLParser::~CHvXMLParser() = default;
 
-HRESULT CHvXMLParser::OnDocumentVersion(int32_t, int32_t) { return S_OK; }
+HRESULT CHvXMLParser::OnDocumentVersion(int32_t, int32_t) {
+    return S_OK;
+}
 
-int CHvXMLParser::GetLineNumber() const { return m_pLocator ? m_pLocator->GetLineNumber() : -1; }
+int CHvXMLParser::GetLineNumber() const {
+    return m_pLocator ? m_pLocator->GetLineNumber() : -1;
+}
 
 HRESULT CHvXMLParser::AddLogEntry(DWORD kind, const wchar_t* text) {
     return m_pLog ? m_pLog->AddXmlEntry(kind, text) : S_OK;
@@ -164,8 +181,8 @@ HRESULT CHvXMLParser::ParseMemory(const void* data, size_t size, CHvXMLNode* roo
     hr = reader.Parse(data, size, &handler);
     if (hr == HV_E_MALFORMED && log && reader.GetErrorText()[0]) {
         CHvString message;
-        message.Format(600, L"%s (line %d) [Error code: 0x%.8lX].", reader.GetErrorText(), reader.GetLineNumber(),
-                       static_cast<unsigned long>(hr));
+        message.Format(600, L"%s (line %d) [Error code: 0x%.8lX].", reader.GetErrorText(),
+                       reader.GetLineNumber(), static_cast<unsigned long>(hr));
         log->AddXmlEntry(1, message);
     }
     m_pLocator = nullptr;
@@ -175,7 +192,8 @@ HRESULT CHvXMLParser::ParseMemory(const void* data, size_t size, CHvXMLNode* roo
 
 HRESULT CHvXMLParser::ParseFile(const wchar_t* path, CHvXMLNode* root, IHvXMLErrorSink* log) {
     if (!path || !root) return E_INVALIDARG;
-    FileHandle file(CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(
+        CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return HV_E_OPENFILE;
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.Get(), &size)) return E_FAIL;
@@ -183,8 +201,10 @@ HRESULT CHvXMLParser::ParseFile(const wchar_t* path, CHvXMLNode* root, IHvXMLErr
     void* buffer = HvMem_AllocZ(static_cast<size_t>(size.QuadPart));
     if (!buffer) return E_OUTOFMEMORY;
     HRESULT hr = HvReadFile(file.Get(), buffer, static_cast<uint64_t>(size.QuadPart), nullptr);
-    if (SUCCEEDED(hr)) hr = ParseMemory(buffer, static_cast<size_t>(size.QuadPart), root, log);
-    else hr = HV_E_READ;
+    if (SUCCEEDED(hr))
+        hr = ParseMemory(buffer, static_cast<size_t>(size.QuadPart), root, log);
+    else
+        hr = HV_E_READ;
     HvMem_Free(buffer);
     return hr;
 }
@@ -252,7 +272,9 @@ HRESULT CHvXMLParser::WriteNewLine(IStream* stream) {
     return hr;
 }
 
-void CHvXMLParser::Outdent() { m_nIndent = m_nIndent >= 2 ? m_nIndent - 2 : 0; }
+void CHvXMLParser::Outdent() {
+    m_nIndent = m_nIndent >= 2 ? m_nIndent - 2 : 0;
+}
 
 HRESULT CHvXMLParser::SaveToMemory(CHvXMLNode* root, void** data, size_t* size) {
     if (!data || !size) return E_INVALIDARG;
@@ -265,7 +287,8 @@ HRESULT CHvXMLParser::SaveToMemory(CHvXMLNode* root, void** data, size_t* size) 
     m_nIndent = 0;
     if (m_bWideOutput) {
         wchar_t declaration[sizeof(kDeclaration)];
-        for (size_t i = 0; i < sizeof(kDeclaration); ++i) declaration[i] = static_cast<wchar_t>(kDeclaration[i]);
+        for (size_t i = 0; i < sizeof(kDeclaration); ++i)
+            declaration[i] = static_cast<wchar_t>(kDeclaration[i]);
         hr = WriteText(stream, declaration);
     } else {
         hr = stream->Write(kDeclaration, sizeof(kDeclaration) - 1, nullptr);
@@ -316,13 +339,16 @@ HRESULT CHvXMLParser::SaveToFile(CHvXMLNode* root, const wchar_t* path) {
     CHvString temporary(path);
     temporary += L".~new";
     {
-        FileHandle file(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        FileHandle file(
+            CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.IsValid()) {
             hr = HV_E_CREATEFILE;
         } else {
-            bool ok = WriteAll(file.Get(), static_cast<const uint8_t*>(data), size) && FlushFileBuffers(file.Get());
+            bool ok =
+                WriteAll(file.Get(), static_cast<const uint8_t*>(data), size) && FlushFileBuffers(file.Get());
             ok = file.Close() && ok;
-            if (!ok) hr = E_FAIL;
+            if (!ok)
+                hr = E_FAIL;
             else if (!MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
                 hr = GetLastError() == ERROR_ACCESS_DENIED ? HV_E_CREATEFILE : E_FAIL;
             if (FAILED(hr)) DeleteFileW(temporary);

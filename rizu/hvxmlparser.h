@@ -45,6 +45,8 @@ public:
     HRESULT ParseFile(const wchar_t* path, CHvXMLNode* root, IHvXMLErrorSink* log);
     // Adds an error for a node (with the current line when known); nothing without a log.
     void ReportError(const wchar_t* text);
+    // Whether problems are being collected (nodes skip formatting reports nobody reads).
+    bool HasLog() const { return m_pLog != nullptr; }
     // The reader's current line during a parse; -1 outside one.
     int GetLineNumber() const;
     int32_t GetVersionMajor() const { return m_nVersionMajor; }
@@ -76,6 +78,6 @@ private:
     int32_t m_nIndent = 0;
     int32_t m_nVersionMajor = 0;
     int32_t m_nVersionMinor = 0;
-    IHvXMLErrorSink* m_pLog = nullptr;          // for the length of one parse
+    IHvXMLErrorSink* m_pLog = nullptr;        // for the length of one parse
     const CHvXMLReader* m_pLocator = nullptr; // the reader, for the length of one parse
 };

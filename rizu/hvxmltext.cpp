@@ -7,7 +7,11 @@
 
 namespace {
 
-bool IsSpace(wchar_t c) { return iswspace(c) != 0; }
+// iswspace, with the common ASCII answers given directly (white space is skipped for every value read).
+bool IsSpace(wchar_t c) {
+    if (c < 0x80) return c == L' ' || (c >= L'\t' && c <= L'\r');
+    return iswspace(c) != 0;
+}
 
 // A span as pointer and exact length (a null pointer is empty).
 struct Run {
@@ -20,7 +24,9 @@ Run RunOf(const HVXMLTEXT& text) {
     return {text.pText, text.nLength < 0 ? static_cast<int>(wcslen(text.pText)) : text.nLength};
 }
 
-HVXMLTEXT SpanOf(const wchar_t* p, int n) { return HVXMLTEXT{p, n}; }
+HVXMLTEXT SpanOf(const wchar_t* p, int n) {
+    return HVXMLTEXT{p, n};
+}
 
 bool IsAscii(const wchar_t* p, int n) {
     for (int i = 0; i < n; ++i)
@@ -28,7 +34,9 @@ bool IsAscii(const wchar_t* p, int n) {
     return true;
 }
 
-wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
+wchar_t FoldAscii(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;
+}
 
 // Equality of two texts of known lengths: 0 when equal. Case is ignored the way lstrcmpiW ignores it; plain
 // ASCII (every name in the framework's files) is folded directly, which is far cheaper than a locale compare.
@@ -60,7 +68,9 @@ int Digit(wchar_t c, bool hex) {
 }
 
 // The base of an integer is decided on the text as given, before white space is skipped.
-bool IsHexText(const Run& r) { return r.n > 0 && (r.p[0] == L'#' || (r.n > 2 && r.p[0] == L'0' && r.p[1] == L'x')); }
+bool IsHexText(const Run& r) {
+    return r.n > 0 && (r.p[0] == L'#' || (r.n > 2 && r.p[0] == L'0' && r.p[1] == L'x'));
+}
 
 // Accumulates the digits of a token after its sign; stops at the first character that is not a digit.
 template <typename T> T Accumulate(const wchar_t* token, bool hex, bool* negative) {
@@ -74,22 +84,33 @@ template <typename T> T Accumulate(const wchar_t* token, bool hex, bool* negativ
     return value;
 }
 
-bool OnlySpaceLeft(const HVXMLTEXT& rest) { return HvXmlText_IsEmpty(HvXmlText_SkipSpace(rest)); }
+bool OnlySpaceLeft(const HVXMLTEXT& rest) {
+    return HvXmlText_IsEmpty(HvXmlText_SkipSpace(rest));
+}
 
-bool Consumed(const HVXMLTEXT& start, const HVXMLTEXT& end) { return end.pText != start.pText; }
+bool Consumed(const HVXMLTEXT& start, const HVXMLTEXT& end) {
+    return end.pText != start.pText;
+}
 
 // Appends text to output with the framework's escaping (see HvXml_Escape).
 void AppendEscaped(CHvString& out, const wchar_t* text) {
     for (const wchar_t* p = text; *p; ++p) {
         switch (*p) {
-        case L'&': out.AppendText(L"&#38;"); break;
-        case L'<': out.AppendText(L"&#60;"); break;
-        case L'>': out.AppendText(L"&#62;"); break;
-        case L'\r':
-            if (p[1] == L'\n') break; // CR LF becomes LF
-            out.AppendText(L"&#13;");
-            break;
-        default: out.AppendChar(*p);
+            case L'&':
+                out.AppendText(L"&#38;");
+                break;
+            case L'<':
+                out.AppendText(L"&#60;");
+                break;
+            case L'>':
+                out.AppendText(L"&#62;");
+                break;
+            case L'\r':
+                if (p[1] == L'\n') break; // CR LF becomes LF
+                out.AppendText(L"&#13;");
+                break;
+            default:
+                out.AppendChar(*p);
         }
     }
 }
@@ -136,7 +157,9 @@ const SysColorName kSysColors[] = {
     {L"COLOR_BTNHILIGHT", COLOR_BTNHIGHLIGHT},
 };
 
-uint32_t PixelFromRgb(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return (a << 24) | (r << 16) | (g << 8) | b; }
+uint32_t PixelFromRgb(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
 
 HRESULT ColorFromHex(const HVXMLTEXT& afterHash, uint32_t* color) {
     Run r = RunOf(HvXmlText_SkipSpace(afterHash));
@@ -197,7 +220,9 @@ bool CHvXMLAttributes::Find(const wchar_t* name, HVXMLTEXT* value) const {
     return false;
 }
 
-bool HvXmlText_IsEmpty(const HVXMLTEXT& text) { return !text.pText || text.nLength == 0 || (text.nLength < 0 && !*text.pText); }
+bool HvXmlText_IsEmpty(const HVXMLTEXT& text) {
+    return !text.pText || text.nLength == 0 || (text.nLength < 0 && !*text.pText);
+}
 
 int HvXmlText_Length(const HVXMLTEXT& text) {
     if (!text.pText) return 0;
@@ -381,9 +406,12 @@ HRESULT HvXmlText_ToColor(const HVXMLTEXT& text, uint32_t* color) {
     uint32_t value = 0;
     HRESULT hr;
     wchar_t first = t.pText[0];
-    if (first == L'#') hr = ColorFromHex(HvXmlText_Mid(t, 1), &value);
-    else if (iswalpha(first)) hr = ColorFromName(t, &value);
-    else hr = ColorFromNumbers(t, &value);
+    if (first == L'#')
+        hr = ColorFromHex(HvXmlText_Mid(t, 1), &value);
+    else if (iswalpha(first))
+        hr = ColorFromName(t, &value);
+    else
+        hr = ColorFromNumbers(t, &value);
     if (SUCCEEDED(hr) && color) *color = value;
     return hr;
 }
@@ -440,8 +468,10 @@ CHvString HvXml_FormatVersion(int32_t major, int32_t minor) {
 CHvString HvXml_FormatColor(uint32_t color) {
     unsigned a = color >> 24, r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
     CHvString s;
-    if (a == 255) s.Format(16, L"%d,%d,%d", r, g, b);
-    else s.Format(20, L"%d,%d,%d,%d", r, g, b, a);
+    if (a == 255)
+        s.Format(16, L"%d,%d,%d", r, g, b);
+    else
+        s.Format(20, L"%d,%d,%d,%d", r, g, b, a);
     return s;
 }
 
@@ -464,7 +494,8 @@ uint32_t HvXml_TextToFlags(const HVXMLNAMEDVALUE* table, int count, const HVXMLT
         while (stop < r.n && r.p[stop] != L',') ++stop;
         HVXMLTEXT piece = HvXmlText_SkipSpace(SpanOf(r.p + start, stop - start));
         for (int i = 0; table && i < count; ++i)
-            if (HvXmlText_CompareNoCase(piece, table[i].pszName) == 0) flags |= static_cast<uint32_t>(table[i].nValue);
+            if (HvXmlText_CompareNoCase(piece, table[i].pszName) == 0)
+                flags |= static_cast<uint32_t>(table[i].nValue);
         start = stop + 1;
     }
     return flags;
@@ -503,8 +534,10 @@ HRESULT HvXmlAttr_Append(CHvString* output, const wchar_t* name, const wchar_t* 
 
 HRESULT HvXmlAttr_AppendQualified(CHvString* output, const wchar_t* nameSpace, const wchar_t* localName,
                                   const wchar_t* qualifiedName, const wchar_t* type, const wchar_t* value) {
-    if (!output || !localName || !qualifiedName || !value || !*localName || !*qualifiedName) return E_INVALIDARG;
-    if ((nameSpace && *nameSpace) || (type && *type) || wcscmp(localName, qualifiedName) != 0) return E_NOTIMPL;
+    if (!output || !localName || !qualifiedName || !value || !*localName || !*qualifiedName)
+        return E_INVALIDARG;
+    if ((nameSpace && *nameSpace) || (type && *type) || wcscmp(localName, qualifiedName) != 0)
+        return E_NOTIMPL;
     return HvXmlAttr_Append(output, localName, value);
 }
 
@@ -513,8 +546,8 @@ namespace {
 // The common frame of the exchange functions: read converts a present attribute's text and tells whether it
 // was accepted; write formats the value.
 template <typename T, typename Read, typename Write>
-HRESULT Exchange(const CHvXMLAttributes* attributes, CHvString* output, T* value, const wchar_t* name, const T& def,
-                 Read read, Write write) {
+HRESULT Exchange(const CHvXMLAttributes* attributes, CHvString* output, T* value, const wchar_t* name,
+                 const T& def, Read read, Write write) {
     if (!value) return S_OK;
     if (attributes) {
         *value = def;
@@ -561,13 +594,15 @@ HRESULT HvXmlAttr_ExchangeInt(const CHvXMLAttributes* attributes, CHvString* out
 
 HRESULT HvXmlAttr_ExchangeUInt(const CHvXMLAttributes* attributes, CHvString* output, uint32_t* value,
                                const wchar_t* name, uint32_t def) {
-    return Exchange<uint32_t>(attributes, output, value, name, def, WholeInteger<uint32_t>(HvXmlText_ParseUInt),
+    return Exchange<uint32_t>(attributes, output, value, name, def,
+                              WholeInteger<uint32_t>(HvXmlText_ParseUInt),
                               [](uint32_t v) { return HvXml_FormatInt(static_cast<int32_t>(v)); });
 }
 
 HRESULT HvXmlAttr_ExchangeInt64(const CHvXMLAttributes* attributes, CHvString* output, int64_t* value,
                                 const wchar_t* name, int64_t def) {
-    return Exchange<int64_t>(attributes, output, value, name, def, WholeInteger<int64_t>(HvXmlText_ParseInt64),
+    return Exchange<int64_t>(attributes, output, value, name, def,
+                             WholeInteger<int64_t>(HvXmlText_ParseInt64),
                              [](int64_t v) { return HvXml_FormatInt64(v); });
 }
 

@@ -14,7 +14,9 @@ struct HVXMLTEXT {
     int32_t nLength;
 };
 
-inline HVXMLTEXT HvXmlText_Make(const wchar_t* text, int length = -1) { return HVXMLTEXT{text, length}; }
+inline HVXMLTEXT HvXmlText_Make(const wchar_t* text, int length = -1) {
+    return HVXMLTEXT{text, length};
+}
 
 // One entry of a flag or enumeration table.
 struct HVXMLNAMEDVALUE {
@@ -22,8 +24,8 @@ struct HVXMLNAMEDVALUE {
     int32_t nValue;
 };
 
-// The attributes of the element being opened, as the XML reader found them (values already decoded). The spans
-// point into the reader's buffer and are valid only during the call that receives them.
+// The attributes of the element being opened, as the XML reader found them (values already decoded). The
+// spans point into the reader's buffer and are valid only during the call that receives them.
 struct HVXMLATTRIBUTE {
     HVXMLTEXT name;
     HVXMLTEXT value;
@@ -104,8 +106,9 @@ HRESULT HvXmlAttr_Append(CHvString* output, const wchar_t* name, const wchar_t* 
 HRESULT HvXmlAttr_AppendQualified(CHvString* output, const wchar_t* nameSpace, const wchar_t* localName,
                                   const wchar_t* qualifiedName, const wchar_t* type, const wchar_t* value);
 
-// Exchange: with attributes, the value is read (the default when the attribute is missing or unreadable); with
-// an output, the value is appended as an attribute; with neither, the value is set to the default. S_OK always.
+// Exchange: with attributes, the value is read (the default when the attribute is missing or unreadable);
+// with an output, the value is appended as an attribute; with neither, the value is set to the default. S_OK
+// always.
 HRESULT HvXmlAttr_ExchangeString(const CHvXMLAttributes* attributes, CHvString* output, CHvString* value,
                                  const wchar_t* name, const wchar_t* def);
 HRESULT HvXmlAttr_ExchangeInt(const CHvXMLAttributes* attributes, CHvString* output, int32_t* value,

@@ -10,8 +10,9 @@
 namespace {
 
 std::string MakeDocument(size_t targetBytes) {
-    std::string doc = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n\r\n<ROOT version=\"1.2\">\r\n"
-                      "  <ITEMS>\r\n";
+    std::string doc =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n\r\n<ROOT version=\"1.2\">\r\n"
+        "  <ITEMS>\r\n";
     char piece[512];
     for (int i = 0; doc.size() < targetBytes; ++i) {
         snprintf(piece, sizeof(piece),
@@ -54,7 +55,9 @@ public:
     }
     int GetChildCount() override { return 3; }
     CHvXMLNode* GetChild(int i) override {
-        return i == 0 ? static_cast<CHvXMLNode*>(&m_title) : i == 1 ? static_cast<CHvXMLNode*>(&m_value) : &m_rect;
+        return i == 0   ? static_cast<CHvXMLNode*>(&m_title)
+               : i == 1 ? static_cast<CHvXMLNode*>(&m_value)
+                        : &m_rect;
     }
     HRESULT ExchangeAttributes(const CHvXMLAttributes* a, CHvString* out) override {
         HvXmlAttr_ExchangeString(a, out, &m_name, L"name", L"");
@@ -131,7 +134,8 @@ int main() {
            counts.attributes, counts.characters);
     printf("reader only:           %7.1f ms  %7.1f MB/s\n", bestReader * 1000.0, mb / bestReader);
     printf("parser into typed nodes: %5.1f ms  %7.1f MB/s\n", bestParser * 1000.0, mb / bestParser);
-    printf("last item: id %d value %d title '%ls'\n", root.m_items.m_item.m_id, root.m_items.m_item.m_value.GetValue(),
+    printf("last item: id %d value %d title '%ls'\n", root.m_items.m_item.m_id,
+           root.m_items.m_item.m_value.GetValue(),
            static_cast<const wchar_t*>(root.m_items.m_item.m_title.GetValue()));
     return 0;
 }

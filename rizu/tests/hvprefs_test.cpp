@@ -127,11 +127,12 @@ protected:
     bool FileExists(const wchar_t* name = HVFWPREFS_FILE_NAME) const {
         return GetFileAttributesW(FilePath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
-    // A framework set loaded from a file with these PREF elements (or this whole document when it has a declaration).
+    // A framework set loaded from a file with these PREF elements (or this whole document when it has a
+    // declaration).
     void LoadFramework(CHvFRMWRKPrefs& prefs, const std::string& prefElements) {
-        std::string doc = prefElements.rfind("<?xml", 0) == 0
-                              ? prefElements
-                              : std::string(kDeclaration) + "<ROOT><PREFS>" + prefElements + "</PREFS></ROOT>";
+        std::string doc = prefElements.rfind("<?xml", 0) == 0 ? prefElements
+                                                              : std::string(kDeclaration) + "<ROOT><PREFS>" +
+                                                                    prefElements + "</PREFS></ROOT>";
         wchar_t buffer[MAX_PATH];
         host.GetAppDataFolder(buffer, MAX_PATH);
         WriteFile(FilePath(), doc);
@@ -218,18 +219,17 @@ TEST_F(Prefs, OneChangedValueIsTheWholeFile) {
     prefs.GetPrefs()->eDrawDibMode = 2;
     ASSERT_EQ(prefs.Save(), S_OK);
     const std::string file = ReadFile(FilePath());
-    EXPECT_EQ(file, std::string(kDeclaration) +
-                        "<ROOT>\r\n"
-                        "  <PREFS>\r\n"
-                        "    <PREF name=\"eDrawDibMode\" type=\"Int32\">\r\n"
-                        "      <VERSION>1</VERSION>\r\n"
-                        "      <VALUE>2</VALUE>\r\n"
-                        "    </PREF>\r\n"
-                        "\r\n"
-                        "  </PREFS>\r\n"
-                        "\r\n"
-                        "</ROOT>\r\n"
-                        "\r\n");
+    EXPECT_EQ(file, std::string(kDeclaration) + "<ROOT>\r\n"
+                                                "  <PREFS>\r\n"
+                                                "    <PREF name=\"eDrawDibMode\" type=\"Int32\">\r\n"
+                                                "      <VERSION>1</VERSION>\r\n"
+                                                "      <VALUE>2</VALUE>\r\n"
+                                                "    </PREF>\r\n"
+                                                "\r\n"
+                                                "  </PREFS>\r\n"
+                                                "\r\n"
+                                                "</ROOT>\r\n"
+                                                "\r\n");
 
     HvDib_SetDrawMode(0);
     CHvFRMWRKPrefs next;
@@ -264,12 +264,16 @@ TEST_F(Prefs, EveryKindRoundTrips) {
     v->pointer = v;
     ASSERT_EQ(prefs.Save(), S_OK);
     std::string file = ReadFile(FilePath(L"all.xml"));
-    EXPECT_NE(file.find("<PREF name=\"big\" type=\"Int64\">\r\n      <VERSION>2</VERSION>\r\n      <VALUE>-7</VALUE>"),
-              std::string::npos);
+    EXPECT_NE(
+        file.find(
+            "<PREF name=\"big\" type=\"Int64\">\r\n      <VERSION>2</VERSION>\r\n      <VALUE>-7</VALUE>"),
+        std::string::npos);
     EXPECT_NE(file.find("<VALUE>0.75</VALUE>"), std::string::npos);
-    EXPECT_NE(file.find("type=\"String\">\r\n      <VERSION>2</VERSION>\r\n      <VALUE>a&#60;b&#38;c</VALUE>"),
-              std::string::npos);
-    EXPECT_NE(file.find("type=\"Color\">\r\n      <VERSION>2</VERSION>\r\n      <VALUE>0.300, 0.200, 0.100, 0.500</VALUE>"),
+    EXPECT_NE(
+        file.find("type=\"String\">\r\n      <VERSION>2</VERSION>\r\n      <VALUE>a&#60;b&#38;c</VALUE>"),
+        std::string::npos);
+    EXPECT_NE(file.find("type=\"Color\">\r\n      <VERSION>2</VERSION>\r\n      <VALUE>0.300, 0.200, 0.100, "
+                        "0.500</VALUE>"),
               std::string::npos);
     EXPECT_NE(file.find("<VALUE>FALSE</VALUE>"), std::string::npos);
     EXPECT_EQ(file.find("pointer"), std::string::npos); // other kinds are never saved
@@ -296,39 +300,56 @@ TEST_F(Prefs, FileEntriesThatDoNotFitAreIgnored) {
         int32_t showSplash, splashDelay;
         const wchar_t* skin;
     } cases[] = {
-        {"kind mismatch", "<PREF name=\"fShowSplash\" type=\"Int32\"><VERSION>1</VERSION><VALUE>0</VALUE></PREF>", 1, 3000, L""},
-        {"version 0", "<PREF name=\"fShowSplash\" type=\"Bool\"><VERSION>0</VERSION><VALUE>FALSE</VALUE></PREF>", 1, 3000, L""},
+        {"kind mismatch",
+         "<PREF name=\"fShowSplash\" type=\"Int32\"><VERSION>1</VERSION><VALUE>0</VALUE></PREF>", 1, 3000,
+         L""},
+        {"version 0",
+         "<PREF name=\"fShowSplash\" type=\"Bool\"><VERSION>0</VERSION><VALUE>FALSE</VALUE></PREF>", 1, 3000,
+         L""},
         {"no version", "<PREF name=\"fShowSplash\" type=\"Bool\"><VALUE>FALSE</VALUE></PREF>", 1, 3000, L""},
-        {"old skin version", "<PREF name=\"szCurrentSkyn\" type=\"String\"><VERSION>3</VERSION><VALUE>old</VALUE></PREF>", 1,
+        {"old skin version",
+         "<PREF name=\"szCurrentSkyn\" type=\"String\"><VERSION>3</VERSION><VALUE>old</VALUE></PREF>", 1,
          3000, L""},
-        {"skin", "<PREF name=\"szCurrentSkyn\" type=\"String\"><VERSION>4</VERSION><VALUE>Dark &amp; Blue</VALUE></PREF>", 1,
-         3000, L"Dark & Blue"},
-        {"clamped", "<PREF name=\"dwSplashDelay\" type=\"Int32\"><VERSION>1</VERSION><VALUE>50000</VALUE></PREF>", 1, 30000, L""},
+        {"skin",
+         "<PREF name=\"szCurrentSkyn\" type=\"String\"><VERSION>4</VERSION><VALUE>Dark &amp; "
+         "Blue</VALUE></PREF>",
+         1, 3000, L"Dark & Blue"},
+        {"clamped",
+         "<PREF name=\"dwSplashDelay\" type=\"Int32\"><VERSION>1</VERSION><VALUE>50000</VALUE></PREF>", 1,
+         30000, L""},
         {"first duplicate counts even unusable",
          "<PREF name=\"fShowSplash\" type=\"Bool\"><VERSION>9</VERSION><VALUE>FALSE</VALUE></PREF>"
          "<PREF name=\"fShowSplash\" type=\"Bool\"><VERSION>1</VERSION><VALUE>FALSE</VALUE></PREF>",
          1, 3000, L""},
         {"case of elements and names",
-         "<pref name=\"FSHOWSPLASH\" type=\"bool\"><version>1</version><value>false</value></pref>", 0, 3000, L""},
-        {"attribute names are exact", "<PREF Name=\"fShowSplash\" type=\"Bool\"><VERSION>1</VERSION><VALUE>0</VALUE></PREF>",
-         1, 3000, L""},
-        {"missing type", "<PREF name=\"fShowSplash\"><VERSION>1</VERSION><VALUE>0</VALUE></PREF>", 1, 3000, L""},
-        {"unknown type", "<PREF name=\"fShowSplash\" type=\"Boolean\"><VERSION>1</VERSION><VALUE>0</VALUE></PREF>", 1, 3000, L""},
+         "<pref name=\"FSHOWSPLASH\" type=\"bool\"><version>1</version><value>false</value></pref>", 0, 3000,
+         L""},
+        {"attribute names are exact",
+         "<PREF Name=\"fShowSplash\" type=\"Bool\"><VERSION>1</VERSION><VALUE>0</VALUE></PREF>", 1, 3000,
+         L""},
+        {"missing type", "<PREF name=\"fShowSplash\"><VERSION>1</VERSION><VALUE>0</VALUE></PREF>", 1, 3000,
+         L""},
+        {"unknown type",
+         "<PREF name=\"fShowSplash\" type=\"Boolean\"><VERSION>1</VERSION><VALUE>0</VALUE></PREF>", 1, 3000,
+         L""},
         {"noise is ignored",
-         "stray text<PREF name=\"dwSplashDelay\" type=\"Int32\">x<EXTRA>1</EXTRA><VERSION>1</VERSION><VALUE>250</VALUE></PREF>"
+         "stray text<PREF name=\"dwSplashDelay\" "
+         "type=\"Int32\">x<EXTRA>1</EXTRA><VERSION>1</VERSION><VALUE>250</VALUE></PREF>"
          "<OTHER/>",
          1, 250, L""},
-        {"missing value keeps the default", "<PREF name=\"dwSplashDelay\" type=\"Int32\"><VERSION>1</VERSION></PREF>", 1, 3000,
-         L""},
+        {"missing value keeps the default",
+         "<PREF name=\"dwSplashDelay\" type=\"Int32\"><VERSION>1</VERSION></PREF>", 1, 3000, L""},
         {"unreadable value keeps the default",
-         "<PREF name=\"dwSplashDelay\" type=\"Int32\"><VERSION>1</VERSION><VALUE>soon</VALUE></PREF>", 1, 3000, L""},
+         "<PREF name=\"dwSplashDelay\" type=\"Int32\"><VERSION>1</VERSION><VALUE>soon</VALUE></PREF>", 1,
+         3000, L""},
         {"syntax error anywhere",
          "<PREF name=\"fShowSplash\" type=\"Bool\"><VERSION>1</VERSION><VALUE>0</VALUE></PREF>"
          "<PREF name=\"dwSplashDelay\" type=\"Int32\"><VERSION>1</VERSION><VALUE>250</VALUE></PREF><broken",
          1, 3000, L""},
-        {"another document element name reads the same", std::string(kDeclaration) +
-                                       "<Settings><PREFS><PREF name=\"dwSplashDelay\" type=\"Int32\"><VERSION>1</VERSION>"
-                                       "<VALUE>10</VALUE></PREF></PREFS></Settings>",
+        {"another document element name reads the same",
+         std::string(kDeclaration) +
+             "<Settings><PREFS><PREF name=\"dwSplashDelay\" type=\"Int32\"><VERSION>1</VERSION>"
+             "<VALUE>10</VALUE></PREF></PREFS></Settings>",
          1, 10, L""},
     };
     for (const Case& c : cases) {
@@ -350,7 +371,8 @@ TEST_F(Prefs, LongStringsAreCutToTheirField) {
 }
 
 TEST_F(Prefs, DamagedFileIsKeptUntilARealChange) {
-    const std::string damaged = std::string(kDeclaration) + "<ROOT><PREFS><PREF name=\"fShowSplash\" type=\"Bool\">";
+    const std::string damaged =
+        std::string(kDeclaration) + "<ROOT><PREFS><PREF name=\"fShowSplash\" type=\"Bool\">";
     {
         CHvFRMWRKPrefs prefs;
         LoadFramework(prefs, damaged);
@@ -446,8 +468,8 @@ HWND MakeWindow(HWND owner, Seen* seen) {
         wc.lpszClassName = L"RizuPrefsTestWindow";
         return RegisterClassW(&wc);
     }();
-    HWND window = CreateWindowExW(0, MAKEINTATOM(atom), L"", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, owner, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(0, MAKEINTATOM(atom), L"", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, owner,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(seen));
     return window;
 }
@@ -476,7 +498,8 @@ TEST_F(Prefs, ChangesReachTheMainWindowAndItsOwnedWindows) {
     DestroyWindow(owned);
     DestroyWindow(main);
     DestroyWindow(stranger);
-    EXPECT_EQ(HvPrefs_GetChangeMessage(), RegisterWindowMessageW(L"WM_PREFCHANGE_1C6E1E01-7E15-11d6-8183-00B0D0494062"));
+    EXPECT_EQ(HvPrefs_GetChangeMessage(),
+              RegisterWindowMessageW(L"WM_PREFCHANGE_1C6E1E01-7E15-11d6-8183-00B0D0494062"));
 }
 
 } // namespace

@@ -234,7 +234,8 @@ TEST(HvType, Enumeration) {
     EXPECT_STREQ(record->szTag, L"Hello");
     EXPECT_STREQ(reinterpret_cast<const wchar_t*>(record + 1), L"Default");
 
-    HVTYPEINFO_ENUM* info = CHvType_Enum_ComboBox::BuildInfo(1, 3, 2, L"one\0two\0three\0", L"e", L"E", L"enum", 4);
+    HVTYPEINFO_ENUM* info =
+        CHvType_Enum_ComboBox::BuildInfo(1, 3, 2, L"one\0two\0three\0", L"e", L"E", L"enum", 4);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->cbSize, sizeof(HVTYPEINFO_ENUM) + 14 * sizeof(wchar_t));
     CHvType_Enum_ComboBox type;

@@ -36,8 +36,8 @@ TEST(XmlNode, BoolRules) {
         const char* text;
         int32_t value;
         size_t errors;
-    } cases[] = {{"TRUE", 1, 0}, {"true", 1, 0}, {"False", 0, 0}, {"7", 7, 0},   {"  TRUE  ", 5, 1},
-                 {"x", 5, 1},    {"-3 and more", -3, 0}, {"#10", 16, 0}};
+    } cases[] = {{"TRUE", 1, 0},     {"true", 1, 0}, {"False", 0, 0},        {"7", 7, 0},
+                 {"  TRUE  ", 5, 1}, {"x", 5, 1},    {"-3 and more", -3, 0}, {"#10", 16, 0}};
     for (const Case& c : cases) {
         CHvXMLNode_Bool node(5);
         EXPECT_EQ(ReadInto(node, c.text), c.errors) << c.text;
@@ -52,8 +52,8 @@ TEST(XmlNode, IntegerAndDoubleRules) {
         const char* text;
         int32_t value;
         size_t errors;
-    } cases[] = {{"0x1F", 31, 0}, {"#1F", 31, 0}, {"-12", -12, 0}, {"12abc", 9, 1}, {"3.7", 3, 0},
-                 {"1,024", 1024, 0}, {"", 9, 0},  {"  8  ", 8, 0}};
+    } cases[] = {{"0x1F", 31, 0}, {"#1F", 31, 0},     {"-12", -12, 0}, {"12abc", 9, 1},
+                 {"3.7", 3, 0},   {"1,024", 1024, 0}, {"", 9, 0},      {"  8  ", 8, 0}};
     for (const Case& c : cases) {
         CHvXMLNode_Int node(9);
         EXPECT_EQ(ReadInto(node, c.text), c.errors) << c.text;

@@ -14,7 +14,8 @@ using xmltest::TempFolder;
 // A container with fixed children, as the callers of the parser build before a parse.
 class Group : public CHvXMLNode {
 public:
-    explicit Group(const wchar_t* name, std::vector<CHvXMLNode*> children = {}) : m_children(std::move(children)) {
+    explicit Group(const wchar_t* name, std::vector<CHvXMLNode*> children = {})
+        : m_children(std::move(children)) {
         SetName(name);
     }
     int GetChildCount() override { return static_cast<int>(m_children.size()); }
@@ -68,10 +69,12 @@ TEST(XmlParser, RoutesElementsToTheirNodes) {
     Group root(L"whatever", {&inner, &title});
     CHvXMLParser parser;
     ErrorList log;
-    ASSERT_EQ(ParseText(parser, "<DOC version=\"1.5\" label=\"top\">\n <inner label='in'><COUNT> 42 </COUNT></inner>\n"
-                                " <TITLE>a &amp;#60; b</TITLE></DOC>",
-                        &root, &log),
-              S_OK);
+    ASSERT_EQ(
+        ParseText(parser,
+                  "<DOC version=\"1.5\" label=\"top\">\n <inner label='in'><COUNT> 42 </COUNT></inner>\n"
+                  " <TITLE>a &amp;#60; b</TITLE></DOC>",
+                  &root, &log),
+        S_OK);
     EXPECT_TRUE(log.entries.empty());
     EXPECT_STREQ(root.GetName(), L"DOC"); // the root takes the document's element name
     EXPECT_EQ(root.label, L"top");
@@ -90,7 +93,9 @@ TEST(XmlParser, LogsUnclaimedElementsOnceAndSkipsThem) {
     Group root(L"ROOT", {&value});
     CHvXMLParser parser;
     ErrorList log;
-    ASSERT_EQ(ParseText(parser, "<ROOT>\n<Unknown><VALUE>5</VALUE><Deeper/></Unknown>\n<VALUE>7</VALUE></ROOT>", &root, &log),
+    ASSERT_EQ(ParseText(parser,
+                        "<ROOT>\n<Unknown><VALUE>5</VALUE><Deeper/></Unknown>\n<VALUE>7</VALUE></ROOT>",
+                        &root, &log),
               S_OK);
     EXPECT_EQ(value.GetValue(), 7);
     ASSERT_EQ(log.entries.size(), 1u);
@@ -120,7 +125,9 @@ TEST(XmlParser, RejectedValuesAreLoggedAndKept) {
     Group root(L"ROOT", {&value, &flag});
     CHvXMLParser parser;
     ErrorList log;
-    ASSERT_EQ(ParseText(parser, "<ROOT>\n<VALUE>12abc</VALUE>\n<FLAG>  TRUE  </FLAG>stray</ROOT>", &root, &log), S_OK);
+    ASSERT_EQ(
+        ParseText(parser, "<ROOT>\n<VALUE>12abc</VALUE>\n<FLAG>  TRUE  </FLAG>stray</ROOT>", &root, &log),
+        S_OK);
     EXPECT_EQ(value.GetValue(), 3);
     EXPECT_EQ(flag.GetValue(), 1);
     ASSERT_EQ(log.entries.size(), 3u);
@@ -215,7 +222,8 @@ TEST(XmlParser, WideOutputWritesUtf16CodeUnits) {
     ASSERT_EQ(parser.SaveToMemory(&value, &data, &size), S_OK);
     std::wstring text(static_cast<wchar_t*>(data), size / 2);
     CoTaskMemFree(data);
-    EXPECT_EQ(text, L"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n\r\n<V>\u00e9</V>\r\n");
+    EXPECT_EQ(text,
+              L"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n\r\n<V>\u00e9</V>\r\n");
     // The reader recognises the code units without a byte-order mark.
     CHvXMLNode_String back;
     CHvXMLParser reader;
@@ -257,7 +265,8 @@ TEST(XmlParser, FilesAreReadAndReplacedWhole) {
     value.SetName(L"V");
     CHvXMLParser parser;
     ASSERT_EQ(parser.SaveToFile(&value, path.c_str()), S_OK); // creates the missing folders
-    EXPECT_EQ(xmltest::ReadFile(path), "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n\r\n<V>5</V>\r\n");
+    EXPECT_EQ(xmltest::ReadFile(path),
+              "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n\r\n<V>5</V>\r\n");
     value.SetValue(6);
     ASSERT_EQ(parser.SaveToFile(&value, path.c_str()), S_OK); // replaces
     CHvXMLNode_Int back;

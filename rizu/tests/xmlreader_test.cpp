@@ -10,7 +10,9 @@ namespace {
 
 using namespace std::string_literals;
 
-std::wstring W(const HVXMLTEXT& t) { return std::wstring(t.pText, t.nLength); }
+std::wstring W(const HVXMLTEXT& t) {
+    return std::wstring(t.pText, t.nLength);
+}
 
 // Records every event as text: "<name a=v ...>", "[text]", "</name>".
 class Recorder : public IHvXMLContentHandler {
@@ -59,8 +61,9 @@ TEST(XmlReader, DeliversElementsAttributesAndText) {
                       "  <Empty/><?pi data?>\r\n"
                       "</ROOT>\r\n<!-- trailing -->\r\n";
     ASSERT_EQ(Parse(doc, &rec), S_OK);
-    EXPECT_EQ(rec.Joined(), L"<ROOT version=1.2 b=x & <y> AB\"'>[\n  ]<Item p:k=v>[one & two][<raw>&amp;][three]</Item>"
-                            L"[\n  ]<Empty></Empty>[\n]</ROOT>");
+    EXPECT_EQ(rec.Joined(),
+              L"<ROOT version=1.2 b=x & <y> AB\"'>[\n  ]<Item p:k=v>[one & two][<raw>&amp;][three]</Item>"
+              L"[\n  ]<Empty></Empty>[\n]</ROOT>");
 }
 
 TEST(XmlReader, NormalisesLineEndsAndAttributeWhiteSpace) {
@@ -184,7 +187,8 @@ TEST(XmlReader, RefusesMalformedDocuments) {
         CHvXMLReader reader;
         Recorder rec;
         rec.reader = &reader;
-        EXPECT_EQ(reader.Parse(doc.data(), doc.size(), &rec), HV_E_MALFORMED) << "case " << index << ": " << doc;
+        EXPECT_EQ(reader.Parse(doc.data(), doc.size(), &rec), HV_E_MALFORMED)
+            << "case " << index << ": " << doc;
         EXPECT_NE(reader.GetErrorText()[0], 0) << "case " << index;
         ++index;
     }
@@ -222,13 +226,15 @@ TEST(XmlReader, ManyAttributesAreCheckedInLinearithmicTime) {
 
 // Every prefix of a valid document either parses (only the complete one) or is refused as malformed.
 TEST(XmlReader, EveryTruncationIsRefusedCleanly) {
-    std::string doc = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ROOT v=\"1\">\r\n"
-                      "  <PREFS><PREF name=\"caf\xC3\xA9 &amp; \xF0\x9F\x98\x80\" type='Bool'><VALUE>TRUE</VALUE>"
-                      "<!-- note --><![CDATA[x]]><?pi y?></PREF></PREFS>\r\n</ROOT>";
+    std::string doc =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ROOT v=\"1\">\r\n"
+        "  <PREFS><PREF name=\"caf\xC3\xA9 &amp; \xF0\x9F\x98\x80\" type='Bool'><VALUE>TRUE</VALUE>"
+        "<!-- note --><![CDATA[x]]><?pi y?></PREF></PREFS>\r\n</ROOT>";
     for (size_t n = 0; n < doc.size(); ++n) {
         Recorder rec;
         CHvXMLReader reader;
-        // A copy of exactly n bytes, so reading past the end is caught by the heap checker rather than hidden.
+        // A copy of exactly n bytes, so reading past the end is caught by the heap checker rather than
+        // hidden.
         std::vector<char> part(doc.begin(), doc.begin() + n);
         EXPECT_EQ(reader.Parse(part.data(), part.size(), &rec), HV_E_MALFORMED) << n;
     }
@@ -237,9 +243,10 @@ TEST(XmlReader, EveryTruncationIsRefusedCleanly) {
 
 // Random damage to a valid document never crashes, hangs or passes text through that is not XML.
 TEST(XmlReader, RandomDamageNeverCrashes) {
-    std::string doc = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ROOT version=\"1.2\">\r\n  <PREFS>\r\n"
-                      "    <PREF name=\"fShowSplash\" type=\"Bool\">\r\n      <VERSION>1</VERSION>\r\n"
-                      "      <VALUE>FALSE &#38; &#x263A;</VALUE>\r\n    </PREF>\r\n\r\n  </PREFS>\r\n</ROOT>\r\n";
+    std::string doc =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ROOT version=\"1.2\">\r\n  <PREFS>\r\n"
+        "    <PREF name=\"fShowSplash\" type=\"Bool\">\r\n      <VERSION>1</VERSION>\r\n"
+        "      <VALUE>FALSE &#38; &#x263A;</VALUE>\r\n    </PREF>\r\n\r\n  </PREFS>\r\n</ROOT>\r\n";
     std::mt19937 random(12345);
     const char alphabet[] = "<>/&;#x=\"'!?-[]CDATA \r\n\t\x80\xC3\xFF\0";
     for (int round = 0; round < 3000; ++round) {
@@ -248,9 +255,15 @@ TEST(XmlReader, RandomDamageNeverCrashes) {
         for (int e = 0; e < edits; ++e) {
             size_t at = random() % damaged.size();
             switch (random() % 3) {
-            case 0: damaged[at] = alphabet[random() % (sizeof(alphabet) - 1)]; break;
-            case 1: damaged.erase(at, 1 + random() % 8); break;
-            default: damaged.insert(at, 1, alphabet[random() % (sizeof(alphabet) - 1)]); break;
+                case 0:
+                    damaged[at] = alphabet[random() % (sizeof(alphabet) - 1)];
+                    break;
+                case 1:
+                    damaged.erase(at, 1 + random() % 8);
+                    break;
+                default:
+                    damaged.insert(at, 1, alphabet[random() % (sizeof(alphabet) - 1)]);
+                    break;
             }
             if (damaged.empty()) damaged = "<";
         }

@@ -6,9 +6,13 @@
 
 namespace {
 
-HVXMLTEXT T(const wchar_t* s) { return HvXmlText_Make(s); }
+HVXMLTEXT T(const wchar_t* s) {
+    return HvXmlText_Make(s);
+}
 
-std::wstring S(const CHvString& s) { return std::wstring(s.GetString(), s.GetLength()); }
+std::wstring S(const CHvString& s) {
+    return std::wstring(s.GetString(), s.GetLength());
+}
 
 TEST(XmlText, SpansHonourLengthAndNull) {
     HVXMLTEXT null{nullptr, 5};
@@ -93,8 +97,14 @@ TEST(XmlText, Versions) {
         HRESULT hr;
         int major, minor;
     } cases[] = {
-        {L"2", S_OK, 2, 0},  {L"1.05", S_OK, 1, 5},      {L"1,2", S_OK, 1, 2},         {L" 3 . 4 ", S_OK, 3, 4},
-        {L"3. 4", S_OK, 3, 4}, {L"1.", HV_E_MALFORMED, 0, 0}, {L"1.2x", HV_E_MALFORMED, 0, 0}, {L"x", HV_E_MALFORMED, 0, 0},
+        {L"2", S_OK, 2, 0},
+        {L"1.05", S_OK, 1, 5},
+        {L"1,2", S_OK, 1, 2},
+        {L" 3 . 4 ", S_OK, 3, 4},
+        {L"3. 4", S_OK, 3, 4},
+        {L"1.", HV_E_MALFORMED, 0, 0},
+        {L"1.2x", HV_E_MALFORMED, 0, 0},
+        {L"x", HV_E_MALFORMED, 0, 0},
         {L"4 ", S_OK, 4, 0},
     };
     for (const Case& c : cases) {
@@ -115,13 +125,20 @@ TEST(XmlText, Colors) {
         HRESULT hr;
         uint32_t color;
     } cases[] = {
-        {L"#FF8000", S_OK, 0xFFFF8000u},        {L"# ff8000  ", S_OK, 0xFFFF8000u},
-        {L"255, 128, 0", S_OK, 0xFFFF8000u},   {L"255 ,128 ,0", S_OK, 0xFFFF8000u},
-        {L"255,128,0,64", S_OK, 0x40FF8000u},  {L"256,0,0", HV_E_MALFORMED, 0},
-        {L"#FF80", HV_E_MALFORMED, 0},          {L"#FF80GG", HV_E_MALFORMED, 0},
-        {L"#FF8000x", HV_E_MALFORMED, 0},       {L"1,2", HV_E_MALFORMED, 0},
-        {L"1,2,3,4,5", HV_E_MALFORMED, 0},      {L"1,2,3 x", HV_E_MALFORMED, 0},
-        {L"1,,3", HV_E_MALFORMED, 0},           {L"no_such_colour", HV_E_MALFORMED, 0},
+        {L"#FF8000", S_OK, 0xFFFF8000u},
+        {L"# ff8000  ", S_OK, 0xFFFF8000u},
+        {L"255, 128, 0", S_OK, 0xFFFF8000u},
+        {L"255 ,128 ,0", S_OK, 0xFFFF8000u},
+        {L"255,128,0,64", S_OK, 0x40FF8000u},
+        {L"256,0,0", HV_E_MALFORMED, 0},
+        {L"#FF80", HV_E_MALFORMED, 0},
+        {L"#FF80GG", HV_E_MALFORMED, 0},
+        {L"#FF8000x", HV_E_MALFORMED, 0},
+        {L"1,2", HV_E_MALFORMED, 0},
+        {L"1,2,3,4,5", HV_E_MALFORMED, 0},
+        {L"1,2,3 x", HV_E_MALFORMED, 0},
+        {L"1,,3", HV_E_MALFORMED, 0},
+        {L"no_such_colour", HV_E_MALFORMED, 0},
         {L"", HV_E_MALFORMED, 0},
     };
     for (const Case& c : cases) {
@@ -135,7 +152,8 @@ TEST(XmlText, Colors) {
     EXPECT_EQ(color, 0xFF000000u | (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window));
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     ASSERT_EQ(HvXmlText_ToColor(T(L"COLOR_3DFACE"), &color), S_OK);
-    EXPECT_EQ(color & 0xFFFFFF, static_cast<uint32_t>((GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face)));
+    EXPECT_EQ(color & 0xFFFFFF,
+              static_cast<uint32_t>((GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face)));
     EXPECT_EQ(HvXmlText_HexByte(L'f', L'F'), 255);
     EXPECT_EQ(HvXmlText_HexByte(L'g', L'0'), HV_E_MALFORMED);
 }
@@ -174,7 +192,8 @@ TEST(XmlText, AttributeAppendAndExchange) {
     CHvString out;
     EXPECT_EQ(HvXmlAttr_Append(&out, L"a", L"1"), S_OK);
     EXPECT_EQ(HvXmlAttr_Append(&out, L"b", L"say \"hi\""), S_OK);
-    EXPECT_EQ(HvXmlAttr_Append(&out, L"c", L"it's \"x\""), S_OK); // both quotes: not well-formed, as documented
+    EXPECT_EQ(HvXmlAttr_Append(&out, L"c", L"it's \"x\""),
+              S_OK); // both quotes: not well-formed, as documented
     EXPECT_EQ(S(out), L"a=\"1\" b='say \"hi\"' c='it's \"x\"'");
     EXPECT_EQ(HvXmlAttr_Append(&out, L"", L"1"), E_INVALIDARG);
     EXPECT_EQ(HvXmlAttr_AppendQualified(&out, L"urn:x", L"a", L"a", L"", L"1"), E_NOTIMPL);
@@ -183,8 +202,12 @@ TEST(XmlText, AttributeAppendAndExchange) {
     EXPECT_EQ(HvXmlAttr_AppendQualified(&out, L"", nullptr, L"a", L"", L"1"), E_INVALIDARG);
 
     const HVXMLATTRIBUTE items[] = {
-        {T(L"s"), T(L"x &#60; y\nz")}, {T(L"i"), T(L"0x10")}, {T(L"bad"), T(L"12abc")},
-        {T(L"d"), T(L"2.5")},          {T(L"v"), T(L"3.07")}, {T(L"c"), T(L"#102030")},
+        {T(L"s"), T(L"x &#60; y\nz")},
+        {T(L"i"), T(L"0x10")},
+        {T(L"bad"), T(L"12abc")},
+        {T(L"d"), T(L"2.5")},
+        {T(L"v"), T(L"3.07")},
+        {T(L"c"), T(L"#102030")},
         {T(L"e"), T(L"")},
     };
     CHvXMLAttributes attributes(items, 7);

@@ -9,7 +9,9 @@ namespace {
 // The largest piece one ReadFile call is asked for.
 constexpr DWORD kReadPiece = 1u << 30;
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
 
 // The length of the root of a path that cannot be created ("C:\", "\\server\share\", "\\?\C:\"), or 0.
 size_t RootLength(const std::wstring& p) {
@@ -58,7 +60,8 @@ HRESULT HvCreateDirectory(const wchar_t* path) {
     std::wstring p(path);
     while (p.size() > 1 && IsSeparator(p.back()) && p.size() > RootLength(p)) p.pop_back();
     if (HvDoesDirectoryExist(p.c_str())) return S_OK;
-    if (GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES) return HV_E_CREATEFILE; // a file is in the way
+    if (GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return HV_E_CREATEFILE; // a file is in the way
     // Create from the top down: each separator after the root ends a folder that may be missing.
     size_t root = RootLength(p);
     for (size_t i = root; i <= p.size(); ++i) {
@@ -66,7 +69,8 @@ HRESULT HvCreateDirectory(const wchar_t* path) {
         if (i == 0) continue;
         std::wstring part = p.substr(0, i);
         if (HvDoesDirectoryExist(part.c_str())) continue;
-        if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return HV_E_CREATEFILE;
+        if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            return HV_E_CREATEFILE;
     }
     return HvDoesDirectoryExist(p.c_str()) ? S_OK : HV_E_CREATEFILE;
 }
@@ -79,9 +83,9 @@ int HvGetPathNameFromFilePath(const wchar_t* path, wchar_t* buffer, int room) {
     size_t cut = length;
     while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
     if (cut == 0) return 0;
-    size_t end = cut - 1; // the separator itself is dropped ...
+    size_t end = cut - 1;                     // the separator itself is dropped ...
     if (end == 2 && path[1] == L':') end = 3; // ... except the one of a drive root
-    if (end == 0) end = 1;                     // "\name": the folder is "\"
+    if (end == 0) end = 1;                    // "\name": the folder is "\"
     size_t n = std::min<size_t>(end, static_cast<size_t>(room - 1));
     wmemcpy(buffer, path, n);
     buffer[n] = 0;

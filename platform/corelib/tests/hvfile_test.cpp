@@ -17,12 +17,17 @@ TEST(HvFile, FolderOfAFilePath) {
         const wchar_t* path;
         const wchar_t* folder;
     } cases[] = {
-        {L"C:\\a\\b\\file.xml", L"C:\\a\\b"}, {L"C:\\file.xml", L"C:\\"}, {L"file.xml", L""},
-        {L"a/b/c.txt", L"a/b"},               {L"\\name", L"\\"},          {L"\\\\server\\share\\x.xml", L"\\\\server\\share"},
+        {L"C:\\a\\b\\file.xml", L"C:\\a\\b"},
+        {L"C:\\file.xml", L"C:\\"},
+        {L"file.xml", L""},
+        {L"a/b/c.txt", L"a/b"},
+        {L"\\name", L"\\"},
+        {L"\\\\server\\share\\x.xml", L"\\\\server\\share"},
     };
     for (const Case& c : cases) {
         wchar_t buffer[MAX_PATH] = L"junk";
-        EXPECT_EQ(HvGetPathNameFromFilePath(c.path, buffer, MAX_PATH), static_cast<int>(wcslen(c.folder))) << c.path;
+        EXPECT_EQ(HvGetPathNameFromFilePath(c.path, buffer, MAX_PATH), static_cast<int>(wcslen(c.folder)))
+            << c.path;
         EXPECT_STREQ(buffer, c.folder);
     }
     wchar_t small[4];
