@@ -4,6 +4,7 @@
 #include "hvcore/hvprintf.h"
 #include "hvcore/hvtext.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -22,9 +23,7 @@ EmptyBlock g_emptyBlock = {{-1, 0, 0}, {0, 0}};
 CHvStringData* const g_emptyData = &g_emptyBlock.header;
 wchar_t* const g_emptyText = g_emptyBlock.text;
 
-int Length(const wchar_t* text) {
-    return text ? static_cast<int>(std::wcslen(text)) : 0;
-}
+int Length(const wchar_t* text) { return text ? static_cast<int>(std::wcslen(text)) : 0; }
 
 // A block for capacity n with count 1 and length n. Null when the heap cannot supply it.
 CHvStringData* NewBlock(int n) {
@@ -37,9 +36,7 @@ CHvStringData* NewBlock(int n) {
     return data;
 }
 
-void AddRef(CHvStringData* data) {
-    InterlockedIncrement(reinterpret_cast<volatile LONG*>(&data->nRefs));
-}
+void AddRef(CHvStringData* data) { InterlockedIncrement(reinterpret_cast<volatile LONG*>(&data->nRefs)); }
 
 void Unref(CHvStringData* data) {
     if (data == g_emptyData) return;
@@ -54,18 +51,14 @@ int AnsiToWide(wchar_t* dest, int room, const char* ansi, int bytes) {
 
 } // namespace
 
-wchar_t* CHvString::EmptyText() {
-    return g_emptyText;
-}
+wchar_t* CHvString::EmptyText() { return g_emptyText; }
 
 const CHvString& CHvString::GetEmptyString() {
     static const CHvString empty;
     return empty;
 }
 
-bool CHvString::IsSharedEmpty() const {
-    return m_pchData == g_emptyText;
-}
+bool CHvString::IsSharedEmpty() const { return m_pchData == g_emptyText; }
 
 // ---- Construction and destruction
 
@@ -316,9 +309,7 @@ void CHvString::AllocCopy(CHvString& dest, int n, int start, int extra) const {
     dest = std::move(s);
 }
 
-void CHvString::ReleaseToEmpty() {
-    Release();
-}
+void CHvString::ReleaseToEmpty() { Release(); }
 
 void CHvString::FreeData(CHvStringData* header) {
     if (header && header != g_emptyData) HvMem_Free(header);
@@ -417,9 +408,7 @@ void CHvString::Empty() {
 
 // ---- Comparison
 
-int CHvString::Compare(const wchar_t* text) const {
-    return std::wcscmp(m_pchData, text ? text : L"");
-}
+int CHvString::Compare(const wchar_t* text) const { return std::wcscmp(m_pchData, text ? text : L""); }
 
 int CHvString::CompareNoCase(const wchar_t* text) const {
     int r = CompareStringOrdinal(m_pchData, -1, text ? text : L"", -1, TRUE);
@@ -473,9 +462,7 @@ CHvString CHvString::Mid(int first, int n) const {
     return s;
 }
 
-CHvString CHvString::MidFrom(int first) const {
-    return Mid(first, GetLength() - (first < 0 ? 0 : first));
-}
+CHvString CHvString::MidFrom(int first) const { return Mid(first, GetLength() - (first < 0 ? 0 : first)); }
 
 CHvString CHvString::Left(int n) const {
     if (n <= 0) return CHvString();
@@ -554,8 +541,7 @@ int CHvString::Replace(const wchar_t* oldText, const wchar_t* newText) {
     if (oldLength == 0) return 0; // an empty search text matches nothing
     int newLength = Length(newText);
     int count = 0;
-    for (const wchar_t* p = std::wcsstr(m_pchData, oldText); p; p = std::wcsstr(p + oldLength, oldText))
-        ++count;
+    for (const wchar_t* p = std::wcsstr(m_pchData, oldText); p; p = std::wcsstr(p + oldLength, oldText)) ++count;
     if (count == 0) return 0;
     int length = GetLength();
     int64_t total = static_cast<int64_t>(length) + static_cast<int64_t>(count) * (newLength - oldLength);
@@ -634,30 +620,23 @@ int CHvString::EstimateFormatLength(const wchar_t* format, va_list argsIn) {
         }
         bool narrow = false, wide = false, big = false, longDouble = false;
         for (;;) {
-            if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4')
-                big = true, p += 3;
-            else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2')
-                p += 3;
-            else if (*p == L'I')
-                big = true, ++p;
-            else if (p[0] == L'l' && p[1] == L'l')
-                big = true, p += 2;
-            else if (*p == L'h')
-                narrow = true, ++p;
-            else if (*p == L'l')
-                wide = true, ++p;
-            else if (*p == L'L')
-                longDouble = true, ++p;
-            else if (*p == L'F' || *p == L'N')
-                ++p;
-            else
-                break;
+            if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') big = true, p += 3;
+            else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') p += 3;
+            else if (*p == L'I') big = true, ++p;
+            else if (p[0] == L'l' && p[1] == L'l') big = true, p += 2;
+            else if (*p == L'h') narrow = true, ++p;
+            else if (*p == L'l') wide = true, ++p;
+            else if (*p == L'L') longDouble = true, ++p;
+            else if (*p == L'F' || *p == L'N') ++p;
+            else break;
         }
         if (!*p) break;
         int count = 0;
         int wp = (width > 0 ? width : 0) + (precision > 0 ? precision : 0);
         bool dollarNumber = false;
-        switch (*p) {
+        // "$.Nz" takes a double and writes it in fixed notation with digit grouping.
+        wchar_t type = (*p == L'z' && precision >= 0) ? L'f' : *p;
+        switch (type) {
             case L'c':
             case L'C':
                 (void)va_arg(args, int);
@@ -688,8 +667,6 @@ int CHvString::EstimateFormatLength(const wchar_t* format, va_list argsIn) {
             case L'z':
                 if (big || *p == L'p')
                     (void)va_arg(args, long long);
-                else if (*p == L'z' && precision >= 0)
-                    (void)va_arg(args, double);
                 else
                     (void)va_arg(args, int);
                 count = wp > 32 ? wp : 32;
@@ -703,25 +680,27 @@ int CHvString::EstimateFormatLength(const wchar_t* format, va_list argsIn) {
             case L'G':
             case L'a':
             case L'A':
-                if (longDouble)
-                    (void)va_arg(args, long double);
-                else
-                    (void)va_arg(args, double);
+            {
+                double v = longDouble ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
                 count = wp > 128 ? wp : 128;
+                // Fixed notation writes every integer digit: 1e300 needs more than the usual 128.
+                double magnitude = v < 0 ? -v : v;
+                if ((type == L'f' || type == L'F') && magnitude >= 1e100) {
+                    int digits = static_cast<int>(std::log10(magnitude)) + 1;
+                    if (digits > 400) digits = 400; // infinities print as words
+                    int needed = digits * 4 / 3 + (precision >= 0 ? precision : 6) + 3;
+                    if (needed > count) count = needed;
+                }
+            }
                 dollarNumber = true;
                 break;
-            case L'n':
-                (void)va_arg(args, void*);
-                break;
+            case L'n': (void)va_arg(args, void*); break;
             case L'(':
                 count = 128;
                 while (p[1] && *p != L')') ++p;
                 break;
-            case L',':
-                count = 4;
-                break;
-            default:
-                break;
+            case L',': count = 4; break;
+            default: break;
         }
         if (dollarSeen && dollarNumber) count += 16;
         total += count + extra;
@@ -897,6 +876,4 @@ wchar_t* HvString_AnsiToWidePtr(wchar_t* dest, const char* text, int chars) {
     return dest;
 }
 
-int HvString_SafeLength(const wchar_t* text) {
-    return Length(text);
-}
+int HvString_SafeLength(const wchar_t* text) { return Length(text); }

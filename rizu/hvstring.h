@@ -12,7 +12,7 @@
 
 // The block header, directly followed by the text and its terminator.
 struct CHvStringData {
-    int32_t nRefs; // holders sharing the block; -1 = locked (owned by one string) or the shared empty block
+    int32_t nRefs;       // holders sharing the block; -1 = locked (owned by one string) or the shared empty block
     int32_t nDataLength; // characters, not counting the terminator
     int32_t nAllocLength;
     wchar_t* data() { return reinterpret_cast<wchar_t*>(this + 1); }
@@ -101,9 +101,7 @@ public:
     // Comparison
     int Compare(const wchar_t* text) const;
     int CompareNoCase(const wchar_t* text) const;
-    bool operator==(const CHvString& other) const {
-        return m_pchData == other.m_pchData || Compare(other) == 0;
-    }
+    bool operator==(const CHvString& other) const { return m_pchData == other.m_pchData || Compare(other) == 0; }
     bool operator==(const wchar_t* text) const { return Compare(text) == 0; }
 
     // Searching and extraction (indices; -1 when absent)
@@ -164,21 +162,11 @@ private:
 };
 static_assert(sizeof(CHvString) == sizeof(void*), "a CHvString is one pointer");
 
-inline CHvString operator+(const CHvString& a, const CHvString& b) {
-    return CHvString::Concat(a, b);
-}
-inline CHvString operator+(const CHvString& a, const wchar_t* b) {
-    return CHvString::ConcatText(a, b);
-}
-inline CHvString operator+(const wchar_t* a, const CHvString& b) {
-    return CHvString::ConcatTextString(a, b);
-}
-inline CHvString operator+(const CHvString& a, wchar_t b) {
-    return CHvString::ConcatChar(a, b);
-}
-inline CHvString operator+(wchar_t a, const CHvString& b) {
-    return CHvString::ConcatCharString(a, b);
-}
+inline CHvString operator+(const CHvString& a, const CHvString& b) { return CHvString::Concat(a, b); }
+inline CHvString operator+(const CHvString& a, const wchar_t* b) { return CHvString::ConcatText(a, b); }
+inline CHvString operator+(const wchar_t* a, const CHvString& b) { return CHvString::ConcatTextString(a, b); }
+inline CHvString operator+(const CHvString& a, wchar_t b) { return CHvString::ConcatChar(a, b); }
+inline CHvString operator+(wchar_t a, const CHvString& b) { return CHvString::ConcatCharString(a, b); }
 
 // Conversions with the system code page into a caller's buffer, always terminated; they return the count the
 // system reports (0 when the buffer size is 0).
