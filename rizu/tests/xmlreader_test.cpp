@@ -273,6 +273,37 @@ TEST(XmlReader, RandomDamageNeverCrashes) {
     }
 }
 
+// Text longer than a piece arrives in several pieces that join to exactly the text, even where a reference or
+// a multi-byte character crosses the end of a piece.
+TEST(XmlReader, LongTextArrivesInPiecesThatJoinExactly) {
+    class Joiner : public IHvXMLContentHandler {
+    public:
+        HRESULT OnStartElement(const HVXMLTEXT&, const CHvXMLAttributes&) override { return S_OK; }
+        HRESULT OnEndElement(const HVXMLTEXT&) override { return S_OK; }
+        HRESULT OnCharacters(const HVXMLTEXT& t) override {
+            text.append(t.pText, t.nLength);
+            ++pieces;
+            return S_OK;
+        }
+        std::wstring text;
+        int pieces = 0;
+    };
+    const size_t piece = CHvXMLReader::kMaxPiece;
+    std::string body(piece - 2, 'a');
+    body += "&amp;\xC3\xA9\r\n";
+    body += std::string(piece - 3, 'b');
+    body += "\xF0\x9F\x98\x80"
+            "c";
+    std::wstring expected =
+        std::wstring(piece - 2, L'a') + L"&\u00e9\n" + std::wstring(piece - 3, L'b') + L"\U0001F600c";
+    Joiner joiner;
+    CHvXMLReader reader;
+    std::string doc = "<r>" + body + "</r>";
+    ASSERT_EQ(reader.Parse(doc.data(), doc.size(), &joiner), S_OK);
+    EXPECT_EQ(joiner.pieces, 3);
+    EXPECT_TRUE(joiner.text == expected);
+}
+
 TEST(XmlReader, ReaderIsReusable) {
     CHvXMLReader reader;
     Recorder first, second;
