@@ -4,6 +4,7 @@
 #pragma once
 
 #include "hvcore/hvlist.h"
+#include "rizu/hvcritsec.h"
 
 #include <vfw.h>
 
@@ -31,6 +32,6 @@ private:
         int32_t inUse;
     };
 
-    CRITICAL_SECTION m_lock;
+    CHvCriticalSection m_lock;
     tHVLIST m_list = {};
 };

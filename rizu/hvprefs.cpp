@@ -229,23 +229,18 @@ HRESULT CHvPrefsXmlBase::ExchangeAttributes(const CHvXMLAttributes* attributes, 
 }
 
 CHvPrefsXmlList::~CHvPrefsXmlList() {
-    if (!HvList_IsListFast(&m_items)) return;
-    auto** items = reinterpret_cast<CHvPrefsXmlBase**>(m_items.pItems);
-    for (int i = 0; i < m_items.nItems; ++i) delete items[i];
-    HvList_Destroy(&m_items);
+    for (int i = 0; i < m_items.GetCount(); ++i) delete *m_items.GetAt(i);
+    m_items.RemoveAll();
 }
 
 CHvXMLNode* CHvPrefsXmlList::GetChild(int index) {
-    if (index < 0 || index >= m_items.nItems) return nullptr;
-    return reinterpret_cast<CHvPrefsXmlBase**>(m_items.pItems)[index];
+    if (index < 0 || index >= m_items.GetCount()) return nullptr;
+    return *m_items.GetAt(index);
 }
 
 HRESULT CHvPrefsXmlList::Append(CHvPrefsXmlBase* node) {
     if (!node) return E_INVALIDARG;
-    HRESULT hr = S_OK;
-    if (!HvList_IsListFast(&m_items))
-        hr = HvList_CreateExZ(&m_items, sizeof(void*), 10, 10, 0x4000000C, nullptr, 0, nullptr);
-    if (SUCCEEDED(hr)) hr = HvList_InsertList(&m_items, -1, &node, 1);
+    HRESULT hr = m_items.Append(node);
     if (FAILED(hr)) delete node;
     return hr;
 }

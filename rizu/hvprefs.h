@@ -12,6 +12,7 @@
 // replaced by an empty set.
 #pragma once
 
+#include "rizu/hvlistex.h"
 #include "rizu/hvtype.h"
 #include "rizu/hvxmlnode.h"
 
@@ -130,7 +131,7 @@ class CHvPrefsXmlList : public CHvXMLNode {
 public:
     CHvPrefsXmlList() = default;
     ~CHvPrefsXmlList() override;
-    int GetChildCount() override { return m_items.nItems; }
+    int GetChildCount() override { return m_items.GetCount(); }
     CHvXMLNode* GetChild(int index) override;
     CHvXMLNode* FindChild(CHvXMLParser* parser, const HVXMLTEXT& name,
                           const CHvXMLAttributes* attributes) override;
@@ -140,7 +141,7 @@ public:
     CHvPrefsXmlBase* GetPref(int index) { return static_cast<CHvPrefsXmlBase*>(GetChild(index)); }
 
 private:
-    tHVLIST m_items = {}; // CHvPrefsXmlBase*
+    CHvListEx<CHvPrefsXmlBase*> m_items;
 };
 
 // ROOT: holds the PREFS list.

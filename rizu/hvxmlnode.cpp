@@ -8,10 +8,6 @@
 
 namespace {
 
-// StringList flags (the framework itself constructs lists with 0).
-constexpr uint32_t kListSkipSpace = 0x2; // leading white space of each item is dropped
-constexpr uint32_t kListNoCollect = 0x4; // the text is checked but no items are kept
-
 bool IsSeparator(const CHvString& separators, wchar_t c) {
     return separators.Find(c) >= 0;
 }
@@ -38,14 +34,6 @@ template <typename T> HRESULT ReadNumbers(const HVXMLTEXT& text, T* values, int 
 
 HRESULT WriteFormatted(CHvXMLParser* parser, IStream* stream, const CHvString& text) {
     return parser ? parser->WriteText(stream, text) : E_INVALIDARG;
-}
-
-void DestroyStrings(tHVLIST& list) {
-    if (!HvList_IsListFast(&list)) return;
-    auto* items = reinterpret_cast<CHvString*>(list.pItems);
-    for (int i = 0; i < list.nItems; ++i) items[i].~CHvString();
-    HvList_Destroy(&list);
-    list = tHVLIST{};
 }
 
 } // namespace
@@ -259,29 +247,6 @@ HRESULT CHvXMLNode_Rect::WriteValue(CHvXMLParser* parser, IStream* stream) {
 CHvXMLNode_StringList::CHvXMLNode_StringList(const wchar_t* separators, uint32_t flags)
     : m_separators(separators ? separators : L""), m_flags(flags) {}
 
-CHvXMLNode_StringList::~CHvXMLNode_StringList() {
-    DestroyStrings(m_items);
-}
-
-const CHvString& CHvXMLNode_StringList::GetAt(int index) const {
-    return reinterpret_cast<const CHvString*>(m_items.pItems)[index];
-}
-
-HRESULT CHvXMLNode_StringList::Append(const wchar_t* text) {
-    if (!HvList_IsListFast(&m_items)) {
-        HRESULT hr = HvList_CreateExZ(&m_items, sizeof(CHvString), 10, 10, 0x4000000C, nullptr, 0, nullptr);
-        if (FAILED(hr)) return hr;
-    }
-    void* item = HvList_AllocItem(&m_items);
-    if (!item) return E_OUTOFMEMORY;
-    new (item) CHvString(text ? text : L"");
-    return S_OK;
-}
-
-void CHvXMLNode_StringList::RemoveAll() {
-    DestroyStrings(m_items);
-}
-
 HRESULT CHvXMLNode_StringList::ParseValue(const HVXMLTEXT& text) {
     RemoveAll();
     int length = HvXmlText_Length(text);
@@ -291,9 +256,9 @@ HRESULT CHvXMLNode_StringList::ParseValue(const HVXMLTEXT& text) {
         int stop = start;
         while (stop < length && !IsSeparator(m_separators, p[stop])) ++stop;
         int first = start;
-        if (m_flags & kListSkipSpace)
+        if (m_flags & kSkipSpace)
             while (first < stop && iswspace(p[first])) ++first;
-        if (stop > first && !(m_flags & kListNoCollect)) {
+        if (stop > first && !(m_flags & kNoCollect)) {
             HRESULT hr = Append(CHvString(p + first, stop - first));
             if (FAILED(hr)) return hr;
         }
@@ -307,7 +272,7 @@ HRESULT CHvXMLNode_StringList::WriteValue(CHvXMLParser* parser, IStream* stream)
     CHvString joined;
     for (int i = 0; i < GetCount(); ++i) {
         if (i) joined.AppendChar(m_separators[0]);
-        joined += GetAt(i);
+        joined += *GetAt(i);
     }
     return WriteFormatted(parser, stream, joined);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hvcore/hvlist.h"
+#include "rizu/hvlistex.h"
 #include "rizu/hvxmlparser.h"
 
 #include <new>
@@ -160,22 +161,20 @@ protected:
 };
 
 // A list of strings read by splitting the text at any of the separator characters (empty pieces dropped) and
-// written joined by the first separator (not escaped).
-class CHvXMLNode_StringList : public CHvXMLNode {
+// written joined by the first separator (not escaped). The node is itself the list of its items.
+class CHvXMLNode_StringList : public CHvXMLNode, public CHvListEx<CHvString> {
 public:
     CHvXMLNode_StringList(const wchar_t* separators, uint32_t flags);
-    ~CHvXMLNode_StringList() override;
     HRESULT ParseValue(const HVXMLTEXT& text) override;
     HRESULT WriteValue(CHvXMLParser* parser, IStream* stream) override;
-    int GetCount() const { return m_items.nItems; }
-    const CHvString& GetAt(int index) const;
-    HRESULT Append(const wchar_t* text);
-    void RemoveAll();
+
+    // Flag bits: leading white space of each item is dropped; the text is checked but no items are kept.
+    static constexpr uint32_t kSkipSpace = 0x2;
+    static constexpr uint32_t kNoCollect = 0x4;
 
 protected:
     CHvString m_separators;
     uint32_t m_flags;
-    tHVLIST m_items = {}; // CHvString items
 };
 
 // The same for 32-bit integers, written "%d" and read piece by piece as integer tokens.
@@ -192,5 +191,5 @@ public:
 
 protected:
     CHvString m_separators;
-    tHVLIST m_items = {}; // int32 items
+    tHVLIST m_items = {}; // int32 items (4 bytes each, so a core list of its own rather than a CHvListEx)
 };

@@ -2,6 +2,7 @@
 
 #include "hvcore/hvfile.h"
 #include "hvcore/hvmem.h"
+#include "rizu/hverrorlog.h"
 #include "rizu/hvxmlnode.h"
 #include "rizu/hvxmlreader.h"
 
@@ -153,7 +154,7 @@ int CHvXMLParser::GetLineNumber() const {
 }
 
 HRESULT CHvXMLParser::AddLogEntry(DWORD kind, const wchar_t* text) {
-    return m_pLog ? m_pLog->AddXmlEntry(kind, text) : S_OK;
+    return m_pLog ? m_pLog->AddText(kind, text) : S_OK;
 }
 
 void CHvXMLParser::ReportError(const wchar_t* text) {
@@ -168,7 +169,7 @@ void CHvXMLParser::ReportError(const wchar_t* text) {
     }
 }
 
-HRESULT CHvXMLParser::ParseMemory(const void* data, size_t size, CHvXMLNode* root, IHvXMLErrorSink* log) {
+HRESULT CHvXMLParser::ParseMemory(const void* data, size_t size, CHvXMLNode* root, CHvErrorLog* log) {
     if (!root || (!data && size)) return E_INVALIDARG;
     CHvXMLReader reader;
     CHvXMLParserHandler handler(this, root);
@@ -183,14 +184,14 @@ HRESULT CHvXMLParser::ParseMemory(const void* data, size_t size, CHvXMLNode* roo
         CHvString message;
         message.Format(600, L"%s (line %d) [Error code: 0x%.8lX].", reader.GetErrorText(),
                        reader.GetLineNumber(), static_cast<unsigned long>(hr));
-        log->AddXmlEntry(1, message);
+        log->AddText(HVERRLOG_ERROR, message);
     }
     m_pLocator = nullptr;
     m_pLog = nullptr;
     return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT CHvXMLParser::ParseFile(const wchar_t* path, CHvXMLNode* root, IHvXMLErrorSink* log) {
+HRESULT CHvXMLParser::ParseFile(const wchar_t* path, CHvXMLNode* root, CHvErrorLog* log) {
     if (!path || !root) return E_INVALIDARG;
     FileHandle file(
         CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -200,11 +201,11 @@ HRESULT CHvXMLParser::ParseFile(const wchar_t* path, CHvXMLNode* root, IHvXMLErr
     if (size.QuadPart <= 0 || size.QuadPart >= (1ll << 32)) return HV_E_MALFORMED;
     void* buffer = HvMem_AllocZ(static_cast<size_t>(size.QuadPart));
     if (!buffer) return E_OUTOFMEMORY;
-    HRESULT hr = HvReadFile(file.Get(), buffer, static_cast<uint64_t>(size.QuadPart), nullptr);
-    if (SUCCEEDED(hr))
+    DWORD read = 0;
+    HRESULT hr = HV_E_READ;
+    if (HvReadFile(file.Get(), buffer, static_cast<DWORD>(size.QuadPart), &read, nullptr) &&
+        read == static_cast<DWORD>(size.QuadPart))
         hr = ParseMemory(buffer, static_cast<size_t>(size.QuadPart), root, log);
-    else
-        hr = HV_E_READ;
     HvMem_Free(buffer);
     return hr;
 }
@@ -330,7 +331,7 @@ HRESULT CHvXMLParser::SaveToFile(CHvXMLNode* root, const wchar_t* path) {
         return E_FAIL;
     }
     wchar_t folder[MAX_PATH];
-    if (HvGetPathNameFromFilePath(path, folder, MAX_PATH) > 0 && !HvDoesDirectoryExist(folder) &&
+    if (SUCCEEDED(HvGetPathNameFromFilePath(path, folder, MAX_PATH)) && folder[0] &&
         FAILED(HvCreateDirectory(folder))) {
         CoTaskMemFree(data);
         return E_FAIL;

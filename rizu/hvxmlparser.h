@@ -12,18 +12,9 @@
 
 #include <objidl.h>
 
+class CHvErrorLog;
 class CHvXMLNode;
 class CHvXMLReader;
-
-// Receives the problems met while a document is read: kind 1 for errors, 2 for warnings. The framework's
-// error log takes them through a small adapter; tests collect them directly.
-class IHvXMLErrorSink {
-public:
-    virtual HRESULT AddXmlEntry(DWORD kind, const wchar_t* text) = 0;
-
-protected:
-    ~IHvXMLErrorSink() = default;
-};
 
 class CHvXMLParser {
 public:
@@ -38,11 +29,12 @@ public:
     virtual HRESULT OnDocumentVersion(int32_t major, int32_t minor);
 
     // Reading. root receives the document element whatever its name (and takes that name); log may be null.
+    // Problems become entries of the log (kind 1, message id 0, duplicates allowed).
     // HV_E_MALFORMED for text that is not well-formed XML (also logged), or a node's failure.
-    HRESULT ParseMemory(const void* data, size_t size, CHvXMLNode* root, IHvXMLErrorSink* log);
+    HRESULT ParseMemory(const void* data, size_t size, CHvXMLNode* root, CHvErrorLog* log);
     // Reads the whole file, then parses it. HV_E_OPENFILE, HV_E_READ; HV_E_MALFORMED for an empty file or one
     // of 4 GiB or more.
-    HRESULT ParseFile(const wchar_t* path, CHvXMLNode* root, IHvXMLErrorSink* log);
+    HRESULT ParseFile(const wchar_t* path, CHvXMLNode* root, CHvErrorLog* log);
     // Adds an error for a node (with the current line when known); nothing without a log.
     void ReportError(const wchar_t* text);
     // Whether problems are being collected (nodes skip formatting reports nobody reads).
@@ -78,6 +70,6 @@ private:
     int32_t m_nIndent = 0;
     int32_t m_nVersionMajor = 0;
     int32_t m_nVersionMinor = 0;
-    IHvXMLErrorSink* m_pLog = nullptr;        // for the length of one parse
+    CHvErrorLog* m_pLog = nullptr;            // for the length of one parse
     const CHvXMLReader* m_pLocator = nullptr; // the reader, for the length of one parse
 };

@@ -11,7 +11,6 @@
 namespace {
 
 using xmltest::ReadFile;
-using xmltest::TempFolder;
 using xmltest::WriteFile;
 
 const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n\r\n";

@@ -1,7 +1,8 @@
-// Helpers of the XML and preference tests: an error list, a temporary folder and whole-file access.
+// Helpers of the XML and preference tests: an error log made ready for a load, and whole-file access.
 #pragma once
 
-#include "rizu/hvxmlparser.h"
+#include "hvtempfolder.h"
+#include "rizu/hverrorlog.h"
 
 #include <string>
 #include <utility>
@@ -9,24 +10,15 @@
 
 namespace xmltest {
 
-class ErrorList : public IHvXMLErrorSink {
+// An error log with its list, and its entries as (kind, text) pairs in order.
+class ErrorList : public CHvErrorLog {
 public:
-    HRESULT AddXmlEntry(DWORD kind, const wchar_t* text) override {
-        entries.emplace_back(kind, text);
-        return S_OK;
+    ErrorList() { Create(); }
+    std::vector<std::pair<uint32_t, std::wstring>> Entries() const {
+        std::vector<std::pair<uint32_t, std::wstring>> all;
+        for (int i = 0; GetAt(i); ++i) all.emplace_back(GetAt(i)->m_kind, GetAt(i)->m_text.GetString());
+        return all;
     }
-    std::vector<std::pair<DWORD, std::wstring>> entries;
-};
-
-// A fresh folder under the temporary folder, removed with everything in it at the end of the test.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::wstring& Path() const { return m_path; }
-
-private:
-    std::wstring m_path;
 };
 
 std::string ReadFile(const std::wstring& path);

@@ -15,7 +15,7 @@ size_t ReadInto(CHvXMLNode& node, const std::string& text) {
     CHvXMLParser parser;
     ErrorList log;
     EXPECT_EQ(parser.ParseMemory(doc.data(), doc.size(), &node, &log), S_OK) << text;
-    return log.entries.size();
+    return log.Entries().size();
 }
 
 // The element as written (without the declaration).
@@ -127,7 +127,7 @@ TEST(XmlNode, Lists) {
     CHvXMLNode_StringList list(L";|", 0);
     EXPECT_EQ(ReadInto(list, "a;b||c;"), 0u);
     ASSERT_EQ(list.GetCount(), 3);
-    EXPECT_EQ(list.GetAt(2), L"c");
+    EXPECT_EQ(*list.GetAt(2), L"c");
     EXPECT_EQ(Written(list), "<V>a;b;c</V>\r\n");
     ReadInto(list, ";;");
     EXPECT_EQ(list.GetCount(), 0);

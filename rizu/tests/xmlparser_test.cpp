@@ -9,7 +9,6 @@
 namespace {
 
 using xmltest::ErrorList;
-using xmltest::TempFolder;
 
 // A container with fixed children, as the callers of the parser build before a parse.
 class Group : public CHvXMLNode {
@@ -56,7 +55,7 @@ public:
     int seenMajor = -1, seenMinor = -1;
 };
 
-HRESULT ParseText(CHvXMLParser& parser, const std::string& doc, CHvXMLNode* root, IHvXMLErrorSink* log) {
+HRESULT ParseText(CHvXMLParser& parser, const std::string& doc, CHvXMLNode* root, CHvErrorLog* log) {
     return parser.ParseMemory(doc.data(), doc.size(), root, log);
 }
 
@@ -75,7 +74,7 @@ TEST(XmlParser, RoutesElementsToTheirNodes) {
                   " <TITLE>a &amp;#60; b</TITLE></DOC>",
                   &root, &log),
         S_OK);
-    EXPECT_TRUE(log.entries.empty());
+    EXPECT_TRUE(log.Entries().empty());
     EXPECT_STREQ(root.GetName(), L"DOC"); // the root takes the document's element name
     EXPECT_EQ(root.label, L"top");
     EXPECT_EQ(inner.label, L"in");
@@ -98,9 +97,9 @@ TEST(XmlParser, LogsUnclaimedElementsOnceAndSkipsThem) {
                         &root, &log),
               S_OK);
     EXPECT_EQ(value.GetValue(), 7);
-    ASSERT_EQ(log.entries.size(), 1u);
-    EXPECT_EQ(log.entries[0].first, 1u);
-    EXPECT_EQ(log.entries[0].second, L"Unable to parse node <Unknown> on line 2.");
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].first, 1u);
+    EXPECT_EQ(log.Entries()[0].second, L"Unable to parse node <Unknown> on line 2.");
 }
 
 TEST(XmlParser, RefusedElementIsSkippedSilently) {
@@ -114,7 +113,7 @@ TEST(XmlParser, RefusedElementIsSkippedSilently) {
     ASSERT_EQ(ParseText(parser, "<ROOT><CHILD><VALUE>9</VALUE><X/></CHILD></ROOT>", &root, &log), S_OK);
     EXPECT_EQ(child.starts, 1);
     EXPECT_EQ(value.GetValue(), 0);
-    EXPECT_TRUE(log.entries.empty());
+    EXPECT_TRUE(log.Entries().empty());
 }
 
 TEST(XmlParser, RejectedValuesAreLoggedAndKept) {
@@ -130,10 +129,10 @@ TEST(XmlParser, RejectedValuesAreLoggedAndKept) {
         S_OK);
     EXPECT_EQ(value.GetValue(), 3);
     EXPECT_EQ(flag.GetValue(), 1);
-    ASSERT_EQ(log.entries.size(), 3u);
-    EXPECT_EQ(log.entries[0].second, L"Unexpected value for <VALUE> node: '12abc' (Line 2)");
-    EXPECT_EQ(log.entries[1].second, L"Unexpected value for <FLAG> node: 'TRUE  ' (Line 3)");
-    EXPECT_EQ(log.entries[2].second, L"Unexpected value for <ROOT> node: 'stray' (Line 3)");
+    ASSERT_EQ(log.Entries().size(), 3u);
+    EXPECT_EQ(log.Entries()[0].second, L"Unexpected value for <VALUE> node: '12abc' (Line 2)");
+    EXPECT_EQ(log.Entries()[1].second, L"Unexpected value for <FLAG> node: 'TRUE  ' (Line 3)");
+    EXPECT_EQ(log.Entries()[2].second, L"Unexpected value for <ROOT> node: 'stray' (Line 3)");
 }
 
 TEST(XmlParser, TextPiecesArriveSeparately) {
@@ -153,10 +152,10 @@ TEST(XmlParser, SyntaxErrorsAreLoggedAndReturned) {
     CHvXMLParser parser;
     ErrorList log;
     EXPECT_EQ(ParseText(parser, "<ROOT>\n<VALUE>5</VALUE>\n<VALUE>6</ROOT>", &root, &log), HV_E_MALFORMED);
-    ASSERT_EQ(log.entries.size(), 1u);
-    EXPECT_EQ(log.entries[0].first, 1u);
-    EXPECT_NE(log.entries[0].second.find(L"(line 3) [Error code: 0x8004E00B]."), std::wstring::npos)
-        << std::string(log.entries[0].second.begin(), log.entries[0].second.end());
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].first, 1u);
+    EXPECT_NE(log.Entries()[0].second.find(L"(line 3) [Error code: 0x8004E00B]."), std::wstring::npos)
+        << std::string(log.Entries()[0].second.begin(), log.Entries()[0].second.end());
     EXPECT_EQ(ParseText(parser, "", &root, nullptr), HV_E_MALFORMED);
     EXPECT_EQ(parser.ParseMemory(nullptr, 0, nullptr, nullptr), E_INVALIDARG);
 }

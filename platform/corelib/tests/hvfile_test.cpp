@@ -6,69 +6,98 @@
 
 namespace {
 
-std::wstring TempBase() {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    return std::wstring(base) + L"hvfile_test_" + std::to_wstring(GetCurrentProcessId());
-}
-
-TEST(HvFile, FolderOfAFilePath) {
-    struct Case {
-        const wchar_t* path;
-        const wchar_t* folder;
-    } cases[] = {
-        {L"C:\\a\\b\\file.xml", L"C:\\a\\b"},
-        {L"C:\\file.xml", L"C:\\"},
-        {L"file.xml", L""},
-        {L"a/b/c.txt", L"a/b"},
-        {L"\\name", L"\\"},
-        {L"\\\\server\\share\\x.xml", L"\\\\server\\share"},
-    };
-    for (const Case& c : cases) {
-        wchar_t buffer[MAX_PATH] = L"junk";
-        EXPECT_EQ(HvGetPathNameFromFilePath(c.path, buffer, MAX_PATH), static_cast<int>(wcslen(c.folder)))
-            << c.path;
-        EXPECT_STREQ(buffer, c.folder);
+class FileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t base[MAX_PATH];
+        GetTempPathW(MAX_PATH, base);
+        root = std::wstring(base) + L"hvfile_test_" + std::to_wstring(GetCurrentProcessId());
+        HvDeleteDirectoryTree(root.c_str(), TRUE);
     }
-    wchar_t small[4];
-    EXPECT_EQ(HvGetPathNameFromFilePath(L"C:\\abc\\x", small, 4), 3);
-    EXPECT_STREQ(small, L"C:\\");
-}
-
-TEST(HvFile, CreatesNestedFoldersAndReadsWholeFiles) {
-    std::wstring base = TempBase();
-    std::wstring deep = base + L"\\one\\two\\three\\";
-    ASSERT_EQ(HvCreateDirectory(deep.c_str()), S_OK);
-    EXPECT_TRUE(HvDoesDirectoryExist((base + L"\\one\\two\\three").c_str()));
-    EXPECT_EQ(HvCreateDirectory(deep.c_str()), S_OK); // already there
-
-    std::wstring file = base + L"\\one\\data.bin";
-    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    DWORD written;
-    WriteFile(h, "0123456789", 10, &written, nullptr);
-    CloseHandle(h);
-    EXPECT_EQ(HvCreateDirectory(file.c_str()), HV_E_CREATEFILE); // a file is in the way
-    EXPECT_EQ(HvCreateDirectory((file + L"\\below").c_str()), HV_E_CREATEFILE);
-    EXPECT_FALSE(HvDoesDirectoryExist(file.c_str()));
-
-    h = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    char buffer[16] = {};
-    uint64_t read = 0;
-    EXPECT_EQ(HvReadFile(h, buffer, 4, &read), S_OK);
-    EXPECT_EQ(read, 4u);
-    EXPECT_EQ(HvReadFile(h, buffer, 16, &read), HV_E_READ); // the file ends first
-    EXPECT_EQ(read, 6u);
-    EXPECT_EQ(std::string(buffer, 6), "456789");
-    CloseHandle(h);
-
-    DeleteFileW(file.c_str());
-    RemoveDirectoryW((base + L"\\one\\two\\three").c_str());
-    RemoveDirectoryW((base + L"\\one\\two").c_str());
-    RemoveDirectoryW((base + L"\\one").c_str());
-    RemoveDirectoryW(base.c_str());
-    EXPECT_EQ(HvCreateDirectory(L""), E_INVALIDARG);
-}
+    void TearDown() override { HvDeleteDirectoryTree(root.c_str(), TRUE); }
+    static void Touch(const std::wstring& path, const char* text) {
+        HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        DWORD n = 0;
+        WriteFile(f, text, DWORD(strlen(text)), &n, nullptr);
+        CloseHandle(f);
+    }
+    std::wstring root;
+};
 
 } // namespace
+
+TEST_F(FileTest, CreateDirectoryMakesEveryLevel) {
+    std::wstring deep = root + L"\\a\\b\\c\\";
+    ASSERT_EQ(HvCreateDirectory(deep.c_str()), S_OK);
+    EXPECT_TRUE(HvDoesFileExist((root + L"\\a\\b\\c").c_str()));
+    EXPECT_EQ(HvCreateDirectory(deep.c_str()), S_OK) << "an existing folder is fine";
+    Touch(root + L"\\file", "x");
+    EXPECT_LT(HvCreateDirectory((root + L"\\file").c_str()), 0) << "a file is in the way";
+    EXPECT_LT(HvCreateDirectory((root + L"\\file\\sub").c_str()), 0);
+    std::wstring tooLong = root + L"\\" + std::wstring(MAX_PATH, L'x');
+    EXPECT_EQ(HvCreateDirectory(tooLong.c_str()), HV_E_PATHTOOLONG);
+    EXPECT_EQ(HvCreateDirectory(L""), E_INVALIDARG);
+    EXPECT_EQ(HvCreateDirectory(L"\\\\noshare"), E_INVALIDARG);
+}
+
+TEST_F(FileTest, DeleteTreeWithAndWithoutTheFolder) {
+    ASSERT_EQ(HvCreateDirectory((root + L"\\x\\y").c_str()), S_OK);
+    Touch(root + L"\\x\\y\\f", "1");
+    Touch(root + L"\\ro", "2");
+    SetFileAttributesW((root + L"\\ro").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_EQ(HvDeleteDirectoryTree(root.c_str(), FALSE), S_OK);
+    EXPECT_TRUE(HvDoesFileExist(root.c_str()));
+    EXPECT_FALSE(HvDoesFileExist((root + L"\\x").c_str()));
+    EXPECT_FALSE(HvDoesFileExist((root + L"\\ro").c_str()));
+    ASSERT_EQ(HvDeleteDirectoryTree((root + L"\\").c_str(), TRUE), S_OK);
+    EXPECT_FALSE(HvDoesFileExist(root.c_str()));
+    EXPECT_EQ(HvDeleteDirectoryTree(root.c_str(), TRUE), S_OK) << "nothing to delete";
+}
+
+TEST_F(FileTest, SizesAndReads) {
+    ASSERT_EQ(HvCreateDirectory(root.c_str()), S_OK);
+    std::wstring path = root + L"\\data";
+    Touch(path, "hello");
+    EXPECT_EQ(HvGetFileSizeByName(path.c_str()), 5u);
+    EXPECT_EQ(HvGetFileSizeByName((root + L"\\none").c_str()), 0u);
+    EXPECT_EQ(HvGetFileSizeByName(root.c_str()), 0u) << "a folder has no size";
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    char buf[8] = {};
+    DWORD n = 99;
+    ASSERT_TRUE(HvReadFile(f, buf, 8, &n, nullptr));
+    EXPECT_EQ(n, 5u);
+    EXPECT_STREQ(buf, "hello");
+    ASSERT_TRUE(HvReadFile(f, buf, 8, nullptr, nullptr));
+    CloseHandle(f);
+    EXPECT_FALSE(HvReadFile(INVALID_HANDLE_VALUE, buf, 8, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+}
+
+TEST(HvFileNames, FolderPartAndModuleName) {
+    struct Case {
+        const wchar_t *path, *folder;
+    };
+    const Case cases[] = {{L"C:\\a\\b.txt", L"C:\\a\\"}, {L"C:/a/b", L"C:/a/"}, {L"C:b", L"C:"}, {L"b", L""}};
+    for (const Case& c : cases) {
+        wchar_t buffer[MAX_PATH];
+        ASSERT_EQ(HvGetPathNameFromFilePath(c.path, buffer, MAX_PATH), S_OK);
+        EXPECT_STREQ(buffer, c.folder);
+    }
+    wchar_t small[6] = L"xxxxx";
+    EXPECT_EQ(HvGetPathNameFromFilePath(L"C:\\abcd\\e", small, 6), HV_E_PATHTOOLONG);
+    EXPECT_STREQ(small, L"");
+    wchar_t exact[9];
+    EXPECT_EQ(HvGetPathNameFromFilePath(L"C:\\abcd\\e", exact, 9), S_OK)
+        << "eight characters and a terminator";
+
+    wchar_t name[MAX_PATH];
+    ASSERT_EQ(HvGetModuleFileName(nullptr, name, MAX_PATH), S_OK);
+    int length = int(wcslen(name));
+    std::wstring fit(length + 1, L'\0');
+    EXPECT_EQ(HvGetModuleFileName(nullptr, fit.data(), length + 1), S_OK);
+    EXPECT_STREQ(fit.c_str(), name);
+    EXPECT_EQ(HvGetModuleFileName(nullptr, fit.data(), length), HV_E_PATHTOOLONG);
+    EXPECT_STREQ(fit.c_str(), L"");
+}

@@ -1,15 +1,27 @@
-// Files and folders: whole-file reads, folder creation and path splitting.
+// Files and folders: reads, existence and size tests, folder creation and removal, module and folder names.
+// Paths are Win32 wide paths; functions that fill a caller's buffer answer HV_E_PATHTOOLONG when the result
+// and its terminator do not fit, and leave the buffer empty then.
 #pragma once
 #include "hvcore.h"
 
-// Reads exactly bytes bytes from the file's current position into buffer (in pieces, so any size works).
-// HV_E_READ on a system failure or when the file ends first; *read (optional) gets the bytes read.
-HVCORE_FN(HRESULT) HvReadFile(HANDLE file, void* buffer, uint64_t bytes, uint64_t* read);
-// Creates a folder and every missing folder above it. S_OK when it exists afterwards (also when it existed
-// before); a path naming an existing file, or a folder that cannot be made, gives HV_E_CREATEFILE.
+// ReadFile with the system's contract: nonzero on success, GetLastError on failure (ERROR_IO_PENDING for an
+// overlapped read that was started). A null count pointer is allowed for overlapped reads.
+HVCORE_FN(BOOL) HvReadFile(HANDLE file, void* buffer, DWORD bytes, DWORD* read, OVERLAPPED* overlapped);
+
+// True when a file or a folder exists at the path.
+HVCORE_FN(BOOL) HvDoesFileExist(const wchar_t* path);
+// Size in bytes of the file at the path, opened for shared reading; 0 on any failure.
+HVCORE_FN(uint64_t) HvGetFileSizeByName(const wchar_t* path);
+
+// Creates the folder and every missing folder above it. S_OK when it exists already as a folder;
+// HV_E_PATHTOOLONG for a path of MAX_PATH characters or more; else the system error as an HRESULT.
 HVCORE_FN(HRESULT) HvCreateDirectory(const wchar_t* path);
-// Copies the folder part of a file path (everything before the last '\\' or '/', without it; "C:\\" keeps its
-// backslash) into buffer, cut to room - 1 characters. Returns the length; 0 (empty text) for a bare name.
-HVCORE_FN(int) HvGetPathNameFromFilePath(const wchar_t* path, wchar_t* buffer, int room);
-// TRUE when the path names an existing folder.
-HVCORE_FN(BOOL) HvDoesDirectoryExist(const wchar_t* path);
+// Deletes every file and subfolder below the folder; with removeFolder also the folder itself. Read-only
+// files are deleted too. Continues past what cannot be deleted and answers the first failure (S_OK when
+// everything went; a missing folder is S_OK).
+HVCORE_FN(HRESULT) HvDeleteDirectoryTree(const wchar_t* path, BOOL removeFolder);
+
+// The full file name of a module (null: the program). S_OK, HV_E_PATHTOOLONG, or the system error.
+HVCORE_FN(HRESULT) HvGetModuleFileName(HMODULE module, wchar_t* buffer, int room);
+// The folder part of a file path up to and including its last "\", "/" or ":"; empty when it has none.
+HVCORE_FN(HRESULT) HvGetPathNameFromFilePath(const wchar_t* path, wchar_t* buffer, int room);

@@ -4,8 +4,11 @@
 #include "hvcore.h"
 
 // Creation flags.
-#define HVLIST_F_ZEROFILL 0x40000000u  // new items are zero-filled (always true of this library)
-#define HVLIST_F_LOCKED 0x80000000u    // the list owns a lock; every operation takes it
+#define HVLIST_F_ZEROFILL 0x40000000u // new items are zero-filled (always true of this library)
+#define HVLIST_F_LOCKED 0x80000000u   // the list owns a lock; every operation takes it
+
+// Flags of HvList_DeleteList.
+#define HVLIST_DELETE_COMPACT 1
 
 typedef struct tHVLIST {
     int32_t nItems;  // item count
@@ -30,10 +33,12 @@ HvList_CreateExZ(tHVLIST* list, int cbItem, int capacity, int growth, uint32_t f
 HVCORE_FN(HRESULT) HvList_CreatePtrList(tHVLIST* list, int capacity, int growth);
 HVCORE_FN(int) HvList_IsListFast(const tHVLIST* list);
 HVCORE_FN(void) HvList_Destroy(tHVLIST* list);
-HVCORE_FN(HRESULT) HvList_Recreate(tHVLIST* list);
+// Destroys the list when it exists and creates it again empty, with flags | 0x0C.
+HVCORE_FN(HRESULT) HvList_Recreate(tHVLIST* list, int cbItem, int capacity, int growth, uint32_t flags);
 // Copies count items at index (-1 appends). E_OUTOFMEMORY leaves the list as it was.
 HVCORE_FN(HRESULT) HvList_InsertList(tHVLIST* list, int index, const void* items, int count);
-// Removes count items from first (count -1: to the end). flag is reserved.
+// Removes count items from first (count -1: to the end). Flag HVLIST_DELETE_COMPACT then lets the list
+// release spare room (count 0 only compacts).
 HVCORE_FN(HRESULT) HvList_DeleteList(tHVLIST* list, int first, int count, int flag);
 // Sets the count, growing zero-filled or cutting.
 HVCORE_FN(HRESULT) HvList_ArrayForceItemCount(tHVLIST* list, int count, int flag);
@@ -48,8 +53,8 @@ HVCORE_FN(void) HvList_HeapSort(tHVLIST* list, PFNHVLISTSORT compare, void* cont
 // Binary search of a list sorted by compare over [first, first+count) (count -1: to the end).
 // Returns the index of an equal item or -1.
 HVCORE_FN(int)
-HvList_FindSortedItemRange(const tHVLIST* list, const void* key, int first, int count, PFNHVLISTCOMPARE compare,
-                           void* context);
+HvList_FindSortedItemRange(const tHVLIST* list, const void* key, int first, int count,
+                           PFNHVLISTCOMPARE compare, void* context);
 // The index where the key belongs: the first item that sorts after the key.
 HVCORE_FN(int)
 HvList_FindSortedInsertIndexRange(const tHVLIST* list, const void* key, int first, int count,
