@@ -3,6 +3,7 @@
 #include "hvcore/hvfile.h"
 #include "hvcore/hvmem.h"
 #include "rizu/hverrorlog.h"
+#include "rizu/hvfilereplace.h"
 #include "rizu/hvxmlnode.h"
 #include "rizu/hvxmlreader.h"
 
@@ -337,23 +338,24 @@ HRESULT CHvXMLParser::SaveToFile(CHvXMLNode* root, const wchar_t* path) {
         return E_FAIL;
     }
     // The document goes to a file beside the target first; only a complete file replaces the old one.
-    CHvString temporary(path);
-    temporary += L".~new";
-    {
-        FileHandle file(
-            CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    CHvString temporary;
+    if (FAILED(HvFile_CreateSiblingTemp(path, temporary))) {
+        hr = HV_E_CREATEFILE;
+    } else {
+        FileHandle file(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.IsValid()) {
             hr = HV_E_CREATEFILE;
         } else {
             bool ok =
                 WriteAll(file.Get(), static_cast<const uint8_t*>(data), size) && FlushFileBuffers(file.Get());
             ok = file.Close() && ok;
-            if (!ok)
-                hr = E_FAIL;
-            else if (!MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-                hr = GetLastError() == ERROR_ACCESS_DENIED ? HV_E_CREATEFILE : E_FAIL;
-            if (FAILED(hr)) DeleteFileW(temporary);
+            if (!ok) hr = E_FAIL;
         }
+        if (FAILED(hr))
+            DeleteFileW(temporary);
+        else if (FAILED(HvFile_ReplaceWithTemp(temporary, path)))
+            hr = HV_E_CREATEFILE; // the temporary file is gone
     }
     CoTaskMemFree(data);
     return hr;

@@ -271,7 +271,16 @@ TEST(XmlParser, FilesAreReadAndReplacedWhole) {
     CHvXMLNode_Int back;
     ASSERT_EQ(parser.ParseFile(path.c_str(), &back, nullptr), S_OK);
     EXPECT_EQ(back.GetValue(), 6);
-    EXPECT_EQ(GetFileAttributesW((path + L".~new").c_str()), INVALID_FILE_ATTRIBUTES);
+    // Nothing but the document is left in its folder.
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder.Path() + L"\\new\\deeper\\*").c_str(), &found);
+    int files = 0;
+    if (find != INVALID_HANDLE_VALUE) {
+        do files += !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    EXPECT_EQ(files, 1);
 
     // A write that fails half-way leaves the previous file as it was.
     Group broken(L"B", {&value, nullptr});
