@@ -38,9 +38,11 @@ DWORD CHvEventThreadBase::Run() {
         SetEvent(m_idle);
         OnWait(true);
         SetWaiting(1);
-        DWORD result = Wait();
+        // A stop that came after the check above may have had its wake-up consumed by the queue's
+        // reset when it ran empty: look at the stop word again before sleeping.
+        DWORD result = IsStopping() ? WAIT_OBJECT_0 : Wait();
         SetWaiting(0);
-        while (result == WAIT_TIMEOUT) {
+        while (result == WAIT_TIMEOUT && !IsStopping()) {
             OnTimeout();
             SetWaiting(1);
             result = Wait();
