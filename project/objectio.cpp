@@ -1,0 +1,142 @@
+#include "project/objectio.h"
+
+#include "hvcore/hvresult.h"
+#include "project/event.h"
+#include "project/events.h"
+#include "project/project.h"
+#include "project/track.h"
+#include "project/recordservices.h"
+
+namespace {
+
+// Kinds whose records other parts of the program write and read.
+bool IsOtherKind(uint32_t kind) {
+    switch (kind) {
+        case HVOBJ_AUDIOPROPS:
+        case HVOBJ_MEDIAREF:
+        case HVOBJ_AUDIOGRAPH:
+        case HVOBJ_OUTSIDE:
+        case HVOBJ_MARKER:
+        case HVOBJ_SUMMARY:
+        case HVOBJ_NODEPLUGIN:
+        case HVOBJ_SUMMARY2:
+        case HVOBJ_NODEORDER:
+        case HVOBJ_NODEPLUGIN2:
+            return true;
+        default:
+            return false;
+    }
+}
+
+HRESULT WriteOther(void* object, uint32_t kind, void* extra, IStream* stream, uint32_t deep) {
+    const HVRECORDSERVICES& services = Project_RecordServices();
+    if (services.writeOther) return services.writeOther(object, kind, extra, stream, deep);
+    return IsOtherKind(kind) ? E_NOTIMPL : E_INVALIDARG;
+}
+
+HRESULT ReadOther(uint32_t kind, HVPROJECT* project, void* parent, uint32_t index, IStream* stream,
+                  uint32_t deep) {
+    const HVRECORDSERVICES& services = Project_RecordServices();
+    if (services.readOther) return services.readOther(kind, project, parent, index, stream, deep);
+    return IsOtherKind(kind) ? E_NOTIMPL : E_INVALIDARG;
+}
+
+HRESULT WriteByKind(void* object, uint32_t kind, void* extra, IStream* stream, uint32_t deep) {
+    switch (kind) {
+        case HVOBJ_NONE3:
+        case HVOBJ_TRACKPLUGIN:
+            return E_UNEXPECTED;
+        case HVOBJ_TRACKPART35:
+        case HVOBJ_TRACKPART36:
+        case HVOBJ_EVENTPART40:
+        case HVOBJ_EVENTPART41:
+        case HVOBJ_NONE71:
+            return S_OK;
+        case HVOBJ_EVENTGROUP: {
+            auto* group = static_cast<HVEVENTGROUP*>(object);
+            if (!group) return E_POINTER;
+            return IdList_Write(stream, group->members, static_cast<int32_t>(group->groupFlags));
+        }
+        case HVOBJ_PRERENDER:
+            return PrerenderRecord_Write(static_cast<HVPRERENDERRECORD*>(object), stream);
+        case HVOBJ_RIPPLE:
+            return PendingRipple_Write(static_cast<HVPENDINGRIPPLE*>(object), stream);
+        default:
+            return WriteOther(object, kind, extra, stream, deep);
+    }
+}
+
+HRESULT ReadByKind(uint32_t kind, HVPROJECT* project, void* parent, uint32_t index, IStream* stream,
+                   uint32_t deep) {
+    int32_t parentKind = Object_KindOf(parent);
+    switch (kind) {
+        case HVOBJ_NONE3:
+            return E_NOTIMPL;
+        case HVOBJ_NONE71:
+            return S_OK;
+        case HVOBJ_TRACKPART35:
+        case HVOBJ_TRACKPART36:
+            return parentKind == HVOBJ_TRACK ? S_OK : E_INVALIDARG;
+        case HVOBJ_EVENTPART40:
+        case HVOBJ_EVENTPART41:
+            return parentKind == HVOBJ_EVENT ? S_OK : E_INVALIDARG;
+        case HVOBJ_TRACKPLUGIN: {
+            if (parentKind != HVOBJ_TRACK) return E_INVALIDARG;
+            const HVRECORDSERVICES& services = Project_RecordServices();
+            if (!services.readTrackPlugIn) return E_NOTIMPL;
+            return services.readTrackPlugIn(stream, deep, static_cast<HVTRACK*>(parent));
+        }
+        case HVOBJ_EVENTGROUP: {
+            tHVLIST* members = nullptr;
+            int32_t value = 0;
+            HRESULT hr = IdList_Read(stream, &members, &value, 0);
+            if (SUCCEEDED(hr)) hr = Project_AppendEventGroup(project, members, static_cast<uint32_t>(value));
+            if (FAILED(hr)) IdList_Free(&members);
+            return hr;
+        }
+        case HVOBJ_PRERENDER: {
+            HVPRERENDERRECORD record;
+            HRESULT hr = PrerenderRecord_Read(stream, &record);
+            if (FAILED(hr)) return hr;
+            // Without a prerendered-file list there is nothing to adopt the file into.
+            const HVRECORDSERVICES& services = Project_RecordServices();
+            return services.adoptPrerender ? services.adoptPrerender(project, &record) : S_OK;
+        }
+        case HVOBJ_RIPPLE:
+            return PendingRipple_Read(stream, &project->pendingRipple);
+        default:
+            return ReadOther(kind, project, parent, index, stream, deep);
+    }
+}
+
+} // namespace
+
+HRESULT Project_WriteObject(void* object, uint32_t kind, void* extra, IStream* stream, uint32_t deep,
+                            int32_t* bytes) {
+    if (bytes) *bytes = 0;
+    uint64_t start = 0, end = 0;
+    HRESULT hr = Stream_Tell(stream, &start);
+    if (FAILED(hr)) return hr;
+    HRESULT result = WriteByKind(object, kind, extra, stream, deep);
+    if (FAILED(result)) return result;
+    // A writer's remark (nothing written) is not passed on: the byte count tells it.
+    hr = Stream_Tell(stream, &end);
+    if (FAILED(hr)) return hr;
+    if (bytes) *bytes = static_cast<int32_t>(end - start);
+    return hr;
+}
+
+HRESULT Project_ReadObject(uint32_t kind, HVPROJECT* project, void* parent, uint32_t index, IStream* stream,
+                           uint32_t deep, int32_t* bytes) {
+    if (bytes) *bytes = 0;
+    if (!project) return E_INVALIDARG;
+    uint64_t start = 0, end = 0;
+    HRESULT hr = Stream_Tell(stream, &start);
+    if (FAILED(hr)) return hr;
+    HRESULT result = ReadByKind(kind, project, parent, index, stream, deep);
+    if (FAILED(result)) return result;
+    hr = Stream_Tell(stream, &end);
+    if (FAILED(hr)) return hr;
+    if (bytes) *bytes = static_cast<int32_t>(end - start);
+    return hr;
+}
