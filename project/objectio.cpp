@@ -1,6 +1,7 @@
 #include "project/objectio.h"
 
 #include "hvcore/hvresult.h"
+#include "project/envelopeio.h"
 #include "project/event.h"
 #include "project/events.h"
 #include "project/project.h"
@@ -22,6 +23,7 @@ bool IsOtherKind(uint32_t kind) {
         case HVOBJ_SUMMARY2:
         case HVOBJ_NODEORDER:
         case HVOBJ_NODEPLUGIN2:
+        case HVOBJ_ENVELOPESET: // a bus's set, written and read by the bus context
             return true;
         default:
             return false;
@@ -56,6 +58,15 @@ HRESULT WriteByKind(void* object, uint32_t kind, void* extra, IStream* stream, u
             auto* group = static_cast<HVEVENTGROUP*>(object);
             if (!group) return E_POINTER;
             return IdList_Write(stream, group->members, static_cast<int32_t>(group->groupFlags));
+        }
+        case HVOBJ_ENVELOPE:
+            return HvEnvelope_Write(static_cast<tHVENVELOPE*>(object), stream, deep);
+        case HVOBJ_ENVELOPESET: {
+            auto* set = static_cast<tHVENVELOPESET*>(object);
+            if (!set) return E_POINTER;
+            // A bus's set is written by the bus context.
+            if (Object_KindOf(set->owner) == 5) return WriteOther(object, kind, extra, stream, deep);
+            return HvEnvelopeSet_Write(set, stream, deep);
         }
         case HVOBJ_PRERENDER:
             return PrerenderRecord_Write(static_cast<HVPRERENDERRECORD*>(object), stream);
@@ -94,6 +105,28 @@ HRESULT ReadByKind(uint32_t kind, HVPROJECT* project, void* parent, uint32_t ind
             if (FAILED(hr)) IdList_Free(&members);
             return hr;
         }
+        case HVOBJ_ENVELOPE:
+            if (parentKind != HVOBJ_ENVELOPESET) return E_INVALIDARG;
+            return HvEnvelope_Read(stream, deep, project, static_cast<tHVENVELOPESET*>(parent));
+        case HVOBJ_ENVELOPESET:
+            switch (parentKind) {
+                case HVOBJ_TRACK: {
+                    auto* track = static_cast<HVTRACK*>(parent);
+                    return HvEnvelopeSet_Read(stream, deep, project, &track->envelopes, track);
+                }
+                case HVOBJ_EVENT: {
+                    auto* event = static_cast<HVEVENT*>(parent);
+                    return HvEnvelopeSet_Read(stream, deep, project, &event->envelopes, event);
+                }
+                case 5:
+                    return ReadOther(kind, project, parent, index, stream, deep);
+                case HVOBJ_ENVELOPESET:
+                    // A set passed as itself belongs to the video output, like the video bus envelopes.
+                    return HvEnvelopeSet_Read(stream, deep, project, static_cast<tHVENVELOPESET*>(parent),
+                                              &project->videoBusOwner);
+                default:
+                    return E_INVALIDARG;
+            }
         case HVOBJ_PRERENDER: {
             HVPRERENDERRECORD record;
             HRESULT hr = PrerenderRecord_Read(stream, &record);
