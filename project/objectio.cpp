@@ -6,6 +6,7 @@
 #include "project/events.h"
 #include "project/project.h"
 #include "project/track.h"
+#include "project/trackio.h"
 #include "project/recordservices.h"
 
 namespace {
@@ -43,6 +44,82 @@ HRESULT ReadOther(uint32_t kind, HVPROJECT* project, void* parent, uint32_t inde
     return IsOtherKind(kind) ? E_NOTIMPL : E_INVALIDARG;
 }
 
+// Kinds 67 and 68 write the chain their object designates: a track's video FX chain (its mask chain for kind
+// 68), an event's video FX chain, or, for the project, its video output chain.
+HRESULT WriteChainObject(void* object, uint32_t kind, IStream* stream, uint32_t deep) {
+    void* chain = nullptr;
+    switch (Object_KindOf(object)) {
+        case HVOBJ_TRACK:
+            chain = static_cast<HVTRACK*>(object)
+                        ->videoFx[kind == HVOBJ_MASKFX ? HVTRACKFX_MASK : HVTRACKFX_VIDEO];
+            break;
+        case HVOBJ_EVENT:
+            chain = static_cast<HVEVENT*>(object)->video.fxChains[0];
+            break;
+        default:
+            chain = object ? static_cast<HVPROJECT*>(object)->videoOutputFx : nullptr;
+            break;
+    }
+    return FxChain_Write(chain, stream, deep);
+}
+
+HRESULT ReadChainObject(uint32_t kind, HVPROJECT* project, void* parent, IStream* stream, uint32_t deep) {
+    int32_t parentKind = Object_KindOf(parent);
+    if (kind == HVOBJ_MASKFX && parentKind != HVOBJ_TRACK) return E_INVALIDARG;
+    int32_t count = 0;
+    HRESULT hr = Stream_ReadInt32(stream, &count);
+    if (FAILED(hr)) return hr;
+    if (parentKind == HVOBJ_TRACK) {
+        auto* track = static_cast<HVTRACK*>(parent);
+        if (kind == HVOBJ_MASKFX)
+            return FxChain_ReadEntries(stream, count, deep, &track->videoFx[HVTRACKFX_MASK], track,
+                                       HVFXOWNER_TRACKMASK, IDS_FXLABEL_TRACKMASK);
+        return FxChain_ReadEntries(stream, count, deep, &track->videoFx[HVTRACKFX_VIDEO], track,
+                                   HVFXOWNER_TRACK, IDS_FXLABEL_FILTER);
+    }
+    if (parentKind == HVOBJ_EVENT) {
+        auto* event = static_cast<HVEVENT*>(parent);
+        return FxChain_ReadEntries(stream, count, deep, &event->video.fxChains[0], event, HVFXOWNER_EVENT,
+                                   IDS_FXLABEL_FILTER);
+    }
+    return FxChain_ReadEntries(stream, count, deep, &project->videoOutputFx, nullptr, HVFXOWNER_VIDEOOUTPUT,
+                               IDS_FXLABEL_FILTER);
+}
+
+HRESULT WriteMotion(void* motion, IStream* stream) {
+    const HVRECORDSERVICES& services = Project_RecordServices();
+    return services.motionWrite ? services.motionWrite(motion, stream) : E_NOTIMPL;
+}
+
+HRESULT ReadMotion(IStream* stream, void* parent) {
+    const HVRECORDSERVICES& services = Project_RecordServices();
+    if (!services.motionRead) return E_NOTIMPL;
+    void* motion = nullptr;
+    HRESULT hr = services.motionRead(stream, &motion, parent);
+    if (FAILED(hr)) return hr;
+    if (Object_KindOf(parent) == HVOBJ_TRACK)
+        return Track_AdoptMotionData(static_cast<HVTRACK*>(parent), motion);
+    return Event_AdoptMotionData(static_cast<HVEVENT*>(parent), motion);
+}
+
+HRESULT SaveGraph(void* graph, IStream* stream) {
+    const HVRECORDSERVICES& services = Project_RecordServices();
+    if (!graph) return E_POINTER;
+    return services.graphSave ? services.graphSave(static_cast<IUnknown*>(graph), stream) : E_NOTIMPL;
+}
+
+// Reads a graph and makes it the holder's, which keeps one reference.
+HRESULT ReadGraph(IStream* stream, void** holder) {
+    const HVRECORDSERVICES& services = Project_RecordServices();
+    if (!services.graphCreate) return E_NOTIMPL;
+    IUnknown* graph = nullptr;
+    HRESULT hr = services.graphCreate(&graph, stream);
+    if (FAILED(hr)) return hr;
+    if (auto* old = static_cast<IUnknown*>(*holder)) old->Release();
+    *holder = graph;
+    return S_OK;
+}
+
 HRESULT WriteByKind(void* object, uint32_t kind, void* extra, IStream* stream, uint32_t deep) {
     switch (kind) {
         case HVOBJ_NONE3:
@@ -59,6 +136,24 @@ HRESULT WriteByKind(void* object, uint32_t kind, void* extra, IStream* stream, u
             if (!group) return E_POINTER;
             return IdList_Write(stream, group->members, static_cast<int32_t>(group->groupFlags));
         }
+        case HVOBJ_TRACK:
+            return Track_WriteHeader(static_cast<HVTRACK*>(object), stream, HVTRACK_PLACE_AT_INDEX, deep);
+        case HVOBJ_TRACKAUDIO:
+            if (Object_KindOf(extra) != HVOBJ_TRACK) return E_INVALIDARG;
+            return Track_WriteAudioPart(static_cast<HVTRACKTYPEPART*>(object), stream, deep,
+                                        static_cast<HVTRACK*>(extra));
+        case HVOBJ_TRACKVIDEO:
+            if (Object_KindOf(extra) != HVOBJ_TRACK) return E_INVALIDARG;
+            return TrackVideo_Write(static_cast<HVTRACKTYPEPART*>(object), stream, deep,
+                                    static_cast<HVTRACK*>(extra));
+        case HVOBJ_MOTION:
+            return WriteMotion(object, stream);
+        case HVOBJ_VIDEOFX:
+        case HVOBJ_MASKFX:
+            return WriteChainObject(object, kind, stream, deep);
+        case HVOBJ_TRACKGRAPH:
+            return SaveGraph(
+                static_cast<HVTRACK*>(object) ? static_cast<HVTRACK*>(object)->trackGraph : nullptr, stream);
         case HVOBJ_ENVELOPE:
             return HvEnvelope_Write(static_cast<tHVENVELOPE*>(object), stream, deep);
         case HVOBJ_ENVELOPESET: {
@@ -104,6 +199,31 @@ HRESULT ReadByKind(uint32_t kind, HVPROJECT* project, void* parent, uint32_t ind
             if (SUCCEEDED(hr)) hr = Project_AppendEventGroup(project, members, static_cast<uint32_t>(value));
             if (FAILED(hr)) IdList_Free(&members);
             return hr;
+        }
+        case HVOBJ_TRACK: {
+            if (!parent) return E_INVALIDARG;
+            return Track_ReadHeader(stream, deep, project, nullptr, static_cast<int32_t>(index),
+                                    parentKind != 0);
+        }
+        case HVOBJ_TRACKAUDIO: {
+            if (parentKind != HVOBJ_TRACK) return E_INVALIDARG;
+            auto* track = static_cast<HVTRACK*>(parent);
+            return Track_ReadAudioPart(stream, deep, &track->typePart, track);
+        }
+        case HVOBJ_TRACKVIDEO: {
+            if (parentKind != HVOBJ_TRACK) return E_INVALIDARG;
+            auto* track = static_cast<HVTRACK*>(parent);
+            return TrackVideo_Read(stream, deep, &track->typePart, track);
+        }
+        case HVOBJ_MOTION:
+            if (parentKind != HVOBJ_TRACK && parentKind != HVOBJ_EVENT) return E_INVALIDARG;
+            return ReadMotion(stream, parent);
+        case HVOBJ_VIDEOFX:
+        case HVOBJ_MASKFX:
+            return ReadChainObject(kind, project, parent, stream, deep);
+        case HVOBJ_TRACKGRAPH: {
+            if (parentKind != HVOBJ_TRACK) return E_INVALIDARG;
+            return ReadGraph(stream, &static_cast<HVTRACK*>(parent)->trackGraph);
         }
         case HVOBJ_ENVELOPE:
             if (parentKind != HVOBJ_ENVELOPESET) return E_INVALIDARG;
