@@ -3,8 +3,10 @@
 #include "hvcore/hvresult.h"
 #include "project/envelopeio.h"
 #include "project/event.h"
+#include "project/eventio.h"
 #include "project/events.h"
 #include "project/project.h"
+#include "project/takes.h"
 #include "project/track.h"
 #include "project/trackio.h"
 #include "project/recordservices.h"
@@ -102,6 +104,18 @@ HRESULT ReadMotion(IStream* stream, void* parent) {
     return Event_AdoptMotionData(static_cast<HVEVENT*>(parent), motion);
 }
 
+// The graph kinds 75 and 79 write: a track's or an event's, or the graph object itself.
+void* GraphOf(void* object) {
+    switch (Object_KindOf(object)) {
+        case HVOBJ_TRACK:
+            return static_cast<HVTRACK*>(object)->trackGraph;
+        case HVOBJ_EVENT:
+            return static_cast<HVEVENT*>(object)->audio.fxGraph;
+        default:
+            return object;
+    }
+}
+
 HRESULT SaveGraph(void* graph, IStream* stream) {
     const HVRECORDSERVICES& services = Project_RecordServices();
     if (!graph) return E_POINTER;
@@ -152,8 +166,22 @@ HRESULT WriteByKind(void* object, uint32_t kind, void* extra, IStream* stream, u
         case HVOBJ_MASKFX:
             return WriteChainObject(object, kind, stream, deep);
         case HVOBJ_TRACKGRAPH:
-            return SaveGraph(
-                static_cast<HVTRACK*>(object) ? static_cast<HVTRACK*>(object)->trackGraph : nullptr, stream);
+        case HVOBJ_EVENTGRAPH:
+            return SaveGraph(GraphOf(object), stream);
+        case HVOBJ_TAKE:
+            return Take_Write(static_cast<HVTAKE*>(object), stream, deep);
+        case HVOBJ_EVENT:
+            return Event_Write(static_cast<HVEVENT*>(object), stream, deep);
+        case HVOBJ_EVENTAUDIO:
+            return EventAudio_Write(static_cast<HVEVENTAUDIOPART*>(object), stream, deep);
+        case HVOBJ_EVENTVIDEO:
+            return EventVideo_Write(static_cast<HVEVENTVIDEOPART*>(object), stream, deep);
+        case HVOBJ_PANCROP: {
+            const HVRECORDSERVICES& services = Project_RecordServices();
+            if (!services.panCropWrite) return E_NOTIMPL;
+            uint8_t mask = extra ? *static_cast<const uint8_t*>(extra) : 255;
+            return services.panCropWrite(object, stream, mask);
+        }
         case HVOBJ_ENVELOPE:
             return HvEnvelope_Write(static_cast<tHVENVELOPE*>(object), stream, deep);
         case HVOBJ_ENVELOPESET: {
@@ -224,6 +252,37 @@ HRESULT ReadByKind(uint32_t kind, HVPROJECT* project, void* parent, uint32_t ind
         case HVOBJ_TRACKGRAPH: {
             if (parentKind != HVOBJ_TRACK) return E_INVALIDARG;
             return ReadGraph(stream, &static_cast<HVTRACK*>(parent)->trackGraph);
+        }
+        case HVOBJ_EVENTGRAPH: {
+            if (parentKind != HVOBJ_EVENT) return E_INVALIDARG;
+            return ReadGraph(stream, &static_cast<HVEVENT*>(parent)->audio.fxGraph);
+        }
+        case HVOBJ_TAKE: {
+            if (parentKind != HVOBJ_EVENT) return E_INVALIDARG;
+            auto* event = static_cast<HVEVENT*>(parent);
+            int makeActive = static_cast<int>(index) == Event_GetActiveTakeIndex(event) ? 1 : 0;
+            return Take_Read(stream, deep, project, event, 0, makeActive);
+        }
+        case HVOBJ_EVENT:
+            if (parentKind != HVOBJ_TRACK) return E_INVALIDARG;
+            return Event_Read(stream, deep, project, static_cast<HVTRACK*>(parent),
+                              static_cast<int32_t>(index), nullptr, nullptr);
+        case HVOBJ_EVENTAUDIO: {
+            if (parentKind != HVOBJ_EVENT) return E_INVALIDARG;
+            auto* event = static_cast<HVEVENT*>(parent);
+            return EventAudio_Read(stream, deep, &event->audio, event);
+        }
+        case HVOBJ_EVENTVIDEO: {
+            if (parentKind != HVOBJ_EVENT) return E_INVALIDARG;
+            auto* event = static_cast<HVEVENT*>(parent);
+            return EventVideo_Read(stream, deep, &event->video, event);
+        }
+        case HVOBJ_PANCROP: {
+            if (parentKind != HVOBJ_EVENT) return E_INVALIDARG;
+            const HVRECORDSERVICES& services = Project_RecordServices();
+            if (!services.panCropRead) return E_NOTIMPL;
+            auto* event = static_cast<HVEVENT*>(parent);
+            return services.panCropRead(&event->video.panCrop, stream, event);
         }
         case HVOBJ_ENVELOPE:
             if (parentKind != HVOBJ_ENVELOPESET) return E_INVALIDARG;
