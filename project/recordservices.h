@@ -15,12 +15,13 @@ struct HVPROJECT;
 struct HVTRACK;
 struct HVEVENT;
 struct HVPRERENDERRECORD;
+struct HVMEDIA;
 
 struct HVRECORDSERVICES {
     // Kinds the dispatcher does not write or read itself (2, 5, 6, 7, 10, 69, 76, 77, 78, 80 and a bus's
     // envelope set, kind 65 with an owner of kind 5): the owner's writer and reader.
     HRESULT (*writeOther)(void* object, uint32_t kind, void* extra, IStream* stream, uint32_t deep);
-    HRESULT (*readOther)
+    HRESULT(*readOther)
     (uint32_t kind, HVPROJECT* project, void* parent, uint32_t index, IStream* stream, uint32_t deep);
     // One plug-in record of a track's audio FX chain in the older form (kind 43), read and appended.
     HRESULT (*readTrackPlugIn)(IStream* stream, uint32_t deep, HVTRACK* track);
@@ -33,7 +34,7 @@ struct HVRECORDSERVICES {
     HRESULT (*chainWriteAll)(void* chain, IStream* stream, uint32_t deep);
     HRESULT (*chainCreate)(void** chain);
     void (*chainRemoveAll)(void* chain);
-    HRESULT (*chainAddFromStream)
+    HRESULT(*chainAddFromStream)
     (void* chain, IStream* stream, uint32_t deep, void* owner, int ownerKind, int64_t timeLimit,
      wchar_t* name, int room);
 
@@ -61,6 +62,14 @@ struct HVRECORDSERVICES {
 
     // The core library's compositors: true when one of the class id is installed.
     int (*hasCompositor)(const GUID* classId);
+
+    // Pseudo media of kinds 1 (generated media) and 2 (image sequences) keep their own data in the media
+    // record: the kind of a META path (0 for other paths), and the pseudo media's save and load.
+    int (*pseudoKind)(const wchar_t* path);
+    HRESULT (*pseudoWrite)(HVMEDIA* media, IStream* stream);
+    HRESULT (*pseudoRead)(HVMEDIA* media, IStream* stream);
+    // Stabilization data found in a media's metadata, handed to the built-in stabilize plug-in of its chain.
+    HRESULT (*adoptStabilization)(HVMEDIA* media, const void* data, uint32_t size);
 
     // The prerendered-file list re-adopts a stored file when it still exists with the stored date.
     HRESULT (*adoptPrerender)(HVPROJECT* project, const HVPRERENDERRECORD* record);

@@ -3,6 +3,8 @@
 #pragma once
 #include "hvcore/hvlist.h"
 
+#include <objidl.h>
+
 #define HVMEDIA_F_REFERENCED 0x10u
 #define HVMEDIA_F_OFFLINE 0x20u
 #define HVMEDIA_F_RELOCATED 0x40u
@@ -105,6 +107,18 @@ struct HVMEDIA {
     static void SetComment(HVMEDIA* media, const wchar_t* text);
     static void SetTapeName(HVMEDIA* media, const wchar_t* text);
     static void SetDisplayName(HVMEDIA* media, const wchar_t* text);
+
+    // The media project record (defined by the project model). With a replacement path the record stores it
+    // instead of the media's own, and with newId as well a freshly drawn id.
+    static HRESULT WriteProjectRecord(HVMEDIA* media, IStream* stream, const wchar_t* replacementPath,
+                                      int newId);
+    // Finds the stored media in the pool (or opens it, offline when its file is missing, and adds it) and
+    // restores the stored properties onto it: S_OK, HV_S_OFFLINE when the media is offline, HV_S_UNMATCHED
+    // when stored stream properties could not be matched, or a failure. takeAll applies every stored stream
+    // property; takeFlag4 applies stream flag bit 4. With a pool the pool holds the media and *media carries
+    // no reference of the caller's; without one *media holds the caller's only reference.
+    static HRESULT ReadProjectRecord(IStream* stream, struct MediaPool* pool, HVMEDIA** media,
+                                     uint32_t takeAll, int32_t takeFlag4, int32_t openFlags);
 };
 
 // The program-wide media id counter: a fresh id (never one the program-wide pool holds), and raising the
