@@ -229,7 +229,7 @@ public:
     }
     ~OwnedFactory() override { DeleteCriticalSection(&cs_); }
 
-    static OwnedFactory* Create() { return NewObject<OwnedFactory>(); }
+    static OwnedFactory* New() { return NewObject<OwnedFactory>(); }
 
     STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
     STDMETHODIMP_(ULONG) Release() override {

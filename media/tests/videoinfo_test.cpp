@@ -12,7 +12,7 @@ namespace {
 class VideoInfoTest : public testing::Test {
 protected:
     void SetUp() override {
-        factory = OwnedFactory<CreateVideoInfo>::Create();
+        factory = OwnedFactory<CreateVideoInfo>::New();
         ASSERT_NE(factory, nullptr);
     }
     void TearDown() override {
