@@ -5,6 +5,7 @@
 #include <amvideo.h>
 #include <dvdmedia.h>
 #include <mmreg.h>
+#include <vfwmsgs.h>
 
 namespace Quenmark_DirectShow {
 
