@@ -14,7 +14,8 @@ constexpr size_t kWaveFormatBytes = 18;
 HRESULT CanConvertAudioMediaType(const AM_MEDIA_TYPE* type) {
     if (!type) return E_POINTER;
     bool pcm = type->majortype == DS::MEDIATYPE_Audio && type->subtype == DS::MEDIASUBTYPE_PCM &&
-               type->formattype == DS::FORMAT_WaveFormatEx && type->cbFormat >= kWaveFormatBytes && type->pbFormat;
+               type->formattype == DS::FORMAT_WaveFormatEx && type->cbFormat >= kWaveFormatBytes &&
+               type->pbFormat;
     return pcm ? S_OK : S_FALSE;
 }
 
@@ -146,7 +147,8 @@ HRESULT AudioInfoBase::SetDefaults() {
     return S_OK;
 }
 
-HRESULT AudioInfoBase::SetFormat(int32_t subtype, int32_t sampleRate, int32_t bitsPerSample, int32_t channels) {
+HRESULT AudioInfoBase::SetFormat(int32_t subtype, int32_t sampleRate, int32_t bitsPerSample,
+                                 int32_t channels) {
     header_.subtype = subtype;
     sampleRate_ = sampleRate;
     bitsPerSample_ = bitsPerSample;
@@ -255,7 +257,8 @@ HRESULT CreateAudioInfo::CreateReadOnlyCopyOfInfo(IAudioInfo* source, IAudioInfo
 
 HRESULT CreateAudioInfo::CreateReadOnlyWithFormat(int32_t subtype, int32_t sampleRate, int32_t bitsPerSample,
                                                   int32_t channels, IAudioInfoDS** out) {
-    return MakeReadOnly(out, [&](AudioInfoBase* o) { return o->SetFormat(subtype, sampleRate, bitsPerSample, channels); });
+    return MakeReadOnly(
+        out, [&](AudioInfoBase* o) { return o->SetFormat(subtype, sampleRate, bitsPerSample, channels); });
 }
 
 HRESULT CreateAudioInfo::CreateReadOnlyConverted(int32_t subtype, IAudioInfo* source, IAudioInfoDS** out) {
@@ -276,10 +279,12 @@ HRESULT CreateAudioInfo::CreateEditableCopyOfInfo(IAudioInfo* source, IEditAudio
 
 HRESULT CreateAudioInfo::CreateEditableWithFormat(int32_t subtype, int32_t sampleRate, int32_t bitsPerSample,
                                                   int32_t channels, IEditAudioInfoDS** out) {
-    return MakeEditable(out, [&](AudioInfoBase* o) { return o->SetFormat(subtype, sampleRate, bitsPerSample, channels); });
+    return MakeEditable(
+        out, [&](AudioInfoBase* o) { return o->SetFormat(subtype, sampleRate, bitsPerSample, channels); });
 }
 
-HRESULT CreateAudioInfo::CreateEditableConverted(int32_t subtype, IAudioInfo* source, IEditAudioInfoDS** out) {
+HRESULT CreateAudioInfo::CreateEditableConverted(int32_t subtype, IAudioInfo* source,
+                                                 IEditAudioInfoDS** out) {
     return MakeEditable(out, [&](AudioInfoBase* o) { return o->SetFormatFrom(subtype, source); });
 }
 

@@ -8,9 +8,11 @@
 namespace Quenmark {
 
 // {B5346FF9-B198-48FF-96BC-3BF3B2BB76D0}
-inline constexpr GUID IID_IAudioInfo = {0xB5346FF9, 0xB198, 0x48FF, {0x96, 0xBC, 0x3B, 0xF3, 0xB2, 0xBB, 0x76, 0xD0}};
+inline constexpr GUID IID_IAudioInfo = {
+    0xB5346FF9, 0xB198, 0x48FF, {0x96, 0xBC, 0x3B, 0xF3, 0xB2, 0xBB, 0x76, 0xD0}};
 // {ADEB536D-F2F0-4E5C-95AB-2DAA88BB7003}
-inline constexpr GUID IID_IAudioInfoDS = {0xADEB536D, 0xF2F0, 0x4E5C, {0x95, 0xAB, 0x2D, 0xAA, 0x88, 0xBB, 0x70, 0x03}};
+inline constexpr GUID IID_IAudioInfoDS = {
+    0xADEB536D, 0xF2F0, 0x4E5C, {0x95, 0xAB, 0x2D, 0xAA, 0x88, 0xBB, 0x70, 0x03}};
 // {E61C5CDF-2986-43EE-B15E-BD03AA0D9B22}
 inline constexpr GUID IID_IEditAudioInfo = {
     0xE61C5CDF, 0x2986, 0x43EE, {0xB1, 0x5E, 0xBD, 0x03, 0xAA, 0x0D, 0x9B, 0x22}};
@@ -24,7 +26,8 @@ inline constexpr GUID IID_ICreateAudioInfo = {
 inline constexpr GUID IID_ICreateAudioInfoDS = {
     0xF919D8F3, 0x0FC1, 0x46E4, {0x93, 0x58, 0xF6, 0x4B, 0x7A, 0xE5, 0xAC, 0x3C}};
 // {DAB4B214-4AE0-444B-AC55-BB06C178016E}: format type of audio descriptions.
-inline constexpr GUID FORMATTYPE_Audio = {0xDAB4B214, 0x4AE0, 0x444B, {0xAC, 0x55, 0xBB, 0x06, 0xC1, 0x78, 0x01, 0x6E}};
+inline constexpr GUID FORMATTYPE_Audio = {
+    0xDAB4B214, 0x4AE0, 0x444B, {0xAC, 0x55, 0xBB, 0x06, 0xC1, 0x78, 0x01, 0x6E}};
 
 inline constexpr int32_t FOURCC_PCMA = MakeFourCC('P', 'C', 'M', 'A'); // integer PCM
 
@@ -36,7 +39,7 @@ struct IAudioInfo : public IFormatInfo {
 
 struct IAudioInfoDS : public IAudioInfo {
     virtual HRESULT STDMETHODCALLTYPE GetWaveFormat(void* dst, size_t len, size_t* outLen) = 0; // 13
-    virtual HRESULT STDMETHODCALLTYPE GetWaveFormatAlloc(void** out, size_t* outLen) = 0;      // 14
+    virtual HRESULT STDMETHODCALLTYPE GetWaveFormatAlloc(void** out, size_t* outLen) = 0;       // 14
 };
 
 struct IEditAudioInfo : public IAudioInfo {
@@ -57,7 +60,7 @@ struct IEditAudioInfoDS : public IEditAudioInfo {
     virtual HRESULT STDMETHODCALLTYPE GetWaveFormat(void* dst, size_t len, size_t* outLen) = 0; // 23
     virtual HRESULT STDMETHODCALLTYPE GetWaveFormatAlloc(void** out, size_t* outLen) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetFromWaveFormat(const WAVEFORMATEX* format) = 0; // 25
-    virtual HRESULT STDMETHODCALLTYPE SetMediaType(const AM_MEDIA_TYPE* type) = 0;     // 26
+    virtual HRESULT STDMETHODCALLTYPE SetMediaType(const AM_MEDIA_TYPE* type) = 0;       // 26
 };
 
 struct ICreateAudioInfo : public IUnknown {
@@ -70,7 +73,8 @@ struct ICreateAudioInfo : public IUnknown {
                                                               IAudioInfoDS** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateEditableDefault(IEditAudioInfoDS** out) = 0; // 7
     virtual HRESULT STDMETHODCALLTYPE CreateEditableCopy(IUnknown* source, IEditAudioInfoDS** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateEditableCopyOfInfo(IAudioInfo* source, IEditAudioInfoDS** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateEditableCopyOfInfo(IAudioInfo* source,
+                                                               IEditAudioInfoDS** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateEditableWithFormat(int32_t subtype, int32_t sampleRate,
                                                                int32_t bitsPerSample, int32_t channels,
                                                                IEditAudioInfoDS** out) = 0;
@@ -81,7 +85,8 @@ struct ICreateAudioInfo : public IUnknown {
 struct ICreateAudioInfoDS : public ICreateAudioInfo {
     virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyFromWaveFormat(const WAVEFORMATEX* format,
                                                                    IAudioInfoDS** out) = 0; // 12
-    virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyFromMediaType(const AM_MEDIA_TYPE* type, IAudioInfoDS** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyFromMediaType(const AM_MEDIA_TYPE* type,
+                                                                  IAudioInfoDS** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateEditableFromWaveFormat(const WAVEFORMATEX* format,
                                                                    IEditAudioInfoDS** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateEditableFromMediaType(const AM_MEDIA_TYPE* type,
@@ -121,7 +126,8 @@ public:
     STDMETHODIMP SetDefaults() override;
     STDMETHODIMP AssignFrom(IUnknown* source) override { return FormatInfo::AssignFrom(source); }
     STDMETHODIMP Assign(IAudioInfo* source) override { return FormatInfo::Assign(source); }
-    STDMETHODIMP SetFormat(int32_t subtype, int32_t sampleRate, int32_t bitsPerSample, int32_t channels) override;
+    STDMETHODIMP SetFormat(int32_t subtype, int32_t sampleRate, int32_t bitsPerSample,
+                           int32_t channels) override;
     STDMETHODIMP SetFormatFrom(int32_t subtype, IAudioInfo* source) override;
     STDMETHODIMP SetFromWaveFormat(const WAVEFORMATEX* format) override;
     STDMETHODIMP SetMediaType(const AM_MEDIA_TYPE* type) override;
@@ -175,7 +181,8 @@ public:
     STDMETHODIMP CreateEditableCopyOfInfo(IAudioInfo* source, IEditAudioInfoDS** out) override;
     STDMETHODIMP CreateEditableWithFormat(int32_t subtype, int32_t sampleRate, int32_t bitsPerSample,
                                           int32_t channels, IEditAudioInfoDS** out) override;
-    STDMETHODIMP CreateEditableConverted(int32_t subtype, IAudioInfo* source, IEditAudioInfoDS** out) override;
+    STDMETHODIMP CreateEditableConverted(int32_t subtype, IAudioInfo* source,
+                                         IEditAudioInfoDS** out) override;
     STDMETHODIMP CreateReadOnlyFromWaveFormat(const WAVEFORMATEX* format, IAudioInfoDS** out) override;
     STDMETHODIMP CreateReadOnlyFromMediaType(const AM_MEDIA_TYPE* type, IAudioInfoDS** out) override;
     STDMETHODIMP CreateEditableFromWaveFormat(const WAVEFORMATEX* format, IEditAudioInfoDS** out) override;

@@ -8,7 +8,9 @@ namespace DS = Quenmark_DirectShow;
 
 namespace {
 
-uint64_t RoundUp(uint64_t value, uint64_t unit) { return (value + unit - 1) / unit * unit; }
+uint64_t RoundUp(uint64_t value, uint64_t unit) {
+    return (value + unit - 1) / unit * unit;
+}
 
 // Committed bytes of the region that starts at a block (0 when nothing is committed there).
 uint64_t CommittedAt(void* base) {
@@ -27,7 +29,8 @@ constexpr uint64_t kLargestTotal = 0xFFFFFFFFull;
 
 } // namespace
 
-BufferMembers::BufferMembers(uint64_t pageSize, uint64_t granularity) : pageSize_(pageSize), granularity_(granularity) {
+BufferMembers::BufferMembers(uint64_t pageSize, uint64_t granularity)
+    : pageSize_(pageSize), granularity_(granularity) {
     if (!pageSize_ || !granularity_) {
         SYSTEM_INFO info;
         GetSystemInfo(&info);
@@ -43,7 +46,8 @@ BufferMembers::~BufferMembers() {
 HRESULT BufferMembers::Protect(bool readOnly) {
     if (!base_ || !committed_ || (readOnly_ != FALSE) == readOnly) return S_FALSE;
     DWORD old = 0;
-    if (!VirtualProtect(base_, committed_, readOnly ? PAGE_READONLY : PAGE_READWRITE, &old)) return LastError();
+    if (!VirtualProtect(base_, committed_, readOnly ? PAGE_READONLY : PAGE_READWRITE, &old))
+        return LastError();
     readOnly_ = readOnly ? TRUE : FALSE;
     return S_OK;
 }
@@ -66,8 +70,9 @@ HRESULT BufferMembers::AllocateMemory(uint64_t prefix, uint64_t alignment, uint6
         }
         if (!done) {
             uint64_t reserveSize = RoundUp(total, granularity_);
-            void* reserved = total < reserveSize ? VirtualAlloc(nullptr, reserveSize, MEM_RESERVE, PAGE_READWRITE)
-                                                 : nullptr;
+            void* reserved = total < reserveSize
+                                 ? VirtualAlloc(nullptr, reserveSize, MEM_RESERVE, PAGE_READWRITE)
+                                 : nullptr;
             void* block = total == 0 ? nullptr
                           : reserved ? VirtualAlloc(reserved, total, MEM_COMMIT, PAGE_READWRITE)
                                      : VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
@@ -115,7 +120,8 @@ void MediaBufferMembers::RefreshSample() {
     SetBuffer(data_, static_cast<LONG>(static_cast<uint32_t>(committed_ - prefix_)));
 }
 
-HRESULT MediaBufferMembers::AllocateMemory(uint64_t prefix, uint64_t alignment, uint64_t size, bool preserve) {
+HRESULT MediaBufferMembers::AllocateMemory(uint64_t prefix, uint64_t alignment, uint64_t size,
+                                           bool preserve) {
     HRESULT hr = BufferMembers::AllocateMemory(prefix, alignment, size, preserve);
     if (SUCCEEDED(hr)) RefreshSample();
     return hr;
@@ -219,7 +225,8 @@ HRESULT MediaBuffer::QueryInterface(REFIID riid, void** ppv) {
 
 namespace {
 
-template <class T, class Face, class Alloc> HRESULT MakeBuffer(CreateBufferBase<T>* factory, Face** out, Alloc&& alloc) {
+template <class T, class Face, class Alloc>
+HRESULT MakeBuffer(CreateBufferBase<T>* factory, Face** out, Alloc&& alloc) {
     if (!out) return E_POINTER;
     *out = nullptr;
     T* buffer = nullptr;
@@ -288,7 +295,8 @@ HRESULT CreateMediaBuffer::CreateFromInfo(IBufferInfo* info, IFormatInfo* format
 
 HRESULT CreateMediaBuffer::Create(uint64_t prefix, uint64_t alignment, uint64_t size, IFormatInfo* format,
                                   IDirectShowBuffer** out) {
-    return MakeBuffer(this, out, [&](MediaBuffer* b) { return b->AllocateWithFormat(prefix, alignment, size, format); });
+    return MakeBuffer(this, out,
+                      [&](MediaBuffer* b) { return b->AllocateWithFormat(prefix, alignment, size, format); });
 }
 
 HRESULT CreateMediaBuffer::CreateSize(uint64_t size, IFormatInfo* format, IDirectShowBuffer** out) {

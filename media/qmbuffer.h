@@ -9,14 +9,17 @@
 namespace Quenmark {
 
 // {8673AB0E-4EA7-4719-AA10-313E1BF8BFD6}
-inline constexpr GUID IID_IBuffer = {0x8673AB0E, 0x4EA7, 0x4719, {0xAA, 0x10, 0x31, 0x3E, 0x1B, 0xF8, 0xBF, 0xD6}};
+inline constexpr GUID IID_IBuffer = {
+    0x8673AB0E, 0x4EA7, 0x4719, {0xAA, 0x10, 0x31, 0x3E, 0x1B, 0xF8, 0xBF, 0xD6}};
 // {45F502F9-7A6D-4E11-B1B0-8E4BC14C0375}
-inline constexpr GUID IID_IMediaBuffer = {0x45F502F9, 0x7A6D, 0x4E11, {0xB1, 0xB0, 0x8E, 0x4B, 0xC1, 0x4C, 0x03, 0x75}};
+inline constexpr GUID IID_IMediaBuffer = {
+    0x45F502F9, 0x7A6D, 0x4E11, {0xB1, 0xB0, 0x8E, 0x4B, 0xC1, 0x4C, 0x03, 0x75}};
 // {485459C9-E512-40E8-B833-B189A2F0FE3E}
 inline constexpr GUID IID_IDirectShowBuffer = {
     0x485459C9, 0xE512, 0x40E8, {0xB8, 0x33, 0xB1, 0x89, 0xA2, 0xF0, 0xFE, 0x3E}};
 // {845C6154-C15E-48BE-B46D-B8DC0310D1E0}
-inline constexpr GUID IID_ICreateBuffer = {0x845C6154, 0xC15E, 0x48BE, {0xB4, 0x6D, 0xB8, 0xDC, 0x03, 0x10, 0xD1, 0xE0}};
+inline constexpr GUID IID_ICreateBuffer = {
+    0x845C6154, 0xC15E, 0x48BE, {0xB4, 0x6D, 0xB8, 0xDC, 0x03, 0x10, 0xD1, 0xE0}};
 // {4C8D3C7A-6FE5-4DC7-A914-292F8B506F2D}
 inline constexpr GUID IID_ICreateMediaBuffer = {
     0x4C8D3C7A, 0x6FE5, 0x4DC7, {0xA9, 0x14, 0x29, 0x2F, 0x8B, 0x50, 0x6F, 0x2D}};
@@ -53,7 +56,8 @@ struct IMediaBuffer : public IBuffer {
     virtual HRESULT STDMETHODCALLTYPE SetDuration(int64_t duration) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetFormat(IFormatInfo* source) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetTimecode(ISMPTETimecode* source) = 0;
-    virtual HRESULT STDMETHODCALLTYPE AllocateFromInfoWithFormat(IBufferInfo* info, IFormatInfo* format) = 0; // 30
+    virtual HRESULT STDMETHODCALLTYPE AllocateFromInfoWithFormat(IBufferInfo* info,
+                                                                 IFormatInfo* format) = 0; // 30
     virtual HRESULT STDMETHODCALLTYPE AllocateWithFormat(uint64_t prefix, uint64_t alignment, uint64_t size,
                                                          IFormatInfo* format) = 0;
     virtual HRESULT STDMETHODCALLTYPE AllocateSizeWithFormat(uint64_t size, IFormatInfo* format) = 0; // 32
@@ -65,16 +69,18 @@ struct IDirectShowBuffer : public IMediaBuffer {
 
 struct ICreateBuffer : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateFromInfo(IBufferInfo* info, IBuffer** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Create(uint64_t prefix, uint64_t alignment, uint64_t size, IBuffer** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Create(uint64_t prefix, uint64_t alignment, uint64_t size,
+                                             IBuffer** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateSize(uint64_t size, IBuffer** out) = 0;
 };
 
 struct ICreateMediaBuffer : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateFromInfo(IBufferInfo* info, IFormatInfo* format,
                                                      IDirectShowBuffer** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Create(uint64_t prefix, uint64_t alignment, uint64_t size, IFormatInfo* format,
-                                             IDirectShowBuffer** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateSize(uint64_t size, IFormatInfo* format, IDirectShowBuffer** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Create(uint64_t prefix, uint64_t alignment, uint64_t size,
+                                             IFormatInfo* format, IDirectShowBuffer** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateSize(uint64_t size, IFormatInfo* format,
+                                                 IDirectShowBuffer** out) = 0;
 };
 
 // The memory block of a buffer and its state.
@@ -112,7 +118,8 @@ public:
 
     HRESULT AllocateMemory(uint64_t prefix, uint64_t alignment, uint64_t size, bool preserve) override;
     void Reset() override;
-    virtual HRESULT AllocateMemoryWithFormat(uint64_t prefix, uint64_t alignment, uint64_t size, IFormatInfo* format);
+    virtual HRESULT AllocateMemoryWithFormat(uint64_t prefix, uint64_t alignment, uint64_t size,
+                                             IFormatInfo* format);
 
     // IMediaSample operations that keep the buffer's own state in step.
     STDMETHODIMP SetTime(REFERENCE_TIME* start, REFERENCE_TIME* stop) override;
@@ -176,7 +183,8 @@ public:
     }
 };
 
-template <class Members, class Interfaces> class MediaBufferMethods : public BufferMethods<Members, Interfaces> {
+template <class Members, class Interfaces>
+class MediaBufferMethods : public BufferMethods<Members, Interfaces> {
 public:
     STDMETHODIMP SetLength(uint64_t length) override {
         if (length > this->committed_ - this->prefix_) return E_INVALIDARG;
@@ -219,7 +227,9 @@ public:
         }
         return S_OK;
     }
-    STDMETHODIMP SetFormat(IFormatInfo* source) override { return Keep(source, IID_IFormatInfo, &this->format_); }
+    STDMETHODIMP SetFormat(IFormatInfo* source) override {
+        return Keep(source, IID_IFormatInfo, &this->format_);
+    }
     STDMETHODIMP SetTimecode(ISMPTETimecode* source) override {
         return Keep(source, IID_ISMPTETimecode, &this->timecode_);
     }
@@ -227,7 +237,8 @@ public:
         if (!info) return E_POINTER;
         return AllocateWithFormat(info->GetPrefix(), info->GetAlignment(), info->GetSize(), format);
     }
-    STDMETHODIMP AllocateWithFormat(uint64_t prefix, uint64_t alignment, uint64_t size, IFormatInfo* format) override {
+    STDMETHODIMP AllocateWithFormat(uint64_t prefix, uint64_t alignment, uint64_t size,
+                                    IFormatInfo* format) override {
         return this->AllocateMemoryWithFormat(prefix, alignment, size, format);
     }
     STDMETHODIMP AllocateSizeWithFormat(uint64_t size, IFormatInfo* format) override {
@@ -332,7 +343,9 @@ public:
     STDMETHODIMP CreateSize(uint64_t size, IBuffer** out) override;
 };
 
-class CreateMediaBuffer : public CreateBufferBase<MediaBuffer>, public ICreateMediaBuffer, public ICreateBuffer {
+class CreateMediaBuffer : public CreateBufferBase<MediaBuffer>,
+                          public ICreateMediaBuffer,
+                          public ICreateBuffer {
 public:
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
     STDMETHODIMP_(ULONG) AddRef() override { return CreateBufferBase::AddRef(); }

@@ -83,7 +83,9 @@ HRESULT BufferInfoBase::Assign(uint64_t prefix, uint64_t alignment, uint64_t siz
     return S_OK;
 }
 
-HRESULT BufferInfoBase::AssignSize(uint64_t size) { return Assign(0, 1, size); }
+HRESULT BufferInfoBase::AssignSize(uint64_t size) {
+    return Assign(0, 1, size);
+}
 
 // ---- video description ----
 
@@ -140,7 +142,8 @@ VideoBufferInfoBase* VideoBufferInfoBase::CloneEditable() {
 }
 
 void VideoBufferInfoBase::UpdateSize() {
-    size_ = extraSize_ + static_cast<uint64_t>(llabs(stride_)) * static_cast<uint64_t>(lines_);
+    uint64_t rowBytes = stride_ < 0 ? 0 - static_cast<uint64_t>(stride_) : static_cast<uint64_t>(stride_);
+    size_ = extraSize_ + rowBytes * static_cast<uint64_t>(lines_);
 }
 
 HRESULT VideoBufferInfoBase::SetPrefix(uint64_t prefix) {
@@ -178,7 +181,9 @@ HRESULT VideoBufferInfoBase::AssignFromInfo(IVideoBufferInfo* source) {
                   source->GetLines());
 }
 
-HRESULT VideoBufferInfoBase::AssignFromVideoInfo(IVideoInfo* format) { return AssignFromVideoInfoAligned(0, 1, format); }
+HRESULT VideoBufferInfoBase::AssignFromVideoInfo(IVideoInfo* format) {
+    return AssignFromVideoInfoAligned(0, 1, format);
+}
 
 HRESULT VideoBufferInfoBase::Assign(uint64_t prefix, uint64_t alignment, uint64_t extraSize, int64_t stride,
                                     uint32_t lines) {
@@ -192,7 +197,9 @@ HRESULT VideoBufferInfoBase::Assign(uint64_t prefix, uint64_t alignment, uint64_
     return S_OK;
 }
 
-HRESULT VideoBufferInfoBase::AssignGeometry(int64_t stride, uint32_t lines) { return Assign(0, 1, 0, stride, lines); }
+HRESULT VideoBufferInfoBase::AssignGeometry(int64_t stride, uint32_t lines) {
+    return Assign(0, 1, 0, stride, lines);
+}
 
 HRESULT VideoBufferInfoBase::AssignFromBufferInfo(IBufferInfo* base, int64_t stride, uint32_t lines) {
     if (!base) return E_POINTER;
@@ -204,12 +211,15 @@ HRESULT VideoBufferInfoBase::AssignFromBufferAndVideoInfo(IBufferInfo* base, IVi
     return AssignFromVideoInfoAligned(base->GetPrefix(), base->GetAlignment(), format);
 }
 
-HRESULT VideoBufferInfoBase::AssignFromVideoInfoAligned(uint64_t prefix, uint64_t alignment, IVideoInfo* format) {
+HRESULT VideoBufferInfoBase::AssignFromVideoInfoAligned(uint64_t prefix, uint64_t alignment,
+                                                        IVideoInfo* format) {
     if (!format) return E_POINTER;
     if (!IsPowerOfTwo(alignment)) return E_INVALIDARG;
     // Rows and a stride describe only uncompressed rasters.
     if (format->IsUncompressed() != S_OK) return E_INVALIDARG;
-    return Assign(prefix, alignment, 0, format->GetStride(), static_cast<uint32_t>(abs(format->GetHeight())));
+    int32_t height = format->GetHeight();
+    uint32_t lines = height < 0 ? 0u - static_cast<uint32_t>(height) : static_cast<uint32_t>(height);
+    return Assign(prefix, alignment, 0, format->GetStride(), lines);
 }
 
 // ---- factories ----
@@ -223,7 +233,8 @@ template <class Face, class Init> HRESULT CreateBufferInfo::Make(bool readOnly, 
         info = readOnly ? static_cast<BufferInfoBase*>(NewObject<BufferInfoRO>(this, &pool))
                         : static_cast<BufferInfoBase*>(NewObject<BufferInfo>(this, &pool));
     if (!info) return E_OUTOFMEMORY;
-    return CreateAndFill(S_OK, info, out, init, [](BufferInfoBase* o) { return static_cast<IEditBufferInfo*>(o); });
+    return CreateAndFill(S_OK, info, out, init,
+                         [](BufferInfoBase* o) { return static_cast<IEditBufferInfo*>(o); });
 }
 
 HRESULT CreateBufferInfo::QueryInterface(REFIID riid, void** ppv) {
@@ -271,8 +282,7 @@ HRESULT CreateBufferInfo::CreateEditableFromInfo(IBufferInfo* source, IEditBuffe
 
 HRESULT CreateBufferInfo::CreateEditableWith(uint64_t prefix, uint64_t alignment, uint64_t size,
                                              IEditBufferInfo** out) {
-    return Make(false, out,
-                [&](BufferInfoBase* o) { return o->Assign(prefix, alignment, size); });
+    return Make(false, out, [&](BufferInfoBase* o) { return o->Assign(prefix, alignment, size); });
 }
 
 HRESULT CreateBufferInfo::CreateEditableSize(uint64_t size, IEditBufferInfo** out) {
@@ -326,7 +336,9 @@ HRESULT CreateVideoBufferInfo::CreateFromVideoInfo(IVideoInfo* format, IVideoBuf
 
 HRESULT CreateVideoBufferInfo::Create(uint64_t prefix, uint64_t alignment, uint64_t extraSize, int64_t stride,
                                       uint32_t lines, IVideoBufferInfo** out) {
-    return Make(true, out, [&](VideoBufferInfoBase* o) { return o->Assign(prefix, alignment, extraSize, stride, lines); });
+    return Make(true, out, [&](VideoBufferInfoBase* o) {
+        return o->Assign(prefix, alignment, extraSize, stride, lines);
+    });
 }
 
 HRESULT CreateVideoBufferInfo::CreateGeometry(int64_t stride, uint32_t lines, IVideoBufferInfo** out) {
@@ -335,18 +347,21 @@ HRESULT CreateVideoBufferInfo::CreateGeometry(int64_t stride, uint32_t lines, IV
 
 HRESULT CreateVideoBufferInfo::CreateFromBufferInfo(IBufferInfo* base, int64_t stride, uint32_t lines,
                                                     IVideoBufferInfo** out) {
-    return Make(true, out, [&](VideoBufferInfoBase* o) { return o->AssignFromBufferInfo(base, stride, lines); });
+    return Make(true, out,
+                [&](VideoBufferInfoBase* o) { return o->AssignFromBufferInfo(base, stride, lines); });
 }
 
 HRESULT CreateVideoBufferInfo::CreateFromBufferAndVideoInfo(IBufferInfo* base, IVideoInfo* format,
                                                             IVideoBufferInfo** out) {
-    return Make(true, out, [&](VideoBufferInfoBase* o) { return o->AssignFromBufferAndVideoInfo(base, format); });
+    return Make(true, out,
+                [&](VideoBufferInfoBase* o) { return o->AssignFromBufferAndVideoInfo(base, format); });
 }
 
-HRESULT CreateVideoBufferInfo::CreateFromVideoInfoAligned(uint64_t prefix, uint64_t alignment, IVideoInfo* format,
-                                                          IVideoBufferInfo** out) {
-    return Make(true, out,
-                [&](VideoBufferInfoBase* o) { return o->AssignFromVideoInfoAligned(prefix, alignment, format); });
+HRESULT CreateVideoBufferInfo::CreateFromVideoInfoAligned(uint64_t prefix, uint64_t alignment,
+                                                          IVideoInfo* format, IVideoBufferInfo** out) {
+    return Make(true, out, [&](VideoBufferInfoBase* o) {
+        return o->AssignFromVideoInfoAligned(prefix, alignment, format);
+    });
 }
 
 HRESULT CreateVideoBufferInfo::CreateEditable(IEditVideoBufferInfo** out) {
@@ -362,12 +377,15 @@ HRESULT CreateVideoBufferInfo::CreateEditableFromVideoInfo(IVideoInfo* format, I
 }
 
 HRESULT CreateVideoBufferInfo::CreateEditableWith(uint64_t prefix, uint64_t alignment, uint64_t extraSize,
-                                                  int64_t stride, uint32_t lines, IEditVideoBufferInfo** out) {
-    return Make(false, out,
-                [&](VideoBufferInfoBase* o) { return o->Assign(prefix, alignment, extraSize, stride, lines); });
+                                                  int64_t stride, uint32_t lines,
+                                                  IEditVideoBufferInfo** out) {
+    return Make(false, out, [&](VideoBufferInfoBase* o) {
+        return o->Assign(prefix, alignment, extraSize, stride, lines);
+    });
 }
 
-HRESULT CreateVideoBufferInfo::CreateEditableGeometry(int64_t stride, uint32_t lines, IEditVideoBufferInfo** out) {
+HRESULT CreateVideoBufferInfo::CreateEditableGeometry(int64_t stride, uint32_t lines,
+                                                      IEditVideoBufferInfo** out) {
     return Make(false, out, [&](VideoBufferInfoBase* o) { return o->AssignGeometry(stride, lines); });
 }
 
@@ -384,9 +402,11 @@ HRESULT CreateVideoBufferInfo::CreateEditableFromBufferAndVideoInfo(IBufferInfo*
 }
 
 HRESULT CreateVideoBufferInfo::CreateEditableFromVideoInfoAligned(uint64_t prefix, uint64_t alignment,
-                                                                  IVideoInfo* format, IEditVideoBufferInfo** out) {
-    return Make(false, out,
-                [&](VideoBufferInfoBase* o) { return o->AssignFromVideoInfoAligned(prefix, alignment, format); });
+                                                                  IVideoInfo* format,
+                                                                  IEditVideoBufferInfo** out) {
+    return Make(false, out, [&](VideoBufferInfoBase* o) {
+        return o->AssignFromVideoInfoAligned(prefix, alignment, format);
+    });
 }
 
 } // namespace Quenmark

@@ -1,5 +1,5 @@
-// Buffer descriptions: how large a buffer must be and how it is laid out (prefix, alignment, size), and the video
-// variant whose size follows from extra bytes, row stride and line count.
+// Buffer descriptions: how large a buffer must be and how it is laid out (prefix, alignment, size), and the
+// video variant whose size follows from extra bytes, row stride and line count.
 #pragma once
 #include "media/qmformat.h"
 #include "media/qmvideoinfo.h"
@@ -7,7 +7,8 @@
 namespace Quenmark {
 
 // {56B3B9F3-E795-4F5E-940F-7518C209C263}
-inline constexpr GUID IID_IBufferInfo = {0x56B3B9F3, 0xE795, 0x4F5E, {0x94, 0x0F, 0x75, 0x18, 0xC2, 0x09, 0xC2, 0x63}};
+inline constexpr GUID IID_IBufferInfo = {
+    0x56B3B9F3, 0xE795, 0x4F5E, {0x94, 0x0F, 0x75, 0x18, 0xC2, 0x09, 0xC2, 0x63}};
 // {19F4029B-0C24-476D-ADC6-34BE7DA04AA3}
 inline constexpr GUID IID_IEditBufferInfo = {
     0x19F4029B, 0x0C24, 0x476D, {0xAD, 0xC6, 0x34, 0xBE, 0x7D, 0xA0, 0x4A, 0xA3}};
@@ -54,10 +55,11 @@ struct IEditVideoBufferInfo : public IVideoBufferInfo {
     virtual HRESULT STDMETHODCALLTYPE SetLines(uint32_t lines) = 0; // 15
     virtual HRESULT STDMETHODCALLTYPE AssignFromInfo(IVideoBufferInfo* source) = 0;
     virtual HRESULT STDMETHODCALLTYPE AssignFromVideoInfo(IVideoInfo* format) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Assign(uint64_t prefix, uint64_t alignment, uint64_t extraSize, int64_t stride,
-                                             uint32_t lines) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Assign(uint64_t prefix, uint64_t alignment, uint64_t extraSize,
+                                             int64_t stride, uint32_t lines) = 0;
     virtual HRESULT STDMETHODCALLTYPE AssignGeometry(int64_t stride, uint32_t lines) = 0;
-    virtual HRESULT STDMETHODCALLTYPE AssignFromBufferInfo(IBufferInfo* base, int64_t stride, uint32_t lines) = 0; // 20
+    virtual HRESULT STDMETHODCALLTYPE AssignFromBufferInfo(IBufferInfo* base, int64_t stride,
+                                                           uint32_t lines) = 0; // 20
     virtual HRESULT STDMETHODCALLTYPE AssignFromBufferAndVideoInfo(IBufferInfo* base, IVideoInfo* format) = 0;
     virtual HRESULT STDMETHODCALLTYPE AssignFromVideoInfoAligned(uint64_t prefix, uint64_t alignment,
                                                                  IVideoInfo* format) = 0; // 22
@@ -76,36 +78,44 @@ struct ICreateBufferInfo : public IUnknown {
 };
 
 struct ICreateVideoBufferInfo : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE CreateFromInfo(IVideoBufferInfo* source, IVideoBufferInfo** out) = 0; // 3
+    virtual HRESULT STDMETHODCALLTYPE CreateFromInfo(IVideoBufferInfo* source,
+                                                     IVideoBufferInfo** out) = 0; // 3
     virtual HRESULT STDMETHODCALLTYPE CreateFromVideoInfo(IVideoInfo* format, IVideoBufferInfo** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Create(uint64_t prefix, uint64_t alignment, uint64_t extraSize, int64_t stride,
-                                             uint32_t lines, IVideoBufferInfo** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateGeometry(int64_t stride, uint32_t lines, IVideoBufferInfo** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Create(uint64_t prefix, uint64_t alignment, uint64_t extraSize,
+                                             int64_t stride, uint32_t lines, IVideoBufferInfo** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateGeometry(int64_t stride, uint32_t lines,
+                                                     IVideoBufferInfo** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateFromBufferInfo(IBufferInfo* base, int64_t stride, uint32_t lines,
                                                            IVideoBufferInfo** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateFromBufferAndVideoInfo(IBufferInfo* base, IVideoInfo* format,
                                                                    IVideoBufferInfo** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateFromVideoInfoAligned(uint64_t prefix, uint64_t alignment,
-                                                                 IVideoInfo* format, IVideoBufferInfo** out) = 0; // 9
-    virtual HRESULT STDMETHODCALLTYPE CreateEditable(IEditVideoBufferInfo** out) = 0; // 10
+                                                                 IVideoInfo* format,
+                                                                 IVideoBufferInfo** out) = 0; // 9
+    virtual HRESULT STDMETHODCALLTYPE CreateEditable(IEditVideoBufferInfo** out) = 0;         // 10
     virtual HRESULT STDMETHODCALLTYPE CreateEditableFromInfo(IVideoBufferInfo* source,
                                                              IEditVideoBufferInfo** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateEditableFromVideoInfo(IVideoInfo* format, IEditVideoBufferInfo** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateEditableWith(uint64_t prefix, uint64_t alignment, uint64_t extraSize,
-                                                         int64_t stride, uint32_t lines,
+    virtual HRESULT STDMETHODCALLTYPE CreateEditableFromVideoInfo(IVideoInfo* format,
+                                                                  IEditVideoBufferInfo** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateEditableWith(uint64_t prefix, uint64_t alignment,
+                                                         uint64_t extraSize, int64_t stride, uint32_t lines,
                                                          IEditVideoBufferInfo** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateEditableGeometry(int64_t stride, uint32_t lines,
                                                              IEditVideoBufferInfo** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateEditableFromBufferInfo(IBufferInfo* base, int64_t stride, uint32_t lines,
+    virtual HRESULT STDMETHODCALLTYPE CreateEditableFromBufferInfo(IBufferInfo* base, int64_t stride,
+                                                                   uint32_t lines,
                                                                    IEditVideoBufferInfo** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateEditableFromBufferAndVideoInfo(IBufferInfo* base, IVideoInfo* format,
+    virtual HRESULT STDMETHODCALLTYPE CreateEditableFromBufferAndVideoInfo(IBufferInfo* base,
+                                                                           IVideoInfo* format,
                                                                            IEditVideoBufferInfo** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateEditableFromVideoInfoAligned(uint64_t prefix, uint64_t alignment,
-                                                                         IVideoInfo* format,
-                                                                         IEditVideoBufferInfo** out) = 0; // 17
+    virtual HRESULT STDMETHODCALLTYPE
+    CreateEditableFromVideoInfoAligned(uint64_t prefix, uint64_t alignment, IVideoInfo* format,
+                                       IEditVideoBufferInfo** out) = 0; // 17
 };
 
-inline bool IsPowerOfTwo(uint64_t v) { return v && !(v & (v - 1)); }
+inline bool IsPowerOfTwo(uint64_t v) {
+    return v && !(v & (v - 1));
+}
 
 class BufferInfoBase : public Copying<BufferInfoBase, IEditBufferInfo> {
 public:
@@ -239,12 +249,13 @@ public:
 
     STDMETHODIMP CreateFromInfo(IVideoBufferInfo* source, IVideoBufferInfo** out) override;
     STDMETHODIMP CreateFromVideoInfo(IVideoInfo* format, IVideoBufferInfo** out) override;
-    STDMETHODIMP Create(uint64_t prefix, uint64_t alignment, uint64_t extraSize, int64_t stride, uint32_t lines,
-                        IVideoBufferInfo** out) override;
+    STDMETHODIMP Create(uint64_t prefix, uint64_t alignment, uint64_t extraSize, int64_t stride,
+                        uint32_t lines, IVideoBufferInfo** out) override;
     STDMETHODIMP CreateGeometry(int64_t stride, uint32_t lines, IVideoBufferInfo** out) override;
     STDMETHODIMP CreateFromBufferInfo(IBufferInfo* base, int64_t stride, uint32_t lines,
                                       IVideoBufferInfo** out) override;
-    STDMETHODIMP CreateFromBufferAndVideoInfo(IBufferInfo* base, IVideoInfo* format, IVideoBufferInfo** out) override;
+    STDMETHODIMP CreateFromBufferAndVideoInfo(IBufferInfo* base, IVideoInfo* format,
+                                              IVideoBufferInfo** out) override;
     STDMETHODIMP CreateFromVideoInfoAligned(uint64_t prefix, uint64_t alignment, IVideoInfo* format,
                                             IVideoBufferInfo** out) override;
     STDMETHODIMP CreateEditable(IEditVideoBufferInfo** out) override;

@@ -23,12 +23,20 @@ void FreeObjectBlock(void* block) {
     GlobalFree(handle);
 }
 
-LONG LiveObjectCount() { return g_liveObjects; }
-LONG ServerLockCount() { return g_serverLocks; }
+LONG LiveObjectCount() {
+    return g_liveObjects;
+}
+LONG ServerLockCount() {
+    return g_serverLocks;
+}
 
-Unknown::Unknown() : refCount_(1) { InterlockedIncrement(&g_liveObjects); }
+Unknown::Unknown() : refCount_(1) {
+    InterlockedIncrement(&g_liveObjects);
+}
 
-Unknown::~Unknown() { InterlockedDecrement(&g_liveObjects); }
+Unknown::~Unknown() {
+    InterlockedDecrement(&g_liveObjects);
+}
 
 HRESULT Unknown::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
@@ -41,7 +49,9 @@ HRESULT Unknown::QueryInterface(REFIID riid, void** ppv) {
     return E_NOINTERFACE;
 }
 
-ULONG Unknown::AddRef() { return InterlockedIncrement(&refCount_); }
+ULONG Unknown::AddRef() {
+    return InterlockedIncrement(&refCount_);
+}
 
 ULONG Unknown::Release() {
     LONG previous = InterlockedDecrement(&refCount_) + 1;
@@ -121,7 +131,9 @@ HRESULT ClassFactory::LockServer(BOOL lock) {
     return S_OK;
 }
 
-HRESULT CanUnloadNow() { return g_liveObjects + g_serverLocks == 0 ? S_OK : S_FALSE; }
+HRESULT CanUnloadNow() {
+    return g_liveObjects + g_serverLocks == 0 ? S_OK : S_FALSE;
+}
 
 bool IsSameObject(IUnknown* a, IUnknown* b) {
     if (a == b) return true;
@@ -148,8 +160,10 @@ int32_t CompareObjects(IUnknown* a, IUnknown* b) {
         return r > 0 ? -1 : (r < 0 ? 1 : 0);
     }
     ComHolder<IUnknown> ua, ub;
-    IUnknown* ia = SUCCEEDED(a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ua.Out()))) ? ua.Get() : a;
-    IUnknown* ib = SUCCEEDED(b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ub.Out()))) ? ub.Get() : b;
+    IUnknown* ia =
+        SUCCEEDED(a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ua.Out()))) ? ua.Get() : a;
+    IUnknown* ib =
+        SUCCEEDED(b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ub.Out()))) ? ub.Get() : b;
     if (ia == ib) return 0;
     return reinterpret_cast<uintptr_t>(ia) < reinterpret_cast<uintptr_t>(ib) ? -1 : 1;
 }

@@ -18,7 +18,8 @@
 namespace Quenmark {
 
 // {7990A102-1AD2-4B08-B60F-CE9BECD2C835}
-inline constexpr GUID IID_IObjectOrder = {0x7990A102, 0x1AD2, 0x4B08, {0xB6, 0x0F, 0xCE, 0x9B, 0xEC, 0xD2, 0xC8, 0x35}};
+inline constexpr GUID IID_IObjectOrder = {
+    0x7990A102, 0x1AD2, 0x4B08, {0xB6, 0x0F, 0xCE, 0x9B, 0xEC, 0xD2, 0xC8, 0x35}};
 // {0000033A-0000-0000-C000-000000000046}
 inline constexpr GUID CLSID_InProcFreeMarshaler = {0x0000033A, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
@@ -55,10 +56,10 @@ protected:
     volatile LONG refCount_;
 };
 
-#define QM_DELETING_DESTRUCTOR(T)                                                                                 \
-    void DeletingDestructor(unsigned flags) override {                                                            \
-        this->~T();                                                                                               \
-        if (flags & 1) ::Quenmark::FreeObjectBlock(this);                                                         \
+#define QM_DELETING_DESTRUCTOR(T)                                                                            \
+    void DeletingDestructor(unsigned flags) override {                                                       \
+        this->~T();                                                                                          \
+        if (flags & 1) ::Quenmark::FreeObjectBlock(this);                                                    \
     }
 
 // An object that answers IMarshal with the in-process free marshaler, so it may be used from any apartment.
@@ -113,7 +114,9 @@ protected:
     class InnerFaceImpl final : public IUnknown {
     public:
         explicit InnerFaceImpl(IInnerUnknown* owner) : owner_(owner) {}
-        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return owner_->InnerQueryInterface(riid, ppv); }
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+            return owner_->InnerQueryInterface(riid, ppv);
+        }
         STDMETHODIMP_(ULONG) AddRef() override { return owner_->InnerAddRef(); }
         STDMETHODIMP_(ULONG) Release() override { return owner_->InnerRelease(); }
 
@@ -132,7 +135,9 @@ public:
     ClassFactory(IUnknown* outer, CreatorFunction creator) : UnknownEx(outer), creator_(creator) {}
     QM_DELETING_DESTRUCTOR(ClassFactory)
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return controlling_->QueryInterface(riid, ppv); }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        return controlling_->QueryInterface(riid, ppv);
+    }
     STDMETHODIMP_(ULONG) AddRef() override { return controlling_->AddRef(); }
     STDMETHODIMP_(ULONG) Release() override { return controlling_->Release(); }
     HRESULT STDMETHODCALLTYPE InnerQueryInterface(REFIID riid, void** ppv) override;

@@ -8,12 +8,17 @@ namespace Quenmark {
 
 namespace {
 
-HRESULT FromWin32(DWORD e) { return e ? static_cast<HRESULT>(0x80070000L | (e & 0xFFFF)) : E_FAIL; }
-HRESULT LastErrorResult() { return FromWin32(GetLastError()); }
+HRESULT FromWin32(DWORD e) {
+    return e ? static_cast<HRESULT>(0x80070000L | (e & 0xFFFF)) : E_FAIL;
+}
+HRESULT LastErrorResult() {
+    return FromWin32(GetLastError());
+}
 
 constexpr uint64_t kLargestSpan = 0xFFFFFFFFull;
 
-void AlignSpan(uint64_t sector, int64_t offset, uint64_t length, int64_t* alignedOffset, uint64_t* alignedLength) {
+void AlignSpan(uint64_t sector, int64_t offset, uint64_t length, int64_t* alignedOffset,
+               uint64_t* alignedLength) {
     int64_t start = offset - static_cast<int64_t>(static_cast<uint64_t>(offset) % sector);
     uint64_t span = static_cast<uint64_t>(offset - start) + length;
     *alignedOffset = start;
@@ -31,7 +36,8 @@ HRESULT GetSectorSize(const wchar_t* path, uint64_t* out) {
     wchar_t root[260];
     if (!HvGetRootPathFromFilePath(path, root, 260)) return HV_E_VOLUMEROOT;
     UINT type = GetDriveTypeW(root);
-    HRESULT result = (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR || type == DRIVE_REMOTE) ? S_FALSE : S_OK;
+    HRESULT result =
+        (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR || type == DRIVE_REMOTE) ? S_FALSE : S_OK;
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
     if (!GetDiskFreeSpaceW(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) {
         *out = 1;
@@ -59,7 +65,8 @@ HRESULT CreateFile(ICreateBuffer* bufferFactory, const wchar_t* path, uint32_t a
     }
     if (flags & kFileSequential) win32Flags |= FILE_FLAG_SEQUENTIAL_SCAN;
     DWORD desired = ((access & kFileRead) ? GENERIC_READ : 0) | ((access & kFileWrite) ? GENERIC_WRITE : 0);
-    DWORD shareMode = ((share & kFileRead) ? FILE_SHARE_READ : 0) | ((share & kFileWrite) ? FILE_SHARE_WRITE : 0);
+    DWORD shareMode =
+        ((share & kFileRead) ? FILE_SHARE_READ : 0) | ((share & kFileWrite) ? FILE_SHARE_WRITE : 0);
     File* file = (flags & kFileAsynchronous) ? static_cast<File*>(NewObject<AsyncFile>(bufferFactory))
                                              : NewObject<File>();
     if (!file) return E_OUTOFMEMORY;
@@ -136,7 +143,8 @@ HRESULT File::GetPath(BSTR* out) {
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT File::GetAlignedRange(int64_t offset, uint32_t length, int64_t* alignedOffset, uint64_t* alignedLength) {
+HRESULT File::GetAlignedRange(int64_t offset, uint32_t length, int64_t* alignedOffset,
+                              uint64_t* alignedLength) {
     int64_t start = 0;
     uint64_t span = 0;
     AlignSpan(sectorSize_, offset, length, &start, &span);
@@ -254,7 +262,8 @@ HRESULT File::ReadBuffer(IBuffer* buffer, uint64_t bufferOffset, int64_t fileOff
     uint64_t span = 0;
     HRESULT hr = PrepareRead(buffer, bufferOffset, fileOffset, length, &start, &span);
     if (FAILED(hr)) return hr;
-    BYTE* at = bufferOffset ? buffer->GetWritePointer() + bufferOffset : buffer->GetWritePointer() - buffer->GetPrefix();
+    BYTE* at = bufferOffset ? buffer->GetWritePointer() + bufferOffset
+                            : buffer->GetWritePointer() - buffer->GetPrefix();
     Lock();
     DWORD n = 0;
     BOOL ok = Seek(start) && HvReadFile(handle_, at, static_cast<DWORD>(span), &n, nullptr);
@@ -264,7 +273,8 @@ HRESULT File::ReadBuffer(IBuffer* buffer, uint64_t bufferOffset, int64_t fileOff
     if (useful < 0) useful = 0;
     buffer->SetLength(bufferOffset + static_cast<uint64_t>(useful));
     if (bytesRead) *bytesRead = static_cast<uint64_t>(useful);
-    return ok && start + static_cast<int64_t>(n) >= fileOffset + static_cast<int64_t>(length) ? S_OK : HV_E_READ;
+    return ok && start + static_cast<int64_t>(n) >= fileOffset + static_cast<int64_t>(length) ? S_OK
+                                                                                              : HV_E_READ;
 }
 
 HRESULT File::WriteBuffer(IBuffer* buffer, uint64_t bufferOffset, int64_t fileOffset, uint32_t length,
@@ -285,15 +295,16 @@ HRESULT File::WriteBuffer(IBuffer* buffer, uint64_t bufferOffset, int64_t fileOf
     if (!ok) n = 0;
     int64_t useful = start + static_cast<int64_t>(n) - fileOffset;
     if (bytesWritten) *bytesWritten = useful > 0 ? static_cast<uint64_t>(useful) : 0;
-    return ok && start + static_cast<int64_t>(n) >= fileOffset + static_cast<int64_t>(length) ? S_OK : HV_E_WRITE;
+    return ok && start + static_cast<int64_t>(n) >= fileOffset + static_cast<int64_t>(length) ? S_OK
+                                                                                              : HV_E_WRITE;
 }
 
 // ---- requests ----
 
 AsyncIOResult::AsyncIOResult(ObjectPool<AsyncIOResult>* pool, AsyncFile* file)
-    : PoolableObject(pool), listLink_(this), overlapped_{}, state_(-1), handedOut_(0), threadId_(0), file_(file),
-      operation_(-1), buffer_(nullptr), bufferOffset_(0), fileOffset_(-1), length_(0), alignedOffset_(-1),
-      alignedLength_(0), result_(S_FALSE) {}
+    : PoolableObject(pool), listLink_(this), overlapped_{}, state_(-1), handedOut_(0), threadId_(0),
+      file_(file), operation_(-1), buffer_(nullptr), bufferOffset_(0), fileOffset_(-1), length_(0),
+      alignedOffset_(-1), alignedLength_(0), result_(S_FALSE) {}
 
 AsyncIOResult::~AsyncIOResult() {
     if (buffer_) buffer_->Release();
@@ -363,7 +374,9 @@ HRESULT AsyncIOResult::GetBuffer(IBuffer** out) {
     return S_OK;
 }
 
-BOOL AsyncIOResult::IsPending() { return state_ == 1 && overlapped_.Internal == STATUS_PENDING; }
+BOOL AsyncIOResult::IsPending() {
+    return state_ == 1 && overlapped_.Internal == STATUS_PENDING;
+}
 
 HRESULT AsyncIOResult::Wait(DWORD timeout) {
     if (state_ != 1) return result_;
@@ -684,7 +697,9 @@ HRESULT CreateFileW::QueryInterface(REFIID riid, void** ppv) {
     return Unknown::QueryInterface(riid, ppv);
 }
 
-HRESULT CreateFileW::GetSectorSize(const wchar_t* path, uint64_t* out) { return ::Quenmark::GetSectorSize(path, out); }
+HRESULT CreateFileW::GetSectorSize(const wchar_t* path, uint64_t* out) {
+    return ::Quenmark::GetSectorSize(path, out);
+}
 
 HRESULT CreateFileW::CreateFile(const wchar_t* path, uint32_t access, uint32_t share, uint32_t disposition,
                                 uint32_t flags, REFIID riid, void** out) {

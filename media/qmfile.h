@@ -14,14 +14,17 @@
 namespace Quenmark {
 
 // {7E6F77CD-2746-44FB-BA33-1ECA188BF9D7}
-inline constexpr GUID IID_IFile = {0x7E6F77CD, 0x2746, 0x44FB, {0xBA, 0x33, 0x1E, 0xCA, 0x18, 0x8B, 0xF9, 0xD7}};
+inline constexpr GUID IID_IFile = {
+    0x7E6F77CD, 0x2746, 0x44FB, {0xBA, 0x33, 0x1E, 0xCA, 0x18, 0x8B, 0xF9, 0xD7}};
 // {E314F6A6-14D0-47AB-9873-54E41A01915D}
-inline constexpr GUID IID_IAsyncFile = {0xE314F6A6, 0x14D0, 0x47AB, {0x98, 0x73, 0x54, 0xE4, 0x1A, 0x01, 0x91, 0x5D}};
+inline constexpr GUID IID_IAsyncFile = {
+    0xE314F6A6, 0x14D0, 0x47AB, {0x98, 0x73, 0x54, 0xE4, 0x1A, 0x01, 0x91, 0x5D}};
 // {2EAFB0CD-9C64-4AE3-A7DA-7EAEDDBD128B}
 inline constexpr GUID IID_IAsyncIOResult = {
     0x2EAFB0CD, 0x9C64, 0x4AE3, {0xA7, 0xDA, 0x7E, 0xAE, 0xDD, 0xBD, 0x12, 0x8B}};
 // {E74F2832-447B-490B-94F3-3DFE1B8CB3F3}
-inline constexpr GUID IID_ICreateFile = {0xE74F2832, 0x447B, 0x490B, {0x94, 0xF3, 0x3D, 0xFE, 0x1B, 0x8C, 0xB3, 0xF3}};
+inline constexpr GUID IID_ICreateFile = {
+    0xE74F2832, 0x447B, 0x490B, {0x94, 0xF3, 0x3D, 0xFE, 0x1B, 0x8C, 0xB3, 0xF3}};
 
 // CreateFile access (1 read, 2 write), share (1 read, 2 write), disposition and flags.
 enum : uint32_t {
@@ -83,7 +86,8 @@ struct IAsyncIOResult : public IUnknown {
 struct ICreateFile : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetSectorSize(const wchar_t* path, uint64_t* out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateFile(const wchar_t* path, uint32_t access, uint32_t share,
-                                                 uint32_t disposition, uint32_t flags, REFIID riid, void** out) = 0;
+                                                 uint32_t disposition, uint32_t flags, REFIID riid,
+                                                 void** out) = 0;
 };
 
 HRESULT CreateFile(ICreateBuffer* bufferFactory, const wchar_t* path, uint32_t access, uint32_t share,
@@ -100,8 +104,8 @@ public:
     STDMETHODIMP_(ULONG) AddRef() override { return Unknown::AddRef(); }
     STDMETHODIMP_(ULONG) Release() override { return Unknown::Release(); }
 
-    virtual HRESULT Open(const wchar_t* path, uint64_t sectorSize, DWORD access, DWORD share, DWORD disposition,
-                         DWORD flags);
+    virtual HRESULT Open(const wchar_t* path, uint64_t sectorSize, DWORD access, DWORD share,
+                         DWORD disposition, DWORD flags);
     virtual HRESULT PrepareRead(IBuffer* buffer, uint64_t bufferOffset, int64_t fileOffset, uint32_t length,
                                 int64_t* alignedOffset, uint64_t* alignedLength);
     virtual HRESULT PrepareWrite(IBuffer* buffer, uint64_t bufferOffset, int64_t fileOffset, uint32_t length,
@@ -114,7 +118,8 @@ public:
     STDMETHODIMP GetAlignedRange(int64_t offset, uint32_t length, int64_t* alignedOffset,
                                  uint64_t* alignedLength) override;
     STDMETHODIMP ReadAligned(void* pointer, int64_t offset, uint32_t length, uint32_t* bytesRead) override;
-    STDMETHODIMP WriteAligned(const void* pointer, int64_t offset, uint32_t length, uint32_t* bytesWritten) override;
+    STDMETHODIMP WriteAligned(const void* pointer, int64_t offset, uint32_t length,
+                              uint32_t* bytesWritten) override;
     STDMETHODIMP ReadBuffer(IBuffer* buffer, uint64_t bufferOffset, int64_t fileOffset, uint32_t length,
                             uint64_t* bytesRead) override;
     STDMETHODIMP WriteBuffer(IBuffer* buffer, uint64_t bufferOffset, int64_t fileOffset, uint32_t length,
@@ -167,7 +172,7 @@ private:
     friend class AsyncFile;
     Link<AsyncIOResult> listLink_; // in the file's in-flight or completed list
     OVERLAPPED overlapped_;
-    volatile LONG state_;          // -1 idle, 0 prepared, 1 in flight, 2 complete
+    volatile LONG state_; // -1 idle, 0 prepared, 1 in flight, 2 complete
     LONG handedOut_;
     DWORD threadId_;
     AsyncFile* file_;
@@ -210,7 +215,8 @@ public:
         return File::GetAlignedRange(offset, length, alignedOffset, alignedLength);
     }
     STDMETHODIMP ReadAligned(void* pointer, int64_t offset, uint32_t length, uint32_t* bytesRead) override;
-    STDMETHODIMP WriteAligned(const void* pointer, int64_t offset, uint32_t length, uint32_t* bytesWritten) override;
+    STDMETHODIMP WriteAligned(const void* pointer, int64_t offset, uint32_t length,
+                              uint32_t* bytesWritten) override;
     STDMETHODIMP ReadBuffer(IBuffer* buffer, uint64_t bufferOffset, int64_t fileOffset, uint32_t length,
                             uint64_t* bytesRead) override;
     STDMETHODIMP WriteBuffer(IBuffer* buffer, uint64_t bufferOffset, int64_t fileOffset, uint32_t length,
@@ -229,8 +235,8 @@ public:
 
 private:
     friend class AsyncIOResult;
-    HRESULT Start(int32_t operation, IBuffer* buffer, uint64_t bufferOffset, int64_t fileOffset, uint32_t length,
-                  IAsyncIOResult** out);
+    HRESULT Start(int32_t operation, IBuffer* buffer, uint64_t bufferOffset, int64_t fileOffset,
+                  uint32_t length, IAsyncIOResult** out);
     void Finish(AsyncIOResult* request);
     HRESULT WaitOne(AsyncIOResult* request, DWORD timeout);
     HRESULT WaitAnyOwned(DWORD timeout, IAsyncIOResult** out);

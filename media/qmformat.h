@@ -6,9 +6,11 @@
 namespace Quenmark {
 
 // {6EB5F07F-E635-499E-9128-DA2DE7BF3F8C}
-inline constexpr GUID IID_ICopying = {0x6EB5F07F, 0xE635, 0x499E, {0x91, 0x28, 0xDA, 0x2D, 0xE7, 0xBF, 0x3F, 0x8C}};
+inline constexpr GUID IID_ICopying = {
+    0x6EB5F07F, 0xE635, 0x499E, {0x91, 0x28, 0xDA, 0x2D, 0xE7, 0xBF, 0x3F, 0x8C}};
 // {25CC9E86-67D3-4E47-BB11-EBA437A1FD8D}
-inline constexpr GUID IID_IFormatInfo = {0x25CC9E86, 0x67D3, 0x4E47, {0xBB, 0x11, 0xEB, 0xA4, 0x37, 0xA1, 0xFD, 0x8D}};
+inline constexpr GUID IID_IFormatInfo = {
+    0x25CC9E86, 0x67D3, 0x4E47, {0xBB, 0x11, 0xEB, 0xA4, 0x37, 0xA1, 0xFD, 0x8D}};
 // {C6C738E0-9FFD-477D-A280-C3F3BE0ACA5E}
 inline constexpr GUID IID_IMediaTypeToFormatInfo = {
     0xC6C738E0, 0x9FFD, 0x477D, {0xA2, 0x80, 0xC3, 0xF3, 0xBE, 0x0A, 0xCA, 0x5E}};
@@ -138,7 +140,8 @@ public:
         if (FAILED(other->GetFormatType(&format)) || format != header_.formatType) return S_FALSE;
         if (other->GetSubtype() != header_.subtype) return S_FALSE;
         I* same = nullptr;
-        if (FAILED(other->QueryInterface(header_.infoType, reinterpret_cast<void**>(&same))) || !same) return S_FALSE;
+        if (FAILED(other->QueryInterface(header_.infoType, reinterpret_cast<void**>(&same))) || !same)
+            return S_FALSE;
         HRESULT hr = CompareFields(same);
         same->Release();
         return hr;
@@ -221,7 +224,8 @@ HRESULT CreateAndFill(HRESULT created, Base* object, Face** out, Init&& init, Ge
     return hr;
 }
 
-// A heap-held factory with its own reference count and critical section, for code that has no embedding object.
+// A heap-held factory with its own reference count and critical section, for code that has no embedding
+// object.
 template <class F> class OwnedFactory final : public F {
 public:
     template <class... Args> explicit OwnedFactory(Args&&... args) : F(std::forward<Args>(args)...) {

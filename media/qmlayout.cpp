@@ -35,9 +35,20 @@ constexpr PixelFormatRow kMjpeg[] = {
 };
 constexpr const PixelFormatRow* kTables[] = {kRgb, kYuv, kDv, kMjpeg, nullptr};
 
+// |v| without the overflow of abs(INT_MIN) (which stays INT_MIN, as in 32-bit arithmetic).
+int32_t Abs32(int32_t v) {
+    return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
+}
+
+// A 32-bit product as the raster arithmetic forms it (wrapping rather than overflowing).
+int32_t Mul32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
 bool Aligned(int32_t value, int32_t align) {
     if (!align) return true;
-    return value == static_cast<int32_t>((value + align - 1) & ~(align - 1));
+    return value == static_cast<int32_t>((static_cast<uint32_t>(value) + align - 1) &
+                                         ~static_cast<uint32_t>(align - 1));
 }
 
 bool FitsRow(const PixelFormatRow& row, int32_t width, int32_t height) {
@@ -50,11 +61,12 @@ int64_t RowStride(const PixelFormatRow& row, int32_t width, int32_t height) {
     if (row.kind != 2 || !FitsRow(row, width, height)) return 0;
     int64_t bytes;
     if (row.fourcc == FOURCC_v210)
-        bytes = ((llabs(static_cast<int64_t>(static_cast<int32_t>(width * 16) / 6))) + 15) & ~int64_t(15);
+        bytes = (llabs(static_cast<int64_t>(Mul32(width, 16) / 6)) + 15) & ~int64_t(15);
     else if (row.fourcc == FOURCC_YUY2 || row.fourcc == FOURCC_UYVY)
-        bytes = (llabs(static_cast<int64_t>(static_cast<int32_t>(width * 2))) + 3) & ~int64_t(3);
+        bytes = (llabs(static_cast<int64_t>(Mul32(width, 2))) + 3) & ~int64_t(3);
     else
-        bytes = ((static_cast<uint32_t>(width) * static_cast<uint32_t>(row.bitsPerPixel)) / 8 + 3) & ~uint32_t(3);
+        bytes =
+            ((static_cast<uint32_t>(width) * static_cast<uint32_t>(row.bitsPerPixel)) / 8 + 3) & ~uint32_t(3);
     if (!row.topDown) bytes = -bytes;
     if (height < 0) bytes = -bytes;
     return bytes;
@@ -66,7 +78,9 @@ int64_t RowImageSize(const PixelFormatRow& row, int32_t width, int32_t height) {
     return llabs(static_cast<int64_t>(height) * RowStride(row, width, height));
 }
 
-bool IsRasterType(const GUID* formatType) { return formatType && *formatType == FORMATTYPE_RasterVideo; }
+bool IsRasterType(const GUID* formatType) {
+    return formatType && *formatType == FORMATTYPE_RasterVideo;
+}
 
 } // namespace
 
@@ -80,7 +94,8 @@ const PixelFormatRow* FindPixelFormat(int32_t fourcc) {
 const PixelFormatRow* FindPixelFormatFor(int32_t fourcc, int32_t width, int32_t height) {
     for (const PixelFormatRow* const* table = kTables; *table; ++table)
         for (const PixelFormatRow* row = *table; row->fourcc; ++row)
-            if (row->fourcc == fourcc && (!row->width || row->width == width) && (!row->height || row->height == height))
+            if (row->fourcc == fourcc && (!row->width || row->width == width) &&
+                (!row->height || row->height == height))
                 return row;
     return nullptr;
 }
@@ -91,7 +106,9 @@ HRESULT CheckDimensions(int32_t fourcc, int32_t width, int32_t height, int64_t) 
     return FitsRow(*row, width, height) ? S_OK : S_FALSE;
 }
 
-HRESULT IsKnownSubtype(int32_t fourcc) { return FindPixelFormat(fourcc) ? S_OK : S_FALSE; }
+HRESULT IsKnownSubtype(int32_t fourcc) {
+    return FindPixelFormat(fourcc) ? S_OK : S_FALSE;
+}
 
 HRESULT IsUncompressedSubtype(int32_t fourcc) {
     const PixelFormatRow* row = FindPixelFormat(fourcc);
@@ -110,14 +127,14 @@ int64_t GetStrideOf(int32_t fourcc, int32_t width, int32_t height) {
 
 int64_t GetImageSizeOf(int32_t fourcc, int32_t width, int32_t height) {
     if (!width || !height) return 0;
-    width = abs(width), height = abs(height);
+    width = Abs32(width), height = Abs32(height);
     const PixelFormatRow* row = FindPixelFormatFor(fourcc, width, height);
     return row ? RowImageSize(*row, width, height) : 0;
 }
 
 HRESULT GetLayout(int32_t fourcc, int32_t width, int32_t height, int32_t* uncompressed, int32_t* bitsPerPixel,
                   int64_t* stride, int64_t* size) {
-    width = abs(width), height = abs(height);
+    width = Abs32(width), height = Abs32(height);
     const PixelFormatRow* row =
         (width && height) ? FindPixelFormatFor(fourcc, width, height) : FindPixelFormat(fourcc);
     if (!row) return S_FALSE;
@@ -146,9 +163,13 @@ int32_t SubtypeFromCompression(uint32_t compression, int32_t bitCount) {
     return static_cast<int32_t>(compression);
 }
 
-double ApproxFrameRateToExact(double rate) { return HvVideo_ApproxFrameRateToExact(rate); }
+double ApproxFrameRateToExact(double rate) {
+    return HvVideo_ApproxFrameRateToExact(rate);
+}
 
-double ApproxPixelAspectToExact(double aspect) { return HvVideo_ApproxPixelAspectToExact(aspect); }
+double ApproxPixelAspectToExact(double aspect) {
+    return HvVideo_ApproxPixelAspectToExact(aspect);
+}
 
 namespace {
 void ExactRateFraction(double exact, int32_t* num, int32_t* den) {
@@ -190,7 +211,7 @@ HRESULT PixelAspectToRatio(double aspect, int32_t width, int32_t height, int32_t
 
 double PixelAspectFromDisplayAspect(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!x || !width) return 0.0;
-    x = abs(x), y = abs(y), width = abs(width), height = abs(height);
+    x = Abs32(x), y = Abs32(y), width = Abs32(width), height = Abs32(height);
     if (x == 4 && y == 3) {
         if (width == 720 && height == 576) return 59.0 / 54.0;
         if (width == 720 && height == 480) return 10.0 / 11.0;
@@ -203,12 +224,18 @@ double PixelAspectFromDisplayAspect(int32_t x, int32_t y, int32_t width, int32_t
     }
     uint32_t top = static_cast<uint32_t>(y) * static_cast<uint32_t>(height);
     uint32_t bottom = static_cast<uint32_t>(x) * static_cast<uint32_t>(width);
+    // The 32-bit product can wrap to 0 for huge values: no aspect rather than a NaN.
+    if (bottom == 0) return 0.0;
     return static_cast<double>(top) / static_cast<double>(bottom);
 }
 
-int32_t NormalizeFieldOrder(int32_t order) { return order >= 0 && order <= 2 ? order : 0; }
+int32_t NormalizeFieldOrder(int32_t order) {
+    return order >= 0 && order <= 2 ? order : 0;
+}
 
-int32_t FieldOrderOrUnknown(int32_t order) { return order >= 0 && order <= 2 ? order : -1; }
+int32_t FieldOrderOrUnknown(int32_t order) {
+    return order >= 0 && order <= 2 ? order : -1;
+}
 
 bool IsDVSubtype(int32_t fourcc) {
     for (const PixelFormatRow* row = kDv; row->fourcc; ++row)
@@ -216,7 +243,8 @@ bool IsDVSubtype(int32_t fourcc) {
     return false;
 }
 
-HRESULT CheckDimensionsOfType(const GUID* formatType, int32_t fourcc, int32_t width, int32_t height, int64_t size) {
+HRESULT CheckDimensionsOfType(const GUID* formatType, int32_t fourcc, int32_t width, int32_t height,
+                              int64_t size) {
     return IsRasterType(formatType) ? CheckDimensions(fourcc, width, height, size) : S_FALSE;
 }
 

@@ -1,5 +1,5 @@
-// Raster layout and timing rules: the table of known pixel formats and what follows from it (dimension checks,
-// row stride, image size), frame-rate and pixel-aspect snapping and fractions, frame durations.
+// Raster layout and timing rules: the table of known pixel formats and what follows from it (dimension
+// checks, row stride, image size), frame-rate and pixel-aspect snapping and fractions, frame durations.
 #pragma once
 #include "media/qmcom.h"
 
@@ -66,7 +66,8 @@ int32_t NormalizeFieldOrder(int32_t order);
 int32_t FieldOrderOrUnknown(int32_t order);
 bool IsDVSubtype(int32_t fourcc);
 
-HRESULT CheckDimensionsOfType(const GUID* formatType, int32_t fourcc, int32_t width, int32_t height, int64_t size);
+HRESULT CheckDimensionsOfType(const GUID* formatType, int32_t fourcc, int32_t width, int32_t height,
+                              int64_t size);
 HRESULT IsKnownSubtypeOfType(const GUID* formatType, int32_t fourcc);
 HRESULT IsUncompressedSubtypeOfType(const GUID* formatType, int32_t fourcc);
 int64_t GetStrideOfType(const GUID* formatType, int32_t fourcc, int32_t width, int32_t height);

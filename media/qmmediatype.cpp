@@ -9,7 +9,8 @@ constexpr ULONG kStrideRecordBytes = 12; // MPEG2_TRANSPORT_STRIDE: offset, pack
 
 bool SameFormatBytes(const AM_MEDIA_TYPE* a, const AM_MEDIA_TYPE* b) {
     if (a->cbFormat == b->cbFormat)
-        return a->cbFormat == 0 || (a->pbFormat && b->pbFormat && memcmp(a->pbFormat, b->pbFormat, a->cbFormat) == 0);
+        return a->cbFormat == 0 ||
+               (a->pbFormat && b->pbFormat && memcmp(a->pbFormat, b->pbFormat, a->cbFormat) == 0);
     return IsSameStreamFormat(a, b->pbFormat, b->cbFormat);
 }
 } // namespace

@@ -1,4 +1,5 @@
-// The element count shared by every list and queue of the library, and the lock-and-event mix-in of its queues.
+// The element count shared by every list and queue of the library, and the lock-and-event mix-in of its
+// queues.
 #pragma once
 #include "media/qmcom.h"
 
@@ -25,7 +26,8 @@ public:
     HANDLE Event() const { return event_; }
     // True only when the wait ended with the event signalled.
     bool WaitForEvent(DWORD milliseconds, bool alertable);
-    // Returns with the lock held, telling whether the count is non-zero; waits once on the event while it is 0.
+    // Returns with the lock held, telling whether the count is non-zero; waits once on the event while it is
+    // 0.
     bool WaitUntilCounted(DWORD milliseconds, bool alertable);
 
 protected:

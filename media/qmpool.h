@@ -118,7 +118,8 @@ public:
         LONG left = inUse_.count;
         for (Link<T>* link = inUse_.First(); link && left > 0; link = inUse_.Next(link), --left) {
             IUnknown* identity = nullptr;
-            if (FAILED(link->object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)))) continue;
+            if (FAILED(link->object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))))
+                continue;
             if (identity == wanted) {
                 *out = link->object; // the reference of that QueryInterface becomes the caller's
                 break;

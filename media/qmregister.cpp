@@ -31,8 +31,8 @@ HRESULT RegisterInprocServer(HINSTANCE instance, REFCLSID clsid, const wchar_t* 
     wchar_t name[128];
     if (!ClsidKeyName(clsid, name)) return E_INVALIDARG;
     HKEY classKey = nullptr, serverKey = nullptr;
-    HRESULT hr = FromStatus(RegCreateKeyExW(HKEY_CLASSES_ROOT, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                            &classKey, nullptr));
+    HRESULT hr = FromStatus(
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &classKey, nullptr));
     if (SUCCEEDED(hr)) hr = SetDefaultText(classKey, nullptr, description);
     if (SUCCEEDED(hr))
         hr = FromStatus(RegCreateKeyExW(classKey, L"InprocServer32", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -40,7 +40,8 @@ HRESULT RegisterInprocServer(HINSTANCE instance, REFCLSID clsid, const wchar_t* 
     if (SUCCEEDED(hr)) {
         wchar_t module[260];
         DWORD n = GetModuleFileNameW(instance, module, 260);
-        if (n == 0 || n >= 260) hr = FromStatus(n == 0 ? static_cast<LONG>(GetLastError()) : ERROR_INSUFFICIENT_BUFFER);
+        if (n == 0 || n >= 260)
+            hr = FromStatus(n == 0 ? static_cast<LONG>(GetLastError()) : ERROR_INSUFFICIENT_BUFFER);
         if (SUCCEEDED(hr)) hr = SetDefaultText(serverKey, nullptr, module);
     }
     if (SUCCEEDED(hr)) hr = SetDefaultText(serverKey, L"ThreadingModel", L"Both");

@@ -4,13 +4,16 @@
 
 namespace Quenmark_DirectShow {
 
-MediaSampleMethods::MediaSampleMethods() : mediaStart_(0), mediaStop_(0), mediaStartValid_(FALSE), mediaStopValid_(FALSE) {
+MediaSampleMethods::MediaSampleMethods()
+    : mediaStart_(0), mediaStop_(0), mediaStartValid_(FALSE), mediaStopValid_(FALSE) {
     memset(&props_, 0, sizeof(props_));
     props_.cbData = sizeof(props_);
     InitMediaType(&mediaType_);
 }
 
-MediaSampleMethods::~MediaSampleMethods() { FreeMediaType(&mediaType_); }
+MediaSampleMethods::~MediaSampleMethods() {
+    FreeMediaType(&mediaType_);
+}
 
 HRESULT MediaSampleMethods::SampleQueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
@@ -150,7 +153,8 @@ HRESULT MediaSampleMethods::SetProperties(DWORD size, const BYTE* data) {
     if (n >= 8) props_.dwTypeSpecificFlags = p.dwTypeSpecificFlags;
     if (n >= 12) {
         // Keep the media-type flag as step 4 left it.
-        props_.dwSampleFlags = (p.dwSampleFlags & ~kSampleTypeChanged) | (props_.dwSampleFlags & kSampleTypeChanged);
+        props_.dwSampleFlags =
+            (p.dwSampleFlags & ~kSampleTypeChanged) | (props_.dwSampleFlags & kSampleTypeChanged);
         SetSyncPoint(p.dwSampleFlags & kSampleSyncPoint);
     }
     if (n >= 16) props_.lActual = p.lActual;

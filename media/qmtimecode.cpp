@@ -11,20 +11,30 @@ namespace {
 constexpr uint32_t kLastType = 6;
 constexpr int64_t kUnitsPerDay = 864000000000LL;
 
-uint32_t Digits(uint32_t value) { return ((value / 10) % 10) << 4 | (value % 10); }
+uint32_t Digits(uint32_t value) {
+    return ((value / 10) % 10) << 4 | (value % 10);
+}
 } // namespace
 
-bool IsTimecodeType(uint32_t type) { return type <= kLastType; }
+bool IsTimecodeType(uint32_t type) {
+    return type <= kLastType;
+}
 
 double TimecodeTypeRate(uint32_t type) {
     switch (type) {
-        case 1: return 30.0;
+        case 1:
+            return 30.0;
         case 2:
-        case 5: return 30000.0 / 1001.0;
-        case 3: return 25.0;
-        case 4: return 24.0;
-        case 6: return 24000.0 / 1001.0;
-        default: return 0.0;
+        case 5:
+            return 30000.0 / 1001.0;
+        case 3:
+            return 25.0;
+        case 4:
+            return 24.0;
+        case 6:
+            return 24000.0 / 1001.0;
+        default:
+            return 0.0;
     }
 }
 
@@ -39,7 +49,8 @@ int64_t TimecodeFrameDuration(uint32_t type) {
     return static_cast<int64_t>(std::nearbyint(10000000.0 / TimecodeTypeRate(type) + 0.00001 - 0.499999985));
 }
 
-SMPTETimecodeBase::SMPTETimecodeBase(CopyingPool<SMPTETimecodeBase>* owner, ObjectPool<SMPTETimecodeBase>* pool)
+SMPTETimecodeBase::SMPTETimecodeBase(CopyingPool<SMPTETimecodeBase>* owner,
+                                     ObjectPool<SMPTETimecodeBase>* pool)
     : Copying(owner, pool), timecodeType_(0), record_{}, frameRate_(0.0) {}
 
 HRESULT SMPTETimecodeBase::AnswerReadOnly(REFIID riid, void** ppv) {
@@ -103,8 +114,10 @@ int32_t SMPTETimecodeBase::Compare(ISMPTETimecode* other) {
 }
 
 uint32_t SMPTETimecodeBase::GetBCD() {
-    return Digits(static_cast<uint32_t>(record_.hours)) << 24 | Digits(static_cast<uint32_t>(record_.minutes)) << 16 |
-           Digits(static_cast<uint32_t>(record_.seconds)) << 8 | Digits(static_cast<uint32_t>(record_.frames));
+    return Digits(static_cast<uint32_t>(record_.hours)) << 24 |
+           Digits(static_cast<uint32_t>(record_.minutes)) << 16 |
+           Digits(static_cast<uint32_t>(record_.seconds)) << 8 |
+           Digits(static_cast<uint32_t>(record_.frames));
 }
 
 HRESULT SMPTETimecodeBase::GetText(BSTR* out) {
@@ -182,8 +195,9 @@ bool SMPTETimecodeBase::ParseBCD(uint32_t type, uint32_t bcd, HVSMPTE* out) {
     if (minutesTens > 5 || minutesUnits > 9 || secondsTens > 5 || secondsUnits > 9) return false;
     uint32_t minutes = minutesTens * 10 + minutesUnits, seconds = secondsTens * 10 + secondsUnits;
     if (!IsValidTimecodeFrame(type, minutes, seconds, frames)) return false;
-    *out = HVSMPTE{static_cast<int32_t>(type), static_cast<int32_t>(hoursTens * 10 + hoursUnits),
-                   static_cast<int32_t>(minutes), static_cast<int32_t>(seconds), static_cast<int32_t>(frames), 0};
+    *out = HVSMPTE{static_cast<int32_t>(type),    static_cast<int32_t>(hoursTens * 10 + hoursUnits),
+                   static_cast<int32_t>(minutes), static_cast<int32_t>(seconds),
+                   static_cast<int32_t>(frames),  0};
     return true;
 }
 
@@ -242,9 +256,9 @@ void SMPTETimecodeBase::Apply(const HVSMPTE& amount, int sign) {
 
 HRESULT SMPTETimecodeBase::Combine(ISMPTETimecode* other, int sign) {
     if (!other) return E_POINTER;
-    HVSMPTE amount{static_cast<int32_t>(other->GetType()), static_cast<int32_t>(other->GetHours()),
+    HVSMPTE amount{static_cast<int32_t>(other->GetType()),    static_cast<int32_t>(other->GetHours()),
                    static_cast<int32_t>(other->GetMinutes()), static_cast<int32_t>(other->GetSeconds()),
-                   static_cast<int32_t>(other->GetFrames()), 0};
+                   static_cast<int32_t>(other->GetFrames()),  0};
     Apply(amount, sign);
     return S_OK;
 }
@@ -282,9 +296,15 @@ HRESULT SMPTETimecodeBase::CombineField(int field, int32_t n, int sign) {
     }
     HVSMPTE amount{record_.type, 0, 0, 0, 0, 0};
     switch (field) {
-        case 0: amount.hours = static_cast<int32_t>(value); break;
-        case 1: amount.minutes = static_cast<int32_t>(value); break;
-        case 2: amount.seconds = static_cast<int32_t>(value); break;
+        case 0:
+            amount.hours = static_cast<int32_t>(value);
+            break;
+        case 1:
+            amount.minutes = static_cast<int32_t>(value);
+            break;
+        case 2:
+            amount.seconds = static_cast<int32_t>(value);
+            break;
         default:
             amount = record_;
             HVSMPTE_FrameCountToSMPTE(&amount, static_cast<DWORD>(value));
@@ -338,7 +358,8 @@ HRESULT CreateSMPTETimecode::CreateFromTimecode(ISMPTETimecode* source, ISMPTETi
 
 HRESULT CreateSMPTETimecode::Create(uint32_t type, uint32_t hours, uint32_t minutes, uint32_t seconds,
                                     uint32_t frames, ISMPTETimecode** out) {
-    return Make(true, out, [&](SMPTETimecodeBase* o) { return o->Assign(type, hours, minutes, seconds, frames); });
+    return Make(true, out,
+                [&](SMPTETimecodeBase* o) { return o->Assign(type, hours, minutes, seconds, frames); });
 }
 
 HRESULT CreateSMPTETimecode::CreateFromBCD(uint32_t type, uint32_t bcd, ISMPTETimecode** out) {
@@ -365,27 +386,33 @@ HRESULT CreateSMPTETimecode::CreateEditableFromTimecode(ISMPTETimecode* source, 
     return Make(false, out, [&](SMPTETimecodeBase* o) { return o->AssignFrom(source); });
 }
 
-HRESULT CreateSMPTETimecode::CreateEditableWith(uint32_t type, uint32_t hours, uint32_t minutes, uint32_t seconds,
-                                                uint32_t frames, IEditSMPTETimecode** out) {
-    return Make(false, out, [&](SMPTETimecodeBase* o) { return o->Assign(type, hours, minutes, seconds, frames); });
+HRESULT CreateSMPTETimecode::CreateEditableWith(uint32_t type, uint32_t hours, uint32_t minutes,
+                                                uint32_t seconds, uint32_t frames, IEditSMPTETimecode** out) {
+    return Make(false, out,
+                [&](SMPTETimecodeBase* o) { return o->Assign(type, hours, minutes, seconds, frames); });
 }
 
 HRESULT CreateSMPTETimecode::CreateEditableFromBCD(uint32_t type, uint32_t bcd, IEditSMPTETimecode** out) {
     return Make(false, out, [&](SMPTETimecodeBase* o) { return o->AssignBCD(type, bcd); });
 }
 
-HRESULT CreateSMPTETimecode::CreateEditableFromFrameCount(uint32_t type, uint32_t count, IEditSMPTETimecode** out) {
+HRESULT CreateSMPTETimecode::CreateEditableFromFrameCount(uint32_t type, uint32_t count,
+                                                          IEditSMPTETimecode** out) {
     return Make(false, out, [&](SMPTETimecodeBase* o) { return o->AssignFrameCount(type, count); });
 }
 
-HRESULT CreateSMPTETimecode::CreateEditableFromNanoTime(uint32_t type, int64_t time, IEditSMPTETimecode** out) {
+HRESULT CreateSMPTETimecode::CreateEditableFromNanoTime(uint32_t type, int64_t time,
+                                                        IEditSMPTETimecode** out) {
     return Make(false, out, [&](SMPTETimecodeBase* o) { return o->AssignNanoTime(type, time); });
 }
 
-HRESULT CreateSMPTETimecode::CreateEditableFromText(uint32_t type, const wchar_t* text, IEditSMPTETimecode** out) {
+HRESULT CreateSMPTETimecode::CreateEditableFromText(uint32_t type, const wchar_t* text,
+                                                    IEditSMPTETimecode** out) {
     return Make(false, out, [&](SMPTETimecodeBase* o) { return o->AssignText(type, text); });
 }
 
-uint32_t CreateSMPTETimecode::TypeFromFrameRate(double rate) { return HvVideo_ApproxFrameRateToSmpteType(rate); }
+uint32_t CreateSMPTETimecode::TypeFromFrameRate(double rate) {
+    return HvVideo_ApproxFrameRateToSmpteType(rate);
+}
 
 } // namespace Quenmark

@@ -1,5 +1,6 @@
-// SMPTE time codes as pooled COM objects: hours, minutes, seconds and frames under one of seven time-code types,
-// checked against the type (drop frame included), converted to and from BCD, frame counts, nanotime and text.
+// SMPTE time codes as pooled COM objects: hours, minutes, seconds and frames under one of seven time-code
+// types, checked against the type (drop frame included), converted to and from BCD, frame counts, nanotime
+// and text.
 #pragma once
 #include "media/qmformat.h"
 
@@ -37,8 +38,8 @@ struct IEditSMPTETimecode : public ISMPTETimecode {
     virtual HRESULT STDMETHODCALLTYPE SetSeconds(uint32_t seconds) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetFrames(uint32_t frames) = 0;
     virtual HRESULT STDMETHODCALLTYPE AssignFrom(ISMPTETimecode* source) = 0; // 20
-    virtual HRESULT STDMETHODCALLTYPE Assign(uint32_t type, uint32_t hours, uint32_t minutes, uint32_t seconds,
-                                             uint32_t frames) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Assign(uint32_t type, uint32_t hours, uint32_t minutes,
+                                             uint32_t seconds, uint32_t frames) = 0;
     virtual HRESULT STDMETHODCALLTYPE AssignBCD(uint32_t type, uint32_t bcd) = 0;
     virtual HRESULT STDMETHODCALLTYPE AssignFrameCount(uint32_t type, uint32_t count) = 0;
     virtual HRESULT STDMETHODCALLTYPE AssignNanoTime(uint32_t type, int64_t time) = 0;
@@ -64,20 +65,25 @@ struct IEditSMPTETimecode : public ISMPTETimecode {
 };
 
 struct ICreateSMPTETimecode : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE CreateFromTimecode(ISMPTETimecode* source, ISMPTETimecode** out) = 0; // 3
-    virtual HRESULT STDMETHODCALLTYPE Create(uint32_t type, uint32_t hours, uint32_t minutes, uint32_t seconds,
-                                             uint32_t frames, ISMPTETimecode** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateFromTimecode(ISMPTETimecode* source,
+                                                         ISMPTETimecode** out) = 0; // 3
+    virtual HRESULT STDMETHODCALLTYPE Create(uint32_t type, uint32_t hours, uint32_t minutes,
+                                             uint32_t seconds, uint32_t frames, ISMPTETimecode** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateFromBCD(uint32_t type, uint32_t bcd, ISMPTETimecode** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateFromFrameCount(uint32_t type, uint32_t count, ISMPTETimecode** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateFromNanoTime(uint32_t type, int64_t time, ISMPTETimecode** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateFromText(uint32_t type, const wchar_t* text, ISMPTETimecode** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateFromFrameCount(uint32_t type, uint32_t count,
+                                                           ISMPTETimecode** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateFromNanoTime(uint32_t type, int64_t time,
+                                                         ISMPTETimecode** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateFromText(uint32_t type, const wchar_t* text,
+                                                     ISMPTETimecode** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateEditable(IEditSMPTETimecode** out) = 0; // 9
     virtual HRESULT STDMETHODCALLTYPE CreateEditableFromTimecode(ISMPTETimecode* source,
                                                                  IEditSMPTETimecode** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateEditableWith(uint32_t type, uint32_t hours, uint32_t minutes,
                                                          uint32_t seconds, uint32_t frames,
                                                          IEditSMPTETimecode** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateEditableFromBCD(uint32_t type, uint32_t bcd, IEditSMPTETimecode** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateEditableFromBCD(uint32_t type, uint32_t bcd,
+                                                            IEditSMPTETimecode** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateEditableFromFrameCount(uint32_t type, uint32_t count,
                                                                    IEditSMPTETimecode** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateEditableFromNanoTime(uint32_t type, int64_t time,
@@ -91,7 +97,8 @@ struct ICreateSMPTETimecode : public IUnknown {
 // Frame rate of a time-code type (0 for type 0), and whether the type number exists.
 double TimecodeTypeRate(uint32_t type);
 bool IsTimecodeType(uint32_t type);
-// The frame-number rule of a type (drop frame skips frames 0 and 1 at second 0 of minutes not divisible by 10).
+// The frame-number rule of a type (drop frame skips frames 0 and 1 at second 0 of minutes not divisible by
+// 10).
 bool IsValidTimecodeFrame(uint32_t type, uint32_t minutes, uint32_t seconds, uint32_t frames);
 // One frame of a type in 100 ns units, rounded down; 0 for type 0 and unknown types.
 int64_t TimecodeFrameDuration(uint32_t type);
@@ -122,7 +129,8 @@ public:
     STDMETHODIMP SetSeconds(uint32_t seconds) override;
     STDMETHODIMP SetFrames(uint32_t frames) override;
     STDMETHODIMP AssignFrom(ISMPTETimecode* source) override;
-    STDMETHODIMP Assign(uint32_t type, uint32_t hours, uint32_t minutes, uint32_t seconds, uint32_t frames) override;
+    STDMETHODIMP Assign(uint32_t type, uint32_t hours, uint32_t minutes, uint32_t seconds,
+                        uint32_t frames) override;
     STDMETHODIMP AssignBCD(uint32_t type, uint32_t bcd) override;
     STDMETHODIMP AssignFrameCount(uint32_t type, uint32_t count) override;
     STDMETHODIMP AssignNanoTime(uint32_t type, int64_t time) override;
@@ -199,9 +207,11 @@ public:
     STDMETHODIMP CreateEditableWith(uint32_t type, uint32_t hours, uint32_t minutes, uint32_t seconds,
                                     uint32_t frames, IEditSMPTETimecode** out) override;
     STDMETHODIMP CreateEditableFromBCD(uint32_t type, uint32_t bcd, IEditSMPTETimecode** out) override;
-    STDMETHODIMP CreateEditableFromFrameCount(uint32_t type, uint32_t count, IEditSMPTETimecode** out) override;
+    STDMETHODIMP CreateEditableFromFrameCount(uint32_t type, uint32_t count,
+                                              IEditSMPTETimecode** out) override;
     STDMETHODIMP CreateEditableFromNanoTime(uint32_t type, int64_t time, IEditSMPTETimecode** out) override;
-    STDMETHODIMP CreateEditableFromText(uint32_t type, const wchar_t* text, IEditSMPTETimecode** out) override;
+    STDMETHODIMP CreateEditableFromText(uint32_t type, const wchar_t* text,
+                                        IEditSMPTETimecode** out) override;
     STDMETHODIMP_(uint32_t) TypeFromFrameRate(double rate) override;
     STDMETHODIMP_(int64_t) FrameDuration(uint32_t type) override { return TimecodeFrameDuration(type); }
 

@@ -4,7 +4,9 @@
 
 namespace Quenmark {
 
-Timer::Timer() { Restart(); }
+Timer::Timer() {
+    Restart();
+}
 
 bool Timer::QueryFrequency(int64_t* frequency) {
     LARGE_INTEGER f;
@@ -20,7 +22,9 @@ bool Timer::QueryCounter(int64_t* counter) {
     return true;
 }
 
-uint32_t Timer::MillisecondClock() { return timeGetTime(); }
+uint32_t Timer::MillisecondClock() {
+    return timeGetTime();
+}
 
 void Timer::Restart() {
     int64_t frequency = 0, counter = 0;

@@ -10,11 +10,17 @@ namespace {
 
 const FormatHeader kVideoDefaults = {IID_IVideoInfo, FORMATTYPE_RasterVideo, FOURCC_BGRA};
 
-bool InThreeState(int32_t value) { return value >= -1 && value <= 2; }
+bool InThreeState(int32_t value) {
+    return value >= -1 && value <= 2;
+}
 
-int32_t HeaderSubtype(const BITMAPINFOHEADER& h) { return SubtypeFromCompression(h.biCompression, h.biBitCount); }
+int32_t HeaderSubtype(const BITMAPINFOHEADER& h) {
+    return SubtypeFromCompression(h.biCompression, h.biBitCount);
+}
 
-double RateOfFrameTime(REFERENCE_TIME avgTimePerFrame) { return 10000000.0 / static_cast<double>(avgTimePerFrame); }
+double RateOfFrameTime(REFERENCE_TIME avgTimePerFrame) {
+    return 10000000.0 / static_cast<double>(avgTimePerFrame);
+}
 
 int32_t FieldOrderFromInterlaceFlags(DWORD flags) {
     if (!(flags & AMINTERLACE_IsInterlaced) || (flags & AMINTERLACE_1FieldPerSample)) return 0;
@@ -60,8 +66,8 @@ VideoInfoBase::VideoInfoBase(CopyingPool<VideoInfoBase>* owner, ObjectPool<Video
 
 HRESULT VideoInfoBase::AnswerReadOnly(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
-    if (riid == IID_IVideoInfoHV || riid == IID_IVideoInfoDS || riid == IID_IVideoInfo || riid == IID_IFormatInfo ||
-        riid == IID_ICopying)
+    if (riid == IID_IVideoInfoHV || riid == IID_IVideoInfoDS || riid == IID_IVideoInfo ||
+        riid == IID_IFormatInfo || riid == IID_ICopying)
         *ppv = ReadOnlyFace();
     else if (riid == IID_IMediaTypeToFormatInfo)
         *ppv = MediaTypeFace();
@@ -76,6 +82,10 @@ HRESULT VideoInfoBase::AnswerReadOnly(REFIID riid, void** ppv) {
 }
 
 HRESULT VideoInfo::QueryInterface(REFIID riid, void** ppv) {
+    return AnswerEditable(riid, ppv);
+}
+
+HRESULT VideoInfoBase::AnswerEditable(REFIID riid, void** ppv) {
     if (ppv && (riid == IID_IEditVideoInfoHV || riid == IID_IEditVideoInfoDS || riid == IID_IEditVideoInfo)) {
         *ppv = EditFace();
         AddRef();
@@ -99,9 +109,10 @@ VideoInfoBase* VideoInfoBase::CloneEditable() {
 HRESULT VideoInfoBase::CompareFields(IVideoInfo* other) {
     GUID pulldown{};
     other->GetPulldown(&pulldown);
-    bool same = other->GetWidth() == width_ && other->GetHeight() == height_ && other->GetFrameRate() == frameRate_ &&
-                other->GetPixelAspect() == pixelAspect_ && other->GetFieldOrder() == fieldOrder_ &&
-                other->GetImageSize() == imageSize_ && other->GetAuxMode() == auxMode_ && pulldown == pulldown_;
+    bool same = other->GetWidth() == width_ && other->GetHeight() == height_ &&
+                other->GetFrameRate() == frameRate_ && other->GetPixelAspect() == pixelAspect_ &&
+                other->GetFieldOrder() == fieldOrder_ && other->GetImageSize() == imageSize_ &&
+                other->GetAuxMode() == auxMode_ && pulldown == pulldown_;
     return same ? S_OK : S_FALSE;
 }
 
@@ -141,19 +152,33 @@ HRESULT VideoInfoBase::GetPixelAspectRatio(int32_t* num, int32_t* den) {
     return ::Quenmark::PixelAspectToRatio(pixelAspect_, width_, height_, num, den);
 }
 
-HRESULT VideoInfoBase::IsUncompressed() { return ::Quenmark::IsUncompressedSubtype(header_.subtype); }
+HRESULT VideoInfoBase::IsUncompressed() {
+    return ::Quenmark::IsUncompressedSubtype(header_.subtype);
+}
 
-int64_t VideoInfoBase::GetStride() { return ::Quenmark::GetStrideOf(header_.subtype, width_, height_); }
+int64_t VideoInfoBase::GetStride() {
+    return ::Quenmark::GetStrideOf(header_.subtype, width_, height_);
+}
 
-int32_t VideoInfoBase::GetBitsPerPixel() { return ::Quenmark::GetBitsPerPixelOf(header_.subtype); }
+int32_t VideoInfoBase::GetBitsPerPixel() {
+    return ::Quenmark::GetBitsPerPixelOf(header_.subtype);
+}
 
-int64_t VideoInfoBase::GetComputedImageSize() { return ::Quenmark::GetImageSizeOf(header_.subtype, width_, height_); }
+int64_t VideoInfoBase::GetComputedImageSize() {
+    return ::Quenmark::GetImageSizeOf(header_.subtype, width_, height_);
+}
 
-double VideoInfoBase::GetExactFrameRate() { return ::Quenmark::ApproxFrameRateToExact(frameRate_); }
+double VideoInfoBase::GetExactFrameRate() {
+    return ::Quenmark::ApproxFrameRateToExact(frameRate_);
+}
 
-double VideoInfoBase::GetExactPixelAspect() { return ::Quenmark::ApproxPixelAspectToExact(pixelAspect_); }
+double VideoInfoBase::GetExactPixelAspect() {
+    return ::Quenmark::ApproxPixelAspectToExact(pixelAspect_);
+}
 
-int64_t VideoInfoBase::GetFrameDuration() { return ::Quenmark::FrameRateToDuration(frameRate_); }
+int64_t VideoInfoBase::GetFrameDuration() {
+    return ::Quenmark::FrameRateToDuration(frameRate_);
+}
 
 HRESULT VideoInfoBase::GetBitmapInfoHeader(void* dst, size_t len, size_t* outLen) {
     if (outLen)
@@ -315,8 +340,8 @@ HRESULT VideoInfoBase::SetFormat(int32_t fourcc, int32_t width, int32_t height, 
     return SetFormatWithSize(fourcc, width, height, rate, aspect, fieldOrder, size);
 }
 
-HRESULT VideoInfoBase::SetFormatWithSize(int32_t fourcc, int32_t width, int32_t height, double rate, double aspect,
-                                         int32_t fieldOrder, int64_t size) {
+HRESULT VideoInfoBase::SetFormatWithSize(int32_t fourcc, int32_t width, int32_t height, double rate,
+                                         double aspect, int32_t fieldOrder, int64_t size) {
     return SetFormatAll(fourcc, width, height, rate, aspect, fieldOrder, size, 0, &GUID_NULL);
 }
 
@@ -405,8 +430,8 @@ HRESULT VideoInfoBase::SetFromVideoInfoHeader(const VIDEOINFOHEADER* header) {
     HRESULT hr = ::Quenmark::CheckVideoInfoHeader(header);
     if (hr != S_OK) return hr;
     const BITMAPINFOHEADER& b = header->bmiHeader;
-    return SetFormatWithSize(HeaderSubtype(b), b.biWidth, b.biHeight, RateOfFrameTime(header->AvgTimePerFrame), 1.0,
-                             0, b.biSizeImage);
+    return SetFormatWithSize(HeaderSubtype(b), b.biWidth, b.biHeight,
+                             RateOfFrameTime(header->AvgTimePerFrame), 1.0, 0, b.biSizeImage);
 }
 
 HRESULT VideoInfoBase::SetFromVideoInfoHeader2(const VIDEOINFOHEADER2* header) {
@@ -417,8 +442,9 @@ HRESULT VideoInfoBase::SetFromVideoInfoHeader2(const VIDEOINFOHEADER2* header) {
     double aspect = ::Quenmark::PixelAspectFromDisplayAspect(static_cast<int32_t>(header->dwPictAspectRatioX),
                                                              static_cast<int32_t>(header->dwPictAspectRatioY),
                                                              b.biWidth, b.biHeight);
-    return SetFormatWithSize(HeaderSubtype(b), b.biWidth, b.biHeight, RateOfFrameTime(header->AvgTimePerFrame),
-                             aspect, FieldOrderFromInterlaceFlags(header->dwInterlaceFlags), b.biSizeImage);
+    return SetFormatWithSize(HeaderSubtype(b), b.biWidth, b.biHeight,
+                             RateOfFrameTime(header->AvgTimePerFrame), aspect,
+                             FieldOrderFromInterlaceFlags(header->dwInterlaceFlags), b.biSizeImage);
 }
 
 HRESULT VideoInfoBase::SetMediaType(const AM_MEDIA_TYPE* type) {
@@ -454,8 +480,8 @@ HRESULT VideoInfoBase::UpdateFromVideoInfoHeader(const VIDEOINFOHEADER* header) 
 
 HRESULT VideoInfoBase::SetFromSizeAndFrameProps(const uint32_t size[2], const VideoFrameProps* props) {
     if (!size || !props) return E_POINTER;
-    return SetFormat(FOURCC_BGRA, static_cast<int32_t>(size[0]), static_cast<int32_t>(size[1]), props->frameRate,
-                     props->pixelAspect, NormalizeFieldOrder(props->fieldOrder));
+    return SetFormat(FOURCC_BGRA, static_cast<int32_t>(size[0]), static_cast<int32_t>(size[1]),
+                     props->frameRate, props->pixelAspect, NormalizeFieldOrder(props->fieldOrder));
 }
 
 HRESULT VideoInfoBase::SetFromBitmapInfoHeaderAndFrameProps(const BITMAPINFOHEADER* header,
@@ -560,20 +586,22 @@ HRESULT CreateVideoInfo::CreateReadOnlyCopyOfInfo(IVideoInfo* source, IVideoInfo
 
 HRESULT CreateVideoInfo::CreateReadOnlyWithFormat(int32_t fourcc, int32_t width, int32_t height, double rate,
                                                   double aspect, int32_t fieldOrder, IVideoInfoHV** out) {
-    return MakeReadOnly(out, [&](VideoInfoBase* o) { return o->SetFormat(fourcc, width, height, rate, aspect, fieldOrder); });
+    return MakeReadOnly(
+        out, [&](VideoInfoBase* o) { return o->SetFormat(fourcc, width, height, rate, aspect, fieldOrder); });
 }
 
-HRESULT CreateVideoInfo::CreateReadOnlyWithFormatSize(int32_t fourcc, int32_t width, int32_t height, double rate,
-                                                      double aspect, int32_t fieldOrder, int64_t size,
-                                                      IVideoInfoHV** out) {
+HRESULT CreateVideoInfo::CreateReadOnlyWithFormatSize(int32_t fourcc, int32_t width, int32_t height,
+                                                      double rate, double aspect, int32_t fieldOrder,
+                                                      int64_t size, IVideoInfoHV** out) {
     return MakeReadOnly(out, [&](VideoInfoBase* o) {
         return o->SetFormatWithSize(fourcc, width, height, rate, aspect, fieldOrder, size);
     });
 }
 
-HRESULT CreateVideoInfo::CreateReadOnlyWithFormatAll(int32_t fourcc, int32_t width, int32_t height, double rate,
-                                                     double aspect, int32_t fieldOrder, int64_t size,
-                                                     int32_t auxMode, const GUID* pulldown, IVideoInfoHV** out) {
+HRESULT CreateVideoInfo::CreateReadOnlyWithFormatAll(int32_t fourcc, int32_t width, int32_t height,
+                                                     double rate, double aspect, int32_t fieldOrder,
+                                                     int64_t size, int32_t auxMode, const GUID* pulldown,
+                                                     IVideoInfoHV** out) {
     return MakeReadOnly(out, [&](VideoInfoBase* o) {
         return o->SetFormatAll(fourcc, width, height, rate, aspect, fieldOrder, size, auxMode, pulldown);
     });
@@ -597,20 +625,22 @@ HRESULT CreateVideoInfo::CreateEditableCopyOfInfo(IVideoInfo* source, IEditVideo
 
 HRESULT CreateVideoInfo::CreateEditableWithFormat(int32_t fourcc, int32_t width, int32_t height, double rate,
                                                   double aspect, int32_t fieldOrder, IEditVideoInfoHV** out) {
-    return MakeEditable(out, [&](VideoInfoBase* o) { return o->SetFormat(fourcc, width, height, rate, aspect, fieldOrder); });
+    return MakeEditable(
+        out, [&](VideoInfoBase* o) { return o->SetFormat(fourcc, width, height, rate, aspect, fieldOrder); });
 }
 
-HRESULT CreateVideoInfo::CreateEditableWithFormatSize(int32_t fourcc, int32_t width, int32_t height, double rate,
-                                                      double aspect, int32_t fieldOrder, int64_t size,
-                                                      IEditVideoInfoHV** out) {
+HRESULT CreateVideoInfo::CreateEditableWithFormatSize(int32_t fourcc, int32_t width, int32_t height,
+                                                      double rate, double aspect, int32_t fieldOrder,
+                                                      int64_t size, IEditVideoInfoHV** out) {
     return MakeEditable(out, [&](VideoInfoBase* o) {
         return o->SetFormatWithSize(fourcc, width, height, rate, aspect, fieldOrder, size);
     });
 }
 
-HRESULT CreateVideoInfo::CreateEditableWithFormatAll(int32_t fourcc, int32_t width, int32_t height, double rate,
-                                                     double aspect, int32_t fieldOrder, int64_t size,
-                                                     int32_t auxMode, const GUID* pulldown, IEditVideoInfoHV** out) {
+HRESULT CreateVideoInfo::CreateEditableWithFormatAll(int32_t fourcc, int32_t width, int32_t height,
+                                                     double rate, double aspect, int32_t fieldOrder,
+                                                     int64_t size, int32_t auxMode, const GUID* pulldown,
+                                                     IEditVideoInfoHV** out) {
     return MakeEditable(out, [&](VideoInfoBase* o) {
         return o->SetFormatAll(fourcc, width, height, rate, aspect, fieldOrder, size, auxMode, pulldown);
     });
@@ -629,13 +659,17 @@ HRESULT CreateVideoInfo::CheckDimensionsOfType(const GUID* formatType, int32_t f
     return ::Quenmark::CheckDimensionsOfType(formatType, fourcc, width, height, size);
 }
 
-HRESULT CreateVideoInfo::IsKnownSubtype(int32_t fourcc) { return ::Quenmark::IsKnownSubtype(fourcc); }
+HRESULT CreateVideoInfo::IsKnownSubtype(int32_t fourcc) {
+    return ::Quenmark::IsKnownSubtype(fourcc);
+}
 
 HRESULT CreateVideoInfo::IsKnownSubtypeOfType(const GUID* formatType, int32_t fourcc) {
     return ::Quenmark::IsKnownSubtypeOfType(formatType, fourcc);
 }
 
-HRESULT CreateVideoInfo::IsUncompressedSubtype(int32_t fourcc) { return ::Quenmark::IsUncompressedSubtype(fourcc); }
+HRESULT CreateVideoInfo::IsUncompressedSubtype(int32_t fourcc) {
+    return ::Quenmark::IsUncompressedSubtype(fourcc);
+}
 
 HRESULT CreateVideoInfo::IsUncompressedSubtypeOfType(const GUID* formatType, int32_t fourcc) {
     return ::Quenmark::IsUncompressedSubtypeOfType(formatType, fourcc);
@@ -645,11 +679,14 @@ int64_t CreateVideoInfo::GetStrideOf(int32_t fourcc, int32_t width, int32_t heig
     return ::Quenmark::GetStrideOf(fourcc, width, height);
 }
 
-int64_t CreateVideoInfo::GetStrideOfType(const GUID* formatType, int32_t fourcc, int32_t width, int32_t height) {
+int64_t CreateVideoInfo::GetStrideOfType(const GUID* formatType, int32_t fourcc, int32_t width,
+                                         int32_t height) {
     return ::Quenmark::GetStrideOfType(formatType, fourcc, width, height);
 }
 
-int32_t CreateVideoInfo::GetBitsPerPixelOf(int32_t fourcc) { return ::Quenmark::GetBitsPerPixelOf(fourcc); }
+int32_t CreateVideoInfo::GetBitsPerPixelOf(int32_t fourcc) {
+    return ::Quenmark::GetBitsPerPixelOf(fourcc);
+}
 
 int32_t CreateVideoInfo::GetBitsPerPixelOfType(const GUID* formatType, int32_t fourcc) {
     return ::Quenmark::GetBitsPerPixelOfType(formatType, fourcc);
@@ -659,7 +696,8 @@ int64_t CreateVideoInfo::GetImageSizeOf(int32_t fourcc, int32_t width, int32_t h
     return ::Quenmark::GetImageSizeOf(fourcc, width, height);
 }
 
-int64_t CreateVideoInfo::GetImageSizeOfType(const GUID* formatType, int32_t fourcc, int32_t width, int32_t height) {
+int64_t CreateVideoInfo::GetImageSizeOfType(const GUID* formatType, int32_t fourcc, int32_t width,
+                                            int32_t height) {
     return ::Quenmark::GetImageSizeOfType(formatType, fourcc, width, height);
 }
 
@@ -668,19 +706,24 @@ HRESULT CreateVideoInfo::GetLayout(int32_t fourcc, int32_t width, int32_t height
     return ::Quenmark::GetLayout(fourcc, width, height, uncompressed, bitsPerPixel, stride, size);
 }
 
-HRESULT CreateVideoInfo::GetLayoutOfType(const GUID* formatType, int32_t fourcc, int32_t width, int32_t height,
-                                         int32_t* uncompressed, int32_t* bitsPerPixel, int64_t* stride,
-                                         int64_t* size) {
-    return ::Quenmark::GetLayoutOfType(formatType, fourcc, width, height, uncompressed, bitsPerPixel, stride, size);
+HRESULT CreateVideoInfo::GetLayoutOfType(const GUID* formatType, int32_t fourcc, int32_t width,
+                                         int32_t height, int32_t* uncompressed, int32_t* bitsPerPixel,
+                                         int64_t* stride, int64_t* size) {
+    return ::Quenmark::GetLayoutOfType(formatType, fourcc, width, height, uncompressed, bitsPerPixel, stride,
+                                       size);
 }
 
-double CreateVideoInfo::ApproxFrameRateToExact(double rate) { return ::Quenmark::ApproxFrameRateToExact(rate); }
+double CreateVideoInfo::ApproxFrameRateToExact(double rate) {
+    return ::Quenmark::ApproxFrameRateToExact(rate);
+}
 
 double CreateVideoInfo::ApproxPixelAspectToExact(double aspect) {
     return ::Quenmark::ApproxPixelAspectToExact(aspect);
 }
 
-int64_t CreateVideoInfo::FrameRateToDuration(double rate) { return ::Quenmark::FrameRateToDuration(rate); }
+int64_t CreateVideoInfo::FrameRateToDuration(double rate) {
+    return ::Quenmark::FrameRateToDuration(rate);
+}
 
 HRESULT CreateVideoInfo::FrameRateToRatio(double rate, int32_t* num, int32_t* den) {
     return ::Quenmark::FrameRateToRatio(rate, num, den);
@@ -696,15 +739,19 @@ HRESULT CreateVideoInfo::PixelAspectToRatio(double aspect, int32_t width, int32_
 }
 
 HRESULT CreateVideoInfo::CreateReadOnlyFromBitmapInfoHeader(const BITMAPINFOHEADER* header, double rate,
-                                                            double aspect, int32_t fieldOrder, IVideoInfoHV** out) {
-    return MakeReadOnly(out, [&](VideoInfoBase* o) { return o->SetFromBitmapInfoHeader(header, rate, aspect, fieldOrder); });
+                                                            double aspect, int32_t fieldOrder,
+                                                            IVideoInfoHV** out) {
+    return MakeReadOnly(
+        out, [&](VideoInfoBase* o) { return o->SetFromBitmapInfoHeader(header, rate, aspect, fieldOrder); });
 }
 
-HRESULT CreateVideoInfo::CreateReadOnlyFromVideoInfoHeader(const VIDEOINFOHEADER* header, IVideoInfoHV** out) {
+HRESULT CreateVideoInfo::CreateReadOnlyFromVideoInfoHeader(const VIDEOINFOHEADER* header,
+                                                           IVideoInfoHV** out) {
     return MakeReadOnly(out, [&](VideoInfoBase* o) { return o->SetFromVideoInfoHeader(header); });
 }
 
-HRESULT CreateVideoInfo::CreateReadOnlyFromVideoInfoHeader2(const VIDEOINFOHEADER2* header, IVideoInfoHV** out) {
+HRESULT CreateVideoInfo::CreateReadOnlyFromVideoInfoHeader2(const VIDEOINFOHEADER2* header,
+                                                            IVideoInfoHV** out) {
     return MakeReadOnly(out, [&](VideoInfoBase* o) { return o->SetFromVideoInfoHeader2(header); });
 }
 
@@ -715,10 +762,12 @@ HRESULT CreateVideoInfo::CreateReadOnlyFromMediaType(const AM_MEDIA_TYPE* type, 
 HRESULT CreateVideoInfo::CreateEditableFromBitmapInfoHeader(const BITMAPINFOHEADER* header, double rate,
                                                             double aspect, int32_t fieldOrder,
                                                             IEditVideoInfoHV** out) {
-    return MakeEditable(out, [&](VideoInfoBase* o) { return o->SetFromBitmapInfoHeader(header, rate, aspect, fieldOrder); });
+    return MakeEditable(
+        out, [&](VideoInfoBase* o) { return o->SetFromBitmapInfoHeader(header, rate, aspect, fieldOrder); });
 }
 
-HRESULT CreateVideoInfo::CreateEditableFromVideoInfoHeader(const VIDEOINFOHEADER* header, IEditVideoInfoHV** out) {
+HRESULT CreateVideoInfo::CreateEditableFromVideoInfoHeader(const VIDEOINFOHEADER* header,
+                                                           IEditVideoInfoHV** out) {
     return MakeEditable(out, [&](VideoInfoBase* o) { return o->SetFromVideoInfoHeader(header); });
 }
 
@@ -747,7 +796,8 @@ int32_t CreateVideoInfo::SubtypeFromCompression(uint32_t compression, int32_t bi
     return ::Quenmark::SubtypeFromCompression(compression, bitCount);
 }
 
-HRESULT CreateVideoInfo::CreateReadOnlyFromSizeAndFrameProps(const uint32_t size[2], const VideoFrameProps* props,
+HRESULT CreateVideoInfo::CreateReadOnlyFromSizeAndFrameProps(const uint32_t size[2],
+                                                             const VideoFrameProps* props,
                                                              IVideoInfoHV** out) {
     return MakeReadOnly(out, [&](VideoInfoBase* o) { return o->SetFromSizeAndFrameProps(size, props); });
 }
@@ -755,10 +805,12 @@ HRESULT CreateVideoInfo::CreateReadOnlyFromSizeAndFrameProps(const uint32_t size
 HRESULT CreateVideoInfo::CreateReadOnlyFromBitmapInfoHeaderAndFrameProps(const BITMAPINFOHEADER* header,
                                                                          const VideoFrameProps* props,
                                                                          IVideoInfoHV** out) {
-    return MakeReadOnly(out, [&](VideoInfoBase* o) { return o->SetFromBitmapInfoHeaderAndFrameProps(header, props); });
+    return MakeReadOnly(
+        out, [&](VideoInfoBase* o) { return o->SetFromBitmapInfoHeaderAndFrameProps(header, props); });
 }
 
-HRESULT CreateVideoInfo::CreateEditableFromSizeAndFrameProps(const uint32_t size[2], const VideoFrameProps* props,
+HRESULT CreateVideoInfo::CreateEditableFromSizeAndFrameProps(const uint32_t size[2],
+                                                             const VideoFrameProps* props,
                                                              IEditVideoInfoHV** out) {
     return MakeEditable(out, [&](VideoInfoBase* o) { return o->SetFromSizeAndFrameProps(size, props); });
 }
@@ -766,7 +818,8 @@ HRESULT CreateVideoInfo::CreateEditableFromSizeAndFrameProps(const uint32_t size
 HRESULT CreateVideoInfo::CreateEditableFromBitmapInfoHeaderAndFrameProps(const BITMAPINFOHEADER* header,
                                                                          const VideoFrameProps* props,
                                                                          IEditVideoInfoHV** out) {
-    return MakeEditable(out, [&](VideoInfoBase* o) { return o->SetFromBitmapInfoHeaderAndFrameProps(header, props); });
+    return MakeEditable(
+        out, [&](VideoInfoBase* o) { return o->SetFromBitmapInfoHeaderAndFrameProps(header, props); });
 }
 
 HRESULT CreateVideoInfo::Convert(const AM_MEDIA_TYPE* type, IFormatInfo** out) {

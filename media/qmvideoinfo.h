@@ -1,5 +1,5 @@
-// Video format descriptions: one raster (pixel format, size, frame rate, pixel aspect, field order, image size,
-// pulldown) as a pooled read-only or writable object, made by the factory CreateVideoInfo.
+// Video format descriptions: one raster (pixel format, size, frame rate, pixel aspect, field order, image
+// size, pulldown) as a pooled read-only or writable object, made by the factory CreateVideoInfo.
 #pragma once
 #include "media/qmdshow.h"
 #include "media/qmformat.h"
@@ -9,11 +9,14 @@
 namespace Quenmark {
 
 // {3BFC3EA8-F340-472F-A58F-84E5CE177FF1}
-inline constexpr GUID IID_IVideoInfo = {0x3BFC3EA8, 0xF340, 0x472F, {0xA5, 0x8F, 0x84, 0xE5, 0xCE, 0x17, 0x7F, 0xF1}};
+inline constexpr GUID IID_IVideoInfo = {
+    0x3BFC3EA8, 0xF340, 0x472F, {0xA5, 0x8F, 0x84, 0xE5, 0xCE, 0x17, 0x7F, 0xF1}};
 // {59024D05-D702-4A31-AC44-DBE8B32A8CCB}
-inline constexpr GUID IID_IVideoInfoDS = {0x59024D05, 0xD702, 0x4A31, {0xAC, 0x44, 0xDB, 0xE8, 0xB3, 0x2A, 0x8C, 0xCB}};
+inline constexpr GUID IID_IVideoInfoDS = {
+    0x59024D05, 0xD702, 0x4A31, {0xAC, 0x44, 0xDB, 0xE8, 0xB3, 0x2A, 0x8C, 0xCB}};
 // {07C70723-9E6F-436C-86E5-BE9A8D7A1D6D}
-inline constexpr GUID IID_IVideoInfoHV = {0x07C70723, 0x9E6F, 0x436C, {0x86, 0xE5, 0xBE, 0x9A, 0x8D, 0x7A, 0x1D, 0x6D}};
+inline constexpr GUID IID_IVideoInfoHV = {
+    0x07C70723, 0x9E6F, 0x436C, {0x86, 0xE5, 0xBE, 0x9A, 0x8D, 0x7A, 0x1D, 0x6D}};
 // {1F914638-E909-4DD7-9143-2BE325B1DC20}
 inline constexpr GUID IID_IEditVideoInfo = {
     0x1F914638, 0xE909, 0x4DD7, {0x91, 0x43, 0x2B, 0xE3, 0x25, 0xB1, 0xDC, 0x20}};
@@ -34,35 +37,37 @@ inline constexpr GUID IID_ICreateVideoInfoHV = {
     0x7D8B3D64, 0x6635, 0x4C15, {0x8A, 0x04, 0xAD, 0x71, 0x29, 0xA8, 0xF2, 0xC4}};
 // Pulldown cadences of the external monitor's two pulldown modes.
 // {B50D9C3F-1863-442D-9A95-4D1592218E22}
-inline constexpr GUID PULLDOWN_Mode1 = {0xB50D9C3F, 0x1863, 0x442D, {0x9A, 0x95, 0x4D, 0x15, 0x92, 0x21, 0x8E, 0x22}};
+inline constexpr GUID PULLDOWN_Mode1 = {
+    0xB50D9C3F, 0x1863, 0x442D, {0x9A, 0x95, 0x4D, 0x15, 0x92, 0x21, 0x8E, 0x22}};
 // {FC07B5F2-11C2-456C-97BB-2F2F94675480}
-inline constexpr GUID PULLDOWN_Mode2 = {0xFC07B5F2, 0x11C2, 0x456C, {0x97, 0xBB, 0x2F, 0x2F, 0x94, 0x67, 0x54, 0x80}};
+inline constexpr GUID PULLDOWN_Mode2 = {
+    0xFC07B5F2, 0x11C2, 0x456C, {0x97, 0xBB, 0x2F, 0x2F, 0x94, 0x67, 0x54, 0x80}};
 
-#define QM_VIDEOINFO_GETTERS                                                                                      \
-    virtual int32_t STDMETHODCALLTYPE GetWidth() = 0;                               /* 10 */                     \
-    virtual int32_t STDMETHODCALLTYPE GetHeight() = 0;                              /* 11 */                     \
-    virtual double STDMETHODCALLTYPE GetFrameRate() = 0;                            /* 12 */                     \
-    virtual double STDMETHODCALLTYPE GetPixelAspect() = 0;                          /* 13 */                     \
-    virtual int32_t STDMETHODCALLTYPE GetFieldOrder() = 0;                          /* 14 */                     \
-    virtual int64_t STDMETHODCALLTYPE GetImageSize() = 0;                           /* 15 */                     \
-    virtual int32_t STDMETHODCALLTYPE GetAuxMode() = 0;                             /* 16 */                     \
-    virtual HRESULT STDMETHODCALLTYPE GetPulldown(GUID* out) = 0;                   /* 17 */                     \
-    virtual HRESULT STDMETHODCALLTYPE GetFrameRateRatio(int32_t* num, int32_t* den) = 0;   /* 18 */              \
-    virtual HRESULT STDMETHODCALLTYPE GetPixelAspectRatio(int32_t* num, int32_t* den) = 0; /* 19 */              \
-    virtual HRESULT STDMETHODCALLTYPE IsUncompressed() = 0;                         /* 20 */                     \
-    virtual int64_t STDMETHODCALLTYPE GetStride() = 0;                              /* 21 */                     \
-    virtual int32_t STDMETHODCALLTYPE GetBitsPerPixel() = 0;                        /* 22 */                     \
-    virtual int64_t STDMETHODCALLTYPE GetComputedImageSize() = 0;                   /* 23 */                     \
-    virtual double STDMETHODCALLTYPE GetExactFrameRate() = 0;                       /* 24 */                     \
-    virtual double STDMETHODCALLTYPE GetExactPixelAspect() = 0;                     /* 25 */                     \
-    virtual int64_t STDMETHODCALLTYPE GetFrameDuration() = 0;                       /* 26 */
+#define QM_VIDEOINFO_GETTERS                                                                                 \
+    virtual int32_t STDMETHODCALLTYPE GetWidth() = 0;                                      /* 10 */          \
+    virtual int32_t STDMETHODCALLTYPE GetHeight() = 0;                                     /* 11 */          \
+    virtual double STDMETHODCALLTYPE GetFrameRate() = 0;                                   /* 12 */          \
+    virtual double STDMETHODCALLTYPE GetPixelAspect() = 0;                                 /* 13 */          \
+    virtual int32_t STDMETHODCALLTYPE GetFieldOrder() = 0;                                 /* 14 */          \
+    virtual int64_t STDMETHODCALLTYPE GetImageSize() = 0;                                  /* 15 */          \
+    virtual int32_t STDMETHODCALLTYPE GetAuxMode() = 0;                                    /* 16 */          \
+    virtual HRESULT STDMETHODCALLTYPE GetPulldown(GUID* out) = 0;                          /* 17 */          \
+    virtual HRESULT STDMETHODCALLTYPE GetFrameRateRatio(int32_t* num, int32_t* den) = 0;   /* 18 */          \
+    virtual HRESULT STDMETHODCALLTYPE GetPixelAspectRatio(int32_t* num, int32_t* den) = 0; /* 19 */          \
+    virtual HRESULT STDMETHODCALLTYPE IsUncompressed() = 0;                                /* 20 */          \
+    virtual int64_t STDMETHODCALLTYPE GetStride() = 0;                                     /* 21 */          \
+    virtual int32_t STDMETHODCALLTYPE GetBitsPerPixel() = 0;                               /* 22 */          \
+    virtual int64_t STDMETHODCALLTYPE GetComputedImageSize() = 0;                          /* 23 */          \
+    virtual double STDMETHODCALLTYPE GetExactFrameRate() = 0;                              /* 24 */          \
+    virtual double STDMETHODCALLTYPE GetExactPixelAspect() = 0;                            /* 25 */          \
+    virtual int64_t STDMETHODCALLTYPE GetFrameDuration() = 0;                              /* 26 */
 
-#define QM_VIDEOINFO_DS_GETTERS                                                                                   \
-    virtual HRESULT STDMETHODCALLTYPE GetBitmapInfoHeader(void* dst, size_t len, size_t* outLen) = 0;            \
-    virtual HRESULT STDMETHODCALLTYPE GetVideoInfoHeader(void* dst, size_t len, size_t* outLen) = 0;             \
-    virtual HRESULT STDMETHODCALLTYPE GetVideoInfoHeader2(void* dst, size_t len, size_t* outLen) = 0;            \
-    virtual HRESULT STDMETHODCALLTYPE GetBitmapInfoHeaderAlloc(void** out, size_t* outLen) = 0;                  \
-    virtual HRESULT STDMETHODCALLTYPE GetVideoInfoHeaderAlloc(void** out, size_t* outLen) = 0;                   \
+#define QM_VIDEOINFO_DS_GETTERS                                                                              \
+    virtual HRESULT STDMETHODCALLTYPE GetBitmapInfoHeader(void* dst, size_t len, size_t* outLen) = 0;        \
+    virtual HRESULT STDMETHODCALLTYPE GetVideoInfoHeader(void* dst, size_t len, size_t* outLen) = 0;         \
+    virtual HRESULT STDMETHODCALLTYPE GetVideoInfoHeader2(void* dst, size_t len, size_t* outLen) = 0;        \
+    virtual HRESULT STDMETHODCALLTYPE GetBitmapInfoHeaderAlloc(void** out, size_t* outLen) = 0;              \
+    virtual HRESULT STDMETHODCALLTYPE GetVideoInfoHeaderAlloc(void** out, size_t* outLen) = 0;               \
     virtual HRESULT STDMETHODCALLTYPE GetVideoInfoHeader2Alloc(void** out, size_t* outLen) = 0;
 
 struct IVideoInfo : public IFormatInfo {
@@ -95,11 +100,12 @@ struct IEditVideoInfo : public IVideoInfo {
     virtual HRESULT STDMETHODCALLTYPE Assign(IVideoInfo* source) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetFormat(int32_t fourcc, int32_t width, int32_t height, double rate,
                                                 double aspect, int32_t fieldOrder) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetFormatWithSize(int32_t fourcc, int32_t width, int32_t height, double rate,
-                                                        double aspect, int32_t fieldOrder, int64_t size) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetFormatWithSize(int32_t fourcc, int32_t width, int32_t height,
+                                                        double rate, double aspect, int32_t fieldOrder,
+                                                        int64_t size) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetFormatAll(int32_t fourcc, int32_t width, int32_t height, double rate,
-                                                   double aspect, int32_t fieldOrder, int64_t size, int32_t auxMode,
-                                                   const GUID* pulldown) = 0;
+                                                   double aspect, int32_t fieldOrder, int64_t size,
+                                                   int32_t auxMode, const GUID* pulldown) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetFormatFrom(int32_t fourcc, IVideoInfo* source) = 0; // 45
     virtual HRESULT STDMETHODCALLTYPE SetFrameRateRatio(uint32_t num, uint32_t den) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetDisplayAspect(int32_t x, int32_t y) = 0;
@@ -110,8 +116,9 @@ struct IEditVideoInfo : public IVideoInfo {
 
 struct IEditVideoInfoDS : public IEditVideoInfo {
     QM_VIDEOINFO_DS_GETTERS // 51-56
-    virtual HRESULT STDMETHODCALLTYPE SetFromBitmapInfoHeader(const BITMAPINFOHEADER* header, double rate,
-                                                              double aspect, int32_t fieldOrder) = 0; // 57
+        virtual HRESULT STDMETHODCALLTYPE
+        SetFromBitmapInfoHeader(const BITMAPINFOHEADER* header, double rate, double aspect,
+                                int32_t fieldOrder) = 0; // 57
     virtual HRESULT STDMETHODCALLTYPE SetFromVideoInfoHeader(const VIDEOINFOHEADER* header) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetFromVideoInfoHeader2(const VIDEOINFOHEADER2* header) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetMediaType(const AM_MEDIA_TYPE* type) = 0; // 60
@@ -121,7 +128,8 @@ struct IEditVideoInfoDS : public IEditVideoInfo {
 
 struct IEditVideoInfoHV : public IEditVideoInfoDS {
     virtual HRESULT STDMETHODCALLTYPE GetFrameProps(VideoFrameProps* out) = 0; // 63
-    virtual HRESULT STDMETHODCALLTYPE SetFromSizeAndFrameProps(const uint32_t size[2], const VideoFrameProps* props) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetFromSizeAndFrameProps(const uint32_t size[2],
+                                                               const VideoFrameProps* props) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetFromBitmapInfoHeaderAndFrameProps(const BITMAPINFOHEADER* header,
                                                                            const VideoFrameProps* props) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetFrameProps(const VideoFrameProps* props) = 0; // 66
@@ -133,34 +141,39 @@ struct ICreateVideoInfo : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyWithFormat(int32_t fourcc, int32_t width, int32_t height,
                                                                double rate, double aspect, int32_t fieldOrder,
                                                                IVideoInfoHV** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyWithFormatSize(int32_t fourcc, int32_t width, int32_t height,
-                                                                   double rate, double aspect, int32_t fieldOrder,
-                                                                   int64_t size, IVideoInfoHV** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyWithFormatAll(int32_t fourcc, int32_t width, int32_t height,
-                                                                  double rate, double aspect, int32_t fieldOrder,
-                                                                  int64_t size, int32_t auxMode, const GUID* pulldown,
+    virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyWithFormatSize(int32_t fourcc, int32_t width,
+                                                                   int32_t height, double rate, double aspect,
+                                                                   int32_t fieldOrder, int64_t size,
+                                                                   IVideoInfoHV** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyWithFormatAll(int32_t fourcc, int32_t width,
+                                                                  int32_t height, double rate, double aspect,
+                                                                  int32_t fieldOrder, int64_t size,
+                                                                  int32_t auxMode, const GUID* pulldown,
                                                                   IVideoInfoHV** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyConverted(int32_t fourcc, IVideoInfo* source,
                                                               IVideoInfoHV** out) = 0; // 8
     virtual HRESULT STDMETHODCALLTYPE CreateEditableDefault(IEditVideoInfoHV** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateEditableCopy(IUnknown* source, IEditVideoInfoHV** out) = 0; // 10
-    virtual HRESULT STDMETHODCALLTYPE CreateEditableCopyOfInfo(IVideoInfo* source, IEditVideoInfoHV** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateEditableCopyOfInfo(IVideoInfo* source,
+                                                               IEditVideoInfoHV** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateEditableWithFormat(int32_t fourcc, int32_t width, int32_t height,
                                                                double rate, double aspect, int32_t fieldOrder,
                                                                IEditVideoInfoHV** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateEditableWithFormatSize(int32_t fourcc, int32_t width, int32_t height,
-                                                                   double rate, double aspect, int32_t fieldOrder,
-                                                                   int64_t size, IEditVideoInfoHV** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateEditableWithFormatAll(int32_t fourcc, int32_t width, int32_t height,
-                                                                  double rate, double aspect, int32_t fieldOrder,
-                                                                  int64_t size, int32_t auxMode, const GUID* pulldown,
+    virtual HRESULT STDMETHODCALLTYPE CreateEditableWithFormatSize(int32_t fourcc, int32_t width,
+                                                                   int32_t height, double rate, double aspect,
+                                                                   int32_t fieldOrder, int64_t size,
+                                                                   IEditVideoInfoHV** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateEditableWithFormatAll(int32_t fourcc, int32_t width,
+                                                                  int32_t height, double rate, double aspect,
+                                                                  int32_t fieldOrder, int64_t size,
+                                                                  int32_t auxMode, const GUID* pulldown,
                                                                   IEditVideoInfoHV** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateEditableConverted(int32_t fourcc, IVideoInfo* source,
                                                               IEditVideoInfoHV** out) = 0; // 15
     virtual HRESULT STDMETHODCALLTYPE CheckDimensions(int32_t fourcc, int32_t width, int32_t height,
                                                       int64_t size) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CheckDimensionsOfType(const GUID* formatType, int32_t fourcc, int32_t width,
-                                                            int32_t height, int64_t size) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CheckDimensionsOfType(const GUID* formatType, int32_t fourcc,
+                                                            int32_t width, int32_t height, int64_t size) = 0;
     virtual HRESULT STDMETHODCALLTYPE IsKnownSubtype(int32_t fourcc) = 0;
     virtual HRESULT STDMETHODCALLTYPE IsKnownSubtypeOfType(const GUID* formatType, int32_t fourcc) = 0;
     virtual HRESULT STDMETHODCALLTYPE IsUncompressedSubtype(int32_t fourcc) = 0; // 20
@@ -171,34 +184,40 @@ struct ICreateVideoInfo : public IUnknown {
     virtual int32_t STDMETHODCALLTYPE GetBitsPerPixelOf(int32_t fourcc) = 0;
     virtual int32_t STDMETHODCALLTYPE GetBitsPerPixelOfType(const GUID* formatType, int32_t fourcc) = 0; // 25
     virtual int64_t STDMETHODCALLTYPE GetImageSizeOf(int32_t fourcc, int32_t width, int32_t height) = 0;
-    virtual int64_t STDMETHODCALLTYPE GetImageSizeOfType(const GUID* formatType, int32_t fourcc, int32_t width,
-                                                         int32_t height) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetLayout(int32_t fourcc, int32_t width, int32_t height, int32_t* uncompressed,
-                                                int32_t* bitsPerPixel, int64_t* stride, int64_t* size) = 0;
+    virtual int64_t STDMETHODCALLTYPE GetImageSizeOfType(const GUID* formatType, int32_t fourcc,
+                                                         int32_t width, int32_t height) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetLayout(int32_t fourcc, int32_t width, int32_t height,
+                                                int32_t* uncompressed, int32_t* bitsPerPixel, int64_t* stride,
+                                                int64_t* size) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetLayoutOfType(const GUID* formatType, int32_t fourcc, int32_t width,
-                                                      int32_t height, int32_t* uncompressed, int32_t* bitsPerPixel,
-                                                      int64_t* stride, int64_t* size) = 0;
+                                                      int32_t height, int32_t* uncompressed,
+                                                      int32_t* bitsPerPixel, int64_t* stride,
+                                                      int64_t* size) = 0;
     virtual double STDMETHODCALLTYPE ApproxFrameRateToExact(double rate) = 0; // 30
     virtual double STDMETHODCALLTYPE ApproxPixelAspectToExact(double aspect) = 0;
     virtual int64_t STDMETHODCALLTYPE FrameRateToDuration(double rate) = 0;
     virtual HRESULT STDMETHODCALLTYPE FrameRateToRatio(double rate, int32_t* num, int32_t* den) = 0;
     virtual double STDMETHODCALLTYPE PixelAspectFromDisplayAspect(int32_t x, int32_t y, int32_t width,
                                                                   int32_t height) = 0;
-    virtual HRESULT STDMETHODCALLTYPE PixelAspectToRatio(double aspect, int32_t width, int32_t height, int32_t* num,
+    virtual HRESULT STDMETHODCALLTYPE PixelAspectToRatio(double aspect, int32_t width, int32_t height,
+                                                         int32_t* num,
                                                          int32_t* den) = 0; // 35
 };
 
 struct ICreateVideoInfoDS : public ICreateVideoInfo {
-    virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyFromBitmapInfoHeader(const BITMAPINFOHEADER* header, double rate,
-                                                                         double aspect, int32_t fieldOrder,
+    virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyFromBitmapInfoHeader(const BITMAPINFOHEADER* header,
+                                                                         double rate, double aspect,
+                                                                         int32_t fieldOrder,
                                                                          IVideoInfoHV** out) = 0; // 36
     virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyFromVideoInfoHeader(const VIDEOINFOHEADER* header,
                                                                         IVideoInfoHV** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyFromVideoInfoHeader2(const VIDEOINFOHEADER2* header,
                                                                          IVideoInfoHV** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyFromMediaType(const AM_MEDIA_TYPE* type, IVideoInfoHV** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateEditableFromBitmapInfoHeader(const BITMAPINFOHEADER* header, double rate,
-                                                                         double aspect, int32_t fieldOrder,
+    virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyFromMediaType(const AM_MEDIA_TYPE* type,
+                                                                  IVideoInfoHV** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateEditableFromBitmapInfoHeader(const BITMAPINFOHEADER* header,
+                                                                         double rate, double aspect,
+                                                                         int32_t fieldOrder,
                                                                          IEditVideoInfoHV** out) = 0; // 40
     virtual HRESULT STDMETHODCALLTYPE CreateEditableFromVideoInfoHeader(const VIDEOINFOHEADER* header,
                                                                         IEditVideoInfoHV** out) = 0;
@@ -209,22 +228,22 @@ struct ICreateVideoInfoDS : public ICreateVideoInfo {
     virtual HRESULT STDMETHODCALLTYPE CheckBitmapInfoHeader(const BITMAPINFOHEADER* header) = 0;
     virtual HRESULT STDMETHODCALLTYPE CheckVideoInfoHeader(const VIDEOINFOHEADER* header) = 0; // 45
     virtual HRESULT STDMETHODCALLTYPE CheckVideoInfoHeader2(const VIDEOINFOHEADER2* header) = 0;
-    virtual int32_t STDMETHODCALLTYPE SubtypeFromCompression(uint32_t compression, int32_t bitCount) = 0; // 47
+    virtual int32_t STDMETHODCALLTYPE SubtypeFromCompression(uint32_t compression,
+                                                             int32_t bitCount) = 0; // 47
 };
 
 struct ICreateVideoInfoHV : public ICreateVideoInfoDS {
     virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyFromSizeAndFrameProps(const uint32_t size[2],
                                                                           const VideoFrameProps* props,
                                                                           IVideoInfoHV** out) = 0; // 48
-    virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyFromBitmapInfoHeaderAndFrameProps(const BITMAPINFOHEADER* header,
-                                                                                      const VideoFrameProps* props,
-                                                                                      IVideoInfoHV** out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateReadOnlyFromBitmapInfoHeaderAndFrameProps(
+        const BITMAPINFOHEADER* header, const VideoFrameProps* props, IVideoInfoHV** out) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateEditableFromSizeAndFrameProps(const uint32_t size[2],
                                                                           const VideoFrameProps* props,
                                                                           IEditVideoInfoHV** out) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateEditableFromBitmapInfoHeaderAndFrameProps(const BITMAPINFOHEADER* header,
-                                                                                      const VideoFrameProps* props,
-                                                                                      IEditVideoInfoHV** out) = 0; // 51
+    virtual HRESULT STDMETHODCALLTYPE CreateEditableFromBitmapInfoHeaderAndFrameProps(
+        const BITMAPINFOHEADER* header, const VideoFrameProps* props,
+        IEditVideoInfoHV** out) = 0; // 51
 };
 
 // The header checks and the media-type check of video descriptions.
@@ -301,7 +320,8 @@ public:
     STDMETHODIMP SetFormatWithSize(int32_t fourcc, int32_t width, int32_t height, double rate, double aspect,
                                    int32_t fieldOrder, int64_t size) override;
     STDMETHODIMP SetFormatAll(int32_t fourcc, int32_t width, int32_t height, double rate, double aspect,
-                              int32_t fieldOrder, int64_t size, int32_t auxMode, const GUID* pulldown) override;
+                              int32_t fieldOrder, int64_t size, int32_t auxMode,
+                              const GUID* pulldown) override;
     STDMETHODIMP SetFormatFrom(int32_t fourcc, IVideoInfo* source) override;
     STDMETHODIMP SetFrameRateRatio(uint32_t num, uint32_t den) override;
     STDMETHODIMP SetDisplayAspect(int32_t x, int32_t y) override;
@@ -326,6 +346,7 @@ public:
 
 protected:
     HRESULT AnswerReadOnly(REFIID riid, void** ppv);
+    HRESULT AnswerEditable(REFIID riid, void** ppv);
     HRESULT CheckCurrent(int32_t fourcc, int32_t width, int32_t height);
 
     int32_t width_;
@@ -355,7 +376,9 @@ public:
 
 // The factory of video descriptions. Counting and locking come from the embedding object (SetOuter) or a
 // derived class; see OwnedFactory for a factory of its own.
-class CreateVideoInfo : public CreateFormatInfo<VideoInfoBase>, public ICreateVideoInfoHV, public IMediaTypeToFormatInfo {
+class CreateVideoInfo : public CreateFormatInfo<VideoInfoBase>,
+                        public ICreateVideoInfoHV,
+                        public IMediaTypeToFormatInfo {
 public:
     CreateVideoInfo() = default;
 
@@ -370,8 +393,8 @@ public:
 
     STDMETHODIMP CreateReadOnlyCopy(IUnknown* source, IVideoInfoHV** out) override;
     STDMETHODIMP CreateReadOnlyCopyOfInfo(IVideoInfo* source, IVideoInfoHV** out) override;
-    STDMETHODIMP CreateReadOnlyWithFormat(int32_t fourcc, int32_t width, int32_t height, double rate, double aspect,
-                                          int32_t fieldOrder, IVideoInfoHV** out) override;
+    STDMETHODIMP CreateReadOnlyWithFormat(int32_t fourcc, int32_t width, int32_t height, double rate,
+                                          double aspect, int32_t fieldOrder, IVideoInfoHV** out) override;
     STDMETHODIMP CreateReadOnlyWithFormatSize(int32_t fourcc, int32_t width, int32_t height, double rate,
                                               double aspect, int32_t fieldOrder, int64_t size,
                                               IVideoInfoHV** out) override;
@@ -382,8 +405,8 @@ public:
     STDMETHODIMP CreateEditableDefault(IEditVideoInfoHV** out) override;
     STDMETHODIMP CreateEditableCopy(IUnknown* source, IEditVideoInfoHV** out) override;
     STDMETHODIMP CreateEditableCopyOfInfo(IVideoInfo* source, IEditVideoInfoHV** out) override;
-    STDMETHODIMP CreateEditableWithFormat(int32_t fourcc, int32_t width, int32_t height, double rate, double aspect,
-                                          int32_t fieldOrder, IEditVideoInfoHV** out) override;
+    STDMETHODIMP CreateEditableWithFormat(int32_t fourcc, int32_t width, int32_t height, double rate,
+                                          double aspect, int32_t fieldOrder, IEditVideoInfoHV** out) override;
     STDMETHODIMP CreateEditableWithFormatSize(int32_t fourcc, int32_t width, int32_t height, double rate,
                                               double aspect, int32_t fieldOrder, int64_t size,
                                               IEditVideoInfoHV** out) override;
@@ -399,13 +422,13 @@ public:
     STDMETHODIMP IsUncompressedSubtype(int32_t fourcc) override;
     STDMETHODIMP IsUncompressedSubtypeOfType(const GUID* formatType, int32_t fourcc) override;
     STDMETHODIMP_(int64_t) GetStrideOf(int32_t fourcc, int32_t width, int32_t height) override;
-    STDMETHODIMP_(int64_t) GetStrideOfType(const GUID* formatType, int32_t fourcc, int32_t width,
-                                           int32_t height) override;
+    STDMETHODIMP_(int64_t)
+    GetStrideOfType(const GUID* formatType, int32_t fourcc, int32_t width, int32_t height) override;
     STDMETHODIMP_(int32_t) GetBitsPerPixelOf(int32_t fourcc) override;
     STDMETHODIMP_(int32_t) GetBitsPerPixelOfType(const GUID* formatType, int32_t fourcc) override;
     STDMETHODIMP_(int64_t) GetImageSizeOf(int32_t fourcc, int32_t width, int32_t height) override;
-    STDMETHODIMP_(int64_t) GetImageSizeOfType(const GUID* formatType, int32_t fourcc, int32_t width,
-                                              int32_t height) override;
+    STDMETHODIMP_(int64_t)
+    GetImageSizeOfType(const GUID* formatType, int32_t fourcc, int32_t width, int32_t height) override;
     STDMETHODIMP GetLayout(int32_t fourcc, int32_t width, int32_t height, int32_t* uncompressed,
                            int32_t* bitsPerPixel, int64_t* stride, int64_t* size) override;
     STDMETHODIMP GetLayoutOfType(const GUID* formatType, int32_t fourcc, int32_t width, int32_t height,
@@ -415,17 +438,23 @@ public:
     STDMETHODIMP_(double) ApproxPixelAspectToExact(double aspect) override;
     STDMETHODIMP_(int64_t) FrameRateToDuration(double rate) override;
     STDMETHODIMP FrameRateToRatio(double rate, int32_t* num, int32_t* den) override;
-    STDMETHODIMP_(double) PixelAspectFromDisplayAspect(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    STDMETHODIMP_(double)
+    PixelAspectFromDisplayAspect(int32_t x, int32_t y, int32_t width, int32_t height) override;
     STDMETHODIMP PixelAspectToRatio(double aspect, int32_t width, int32_t height, int32_t* num,
                                     int32_t* den) override;
-    STDMETHODIMP CreateReadOnlyFromBitmapInfoHeader(const BITMAPINFOHEADER* header, double rate, double aspect,
-                                                    int32_t fieldOrder, IVideoInfoHV** out) override;
-    STDMETHODIMP CreateReadOnlyFromVideoInfoHeader(const VIDEOINFOHEADER* header, IVideoInfoHV** out) override;
-    STDMETHODIMP CreateReadOnlyFromVideoInfoHeader2(const VIDEOINFOHEADER2* header, IVideoInfoHV** out) override;
+    STDMETHODIMP CreateReadOnlyFromBitmapInfoHeader(const BITMAPINFOHEADER* header, double rate,
+                                                    double aspect, int32_t fieldOrder,
+                                                    IVideoInfoHV** out) override;
+    STDMETHODIMP CreateReadOnlyFromVideoInfoHeader(const VIDEOINFOHEADER* header,
+                                                   IVideoInfoHV** out) override;
+    STDMETHODIMP CreateReadOnlyFromVideoInfoHeader2(const VIDEOINFOHEADER2* header,
+                                                    IVideoInfoHV** out) override;
     STDMETHODIMP CreateReadOnlyFromMediaType(const AM_MEDIA_TYPE* type, IVideoInfoHV** out) override;
-    STDMETHODIMP CreateEditableFromBitmapInfoHeader(const BITMAPINFOHEADER* header, double rate, double aspect,
-                                                    int32_t fieldOrder, IEditVideoInfoHV** out) override;
-    STDMETHODIMP CreateEditableFromVideoInfoHeader(const VIDEOINFOHEADER* header, IEditVideoInfoHV** out) override;
+    STDMETHODIMP CreateEditableFromBitmapInfoHeader(const BITMAPINFOHEADER* header, double rate,
+                                                    double aspect, int32_t fieldOrder,
+                                                    IEditVideoInfoHV** out) override;
+    STDMETHODIMP CreateEditableFromVideoInfoHeader(const VIDEOINFOHEADER* header,
+                                                   IEditVideoInfoHV** out) override;
     STDMETHODIMP CreateEditableFromVideoInfoHeader2(const VIDEOINFOHEADER2* header,
                                                     IEditVideoInfoHV** out) override;
     STDMETHODIMP CreateEditableFromMediaType(const AM_MEDIA_TYPE* type, IEditVideoInfoHV** out) override;

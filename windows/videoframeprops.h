@@ -17,7 +17,8 @@ static_assert(sizeof(VideoFrameProps) == 64, "VideoFrameProps is a 64-byte recor
 static_assert(offsetof(VideoFrameProps, frameRate) == 16 && offsetof(VideoFrameProps, pixelAspect) == 24,
               "VideoFrameProps field offsets");
 
-inline void VideoFrameProps_Init(VideoFrameProps* props, double frameRate, int32_t fieldOrder, double pixelAspect) {
+inline void VideoFrameProps_Init(VideoFrameProps* props, double frameRate, int32_t fieldOrder,
+                                 double pixelAspect) {
     memset(props, 0, sizeof(*props));
     props->size = sizeof(VideoFrameProps);
     props->index = -1;

@@ -91,7 +91,7 @@ TEST_F(BufferTest, GrowsInPlaceAndMovesWhenItMust) {
     std::vector<BYTE> expect(5000, 0x5A);
     EXPECT_EQ(memcmp(b->GetPointer(), expect.data(), 5000), 0);
     EXPECT_EQ(b->Reallocate(16, 1, 200000, TRUE), E_INVALIDARG); // another prefix with valid data
-    EXPECT_EQ(b->ReallocateSize(100, TRUE), E_INVALIDARG);        // would cut the valid data
+    EXPECT_EQ(b->ReallocateSize(100, TRUE), E_INVALIDARG);       // would cut the valid data
     BYTE* big = b->GetPointer();
     ASSERT_EQ(b->ReallocateSize(150000, TRUE), S_OK); // more than half: stays, gives back pages
     EXPECT_EQ(b->GetPointer(), big);
@@ -187,7 +187,8 @@ TEST_F(BufferTest, MediaTypesAndFormats) {
     ASSERT_EQ(formats->CreateEditableWithFormat(FOURCC_BGRA, 8, 8, 25, 1, 0, &v), S_OK);
     ASSERT_EQ(b->SetFormat(v), S_OK);
     ASSERT_EQ(b->GetFormat(&format), S_OK);
-    EXPECT_NE(static_cast<void*>(format), static_cast<void*>(static_cast<IFormatInfo*>(v))); // a read-only copy
+    EXPECT_NE(static_cast<void*>(format),
+              static_cast<void*>(static_cast<IFormatInfo*>(v))); // a read-only copy
     EXPECT_EQ(format->IsEqual(v), S_OK);
     format->Release();
     ISMPTETimecode* tc = nullptr;
@@ -199,7 +200,7 @@ TEST_F(BufferTest, MediaTypesAndFormats) {
     tc->Release();
     IDirectShowBuffer* raw = b;
     sample->Release();
-    b->Release(); // recycles: format and time code go
+    b->Release();                        // recycles: format and time code go
     EXPECT_EQ(formats->RefCount(), 2);   // only v remains
     EXPECT_EQ(timecodes->RefCount(), 1); // nothing left
     IDirectShowBuffer* again = NewMedia(10);

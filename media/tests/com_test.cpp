@@ -91,7 +91,8 @@ TEST(ComBase, FreeThreadedMarshalFace) {
     EXPECT_EQ(cid, GUID_NULL);
     EXPECT_EQ(marshal->GetUnmarshalClass(IID_IUnknown, nullptr, MSHCTX_INPROC, nullptr, 0, &cid), S_OK);
     EXPECT_EQ(cid, Quenmark::CLSID_InProcFreeMarshaler);
-    EXPECT_EQ(marshal->GetUnmarshalClass(IID_IUnknown, nullptr, MSHCTX_INPROC, nullptr, 0, nullptr), E_POINTER);
+    EXPECT_EQ(marshal->GetUnmarshalClass(IID_IUnknown, nullptr, MSHCTX_INPROC, nullptr, 0, nullptr),
+              E_POINTER);
     EXPECT_EQ(marshal->DisconnectObject(0), E_NOTIMPL);
     marshal->Release();
     static_cast<Quenmark::Unknown*>(m)->Release();
@@ -124,8 +125,9 @@ TEST(ComBase, ClassFactoryCreatesAndLocksTheServer) {
     ASSERT_EQ(factory->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&inner)), S_OK);
     EXPECT_EQ(inner, factory->InnerFace());
     inner->Release();
-    EXPECT_EQ(cf->CreateInstance(reinterpret_cast<IUnknown*>(1), IID_IUnknown, reinterpret_cast<void**>(&made)),
-              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(
+        cf->CreateInstance(reinterpret_cast<IUnknown*>(1), IID_IUnknown, reinterpret_cast<void**>(&made)),
+        CLASS_E_NOAGGREGATION);
     LONG locks = ServerLockCount();
     cf->LockServer(TRUE);
     cf->LockServer(TRUE);
@@ -152,7 +154,8 @@ TEST(ComBase, IdentityAndOrderOfObjects) {
     EXPECT_LT(CompareObjects(static_cast<Quenmark::Unknown*>(one), static_cast<Quenmark::Unknown*>(two)), 0);
     EXPECT_GT(CompareObjects(static_cast<Quenmark::Unknown*>(two), static_cast<Quenmark::Unknown*>(one)), 0);
     // Only one side orders: the answer keeps the same sign whichever side is asked first.
-    int32_t ab = CompareObjects(a, static_cast<Quenmark::Unknown*>(one)), ba = CompareObjects(static_cast<Quenmark::Unknown*>(one), a);
+    int32_t ab = CompareObjects(a, static_cast<Quenmark::Unknown*>(one)),
+            ba = CompareObjects(static_cast<Quenmark::Unknown*>(one), a);
     EXPECT_TRUE((ab < 0 && ba > 0) || (ab > 0 && ba < 0));
     one->Release();
     two->Release();

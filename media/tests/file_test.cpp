@@ -13,7 +13,9 @@ using namespace Quenmark;
 
 namespace {
 
-BYTE Pattern(uint64_t i) { return static_cast<BYTE>((i * 7 + i / 251) & 0xFF); }
+BYTE Pattern(uint64_t i) {
+    return static_cast<BYTE>((i * 7 + i / 251) & 0xFF);
+}
 
 std::wstring TempPath(const wchar_t* name) {
     wchar_t dir[MAX_PATH];
@@ -44,11 +46,12 @@ protected:
         DeleteFileW((path + L".out").c_str());
     }
 
-    template <class I> I* Open(uint32_t flags, REFIID iid, uint32_t access = kFileRead, uint32_t disposition = kOpenExisting,
-                               const std::wstring& name = L"") {
+    template <class I>
+    I* Open(uint32_t flags, REFIID iid, uint32_t access = kFileRead, uint32_t disposition = kOpenExisting,
+            const std::wstring& name = L"") {
         I* file = nullptr;
-        HRESULT hr = CreateFile(buffers, (name.empty() ? path : name).c_str(), access, kFileRead, disposition, flags,
-                                iid, reinterpret_cast<void**>(&file));
+        HRESULT hr = CreateFile(buffers, (name.empty() ? path : name).c_str(), access, kFileRead, disposition,
+                                flags, iid, reinterpret_cast<void**>(&file));
         EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
         return file;
     }
@@ -72,7 +75,8 @@ protected:
 
 TEST_F(FileTest, CreateFileChoosesTheObject) {
     void* out = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CreateFile(buffers, path.c_str(), kFileRead, 0, 0, kFileAsynchronous, IID_IFile, &out), E_INVALIDARG);
+    EXPECT_EQ(CreateFile(buffers, path.c_str(), kFileRead, 0, 0, kFileAsynchronous, IID_IFile, &out),
+              E_INVALIDARG);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(CreateFile(buffers, path.c_str(), kFileRead, 0, 4, 0, IID_IFile, &out), E_INVALIDARG);
     EXPECT_EQ(CreateFile(buffers, path.c_str(), kFileRead, 0, 0, 0, IID_IFile, nullptr), E_POINTER);
@@ -311,8 +315,8 @@ protected:
     void SetUp() override {
         name = L"\\\\.\\pipe\\qmfile" + std::to_wstring(GetCurrentProcessId()) + L"_" +
                std::to_wstring(GetTickCount());
-        server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 16, 1 << 16,
-                                  0, nullptr);
+        server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 16,
+                                  1 << 16, 0, nullptr);
         ASSERT_NE(server, INVALID_HANDLE_VALUE);
         buffers = OwnedFactory<CreateBuffer>::New();
         AsyncFile* f = NewObject<AsyncFile>(buffers);

@@ -11,11 +11,16 @@ TEST(RasterLayout, StrideAndImageSizeTable) {
         int32_t fourcc, width, height;
         int64_t stride, size;
     } cases[] = {
-        {FOURCC_BGRA, 720, 480, -2880, 1382400}, {FOURCC_BGRA, 720, -480, 2880, 1382400},
-        {FOURCC_BGR, 721, 10, -2164, 21640},     {FOURCC_BGRF, 2, 2, -32, 64},
-        {FOURCC_v210, 1920, 1080, 5120, 5529600}, {FOURCC_UYVY, 1920, 1080, 3840, 4147200},
-        {FOURCC_YUY2, 720, -480, -1440, 691200},  {FOURCC_dvsd, 720, 576, 0, 144000},
-        {FOURCC_dvsd, 1920, 1080, 0, 0},          {FOURCC_MJPG, 640, 480, 0, 0},
+        {FOURCC_BGRA, 720, 480, -2880, 1382400},
+        {FOURCC_BGRA, 720, -480, 2880, 1382400},
+        {FOURCC_BGR, 721, 10, -2164, 21640},
+        {FOURCC_BGRF, 2, 2, -32, 64},
+        {FOURCC_v210, 1920, 1080, 5120, 5529600},
+        {FOURCC_UYVY, 1920, 1080, 3840, 4147200},
+        {FOURCC_YUY2, 720, -480, -1440, 691200},
+        {FOURCC_dvsd, 720, 576, 0, 144000},
+        {FOURCC_dvsd, 1920, 1080, 0, 0},
+        {FOURCC_MJPG, 640, 480, 0, 0},
         {MakeFourCC('x', 'x', 'x', 'x'), 64, 64, 0, 0},
     };
     for (const Case& c : cases) {
@@ -101,6 +106,22 @@ TEST(RasterLayout, TimingRules) {
     EXPECT_EQ(NormalizeFieldOrder(7), 0);
     EXPECT_EQ(FieldOrderOrUnknown(7), -1);
     EXPECT_EQ(FieldOrderOrUnknown(2), 2);
+}
+
+TEST(RasterLayout, HostileDimensionsGiveAnswersNotCrashes) {
+    const int32_t extremes[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX};
+    for (int32_t fourcc : {FOURCC_BGRA, FOURCC_BGRF, FOURCC_v210, FOURCC_YUY2, FOURCC_dvsd, FOURCC_MJPG})
+        for (int32_t w : extremes)
+            for (int32_t h : extremes) {
+                int32_t raw = 0, bits = 0;
+                int64_t stride = 0, size = 0;
+                GetStrideOf(fourcc, w, h);
+                EXPECT_GE(GetImageSizeOf(fourcc, w, h), 0);
+                HRESULT check = CheckDimensions(fourcc, w, h, 0);
+                EXPECT_TRUE(check == S_OK || check == S_FALSE);
+                if (GetLayout(fourcc, w, h, &raw, &bits, &stride, &size) == S_OK) EXPECT_GE(size, 0);
+                EXPECT_GE(PixelAspectFromDisplayAspect(w, h, w, h), 0.0);
+            }
 }
 
 } // namespace

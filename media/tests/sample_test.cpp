@@ -6,7 +6,9 @@ using namespace Quenmark_DirectShow;
 
 namespace {
 
-MediaSampleBase* NewSample() { return Quenmark::NewObject<MediaSampleBase>(); }
+MediaSampleBase* NewSample() {
+    return Quenmark::NewObject<MediaSampleBase>();
+}
 
 AM_MEDIA_TYPE TypeWithFormat(const GUID& major, ULONG bytes, BYTE fill) {
     AM_MEDIA_TYPE t{};

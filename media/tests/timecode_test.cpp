@@ -33,16 +33,17 @@ TEST_F(TimecodeTest, AssignChecksFieldsAgainstTheType) {
         uint32_t type, h, m, s, f;
         HRESULT hr;
     } cases[] = {
-        {2, 0, 1, 0, 0, E_INVALIDARG}, {2, 0, 1, 0, 1, E_INVALIDARG}, {2, 0, 1, 0, 2, S_OK},
-        {2, 0, 10, 0, 0, S_OK},        {2, 0, 0, 0, 0, S_OK},         {2, 0, 1, 1, 0, S_OK},
-        {2, 0, 0, 0, 30, E_INVALIDARG}, {3, 0, 0, 0, 25, E_INVALIDARG}, {3, 0, 0, 0, 24, S_OK},
-        {5, 0, 0, 0, 29, S_OK},        {4, 0, 0, 0, 24, E_INVALIDARG}, {6, 0, 0, 0, 23, S_OK},
-        {0, 0, 0, 0, 99, S_OK},        {0, 0, 0, 0, 100, E_INVALIDARG}, {7, 0, 0, 0, 0, E_INVALIDARG},
-        {1, 24, 0, 0, 0, E_INVALIDARG}, {1, 0, 60, 0, 0, E_INVALIDARG}, {1, 0, 0, 60, 0, E_INVALIDARG},
+        {2, 0, 1, 0, 0, E_INVALIDARG},  {2, 0, 1, 0, 1, E_INVALIDARG},   {2, 0, 1, 0, 2, S_OK},
+        {2, 0, 10, 0, 0, S_OK},         {2, 0, 0, 0, 0, S_OK},           {2, 0, 1, 1, 0, S_OK},
+        {2, 0, 0, 0, 30, E_INVALIDARG}, {3, 0, 0, 0, 25, E_INVALIDARG},  {3, 0, 0, 0, 24, S_OK},
+        {5, 0, 0, 0, 29, S_OK},         {4, 0, 0, 0, 24, E_INVALIDARG},  {6, 0, 0, 0, 23, S_OK},
+        {0, 0, 0, 0, 99, S_OK},         {0, 0, 0, 0, 100, E_INVALIDARG}, {7, 0, 0, 0, 0, E_INVALIDARG},
+        {1, 24, 0, 0, 0, E_INVALIDARG}, {1, 0, 60, 0, 0, E_INVALIDARG},  {1, 0, 0, 60, 0, E_INVALIDARG},
     };
     for (const Case& c : cases) {
         tc->Assign(1, 5, 5, 5, 5);
-        EXPECT_EQ(tc->Assign(c.type, c.h, c.m, c.s, c.f), c.hr) << c.type << " " << c.m << ":" << c.s << ":" << c.f;
+        EXPECT_EQ(tc->Assign(c.type, c.h, c.m, c.s, c.f), c.hr)
+            << c.type << " " << c.m << ":" << c.s << ":" << c.f;
         if (FAILED(c.hr)) {
             EXPECT_EQ(tc->GetHours(), 5u); // nothing changed
         }

@@ -13,7 +13,8 @@ namespace {
 // A timer over clocks the test sets.
 class FakeTimer : public Timer {
 public:
-    FakeTimer(int64_t frequency, bool counter) : Timer(NoStart{}), frequency_(frequency), hasCounter_(counter) {
+    FakeTimer(int64_t frequency, bool counter)
+        : Timer(NoStart{}), frequency_(frequency), hasCounter_(counter) {
         Restart();
     }
     int64_t counter = 1000;

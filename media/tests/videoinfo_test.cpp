@@ -238,7 +238,8 @@ TEST_F(VideoInfoTest, DisplayAspectAndRatios) {
 
 TEST_F(VideoInfoTest, ConvertedFormatsKeepTimingOfTheSource) {
     IVideoInfoHV* src = nullptr;
-    ASSERT_EQ(factory->CreateReadOnlyWithFormatAll(FOURCC_BGRA, 720, 480, 29.97, 0.9, 2, 0, 1, &PULLDOWN_Mode2, &src),
+    ASSERT_EQ(factory->CreateReadOnlyWithFormatAll(FOURCC_BGRA, 720, 480, 29.97, 0.9, 2, 0, 1,
+                                                   &PULLDOWN_Mode2, &src),
               S_OK);
     IVideoInfoHV* yuv = nullptr;
     ASSERT_EQ(factory->CreateReadOnlyConverted(FOURCC_v210, src, &yuv), S_OK);
@@ -349,6 +350,67 @@ TEST_F(VideoInfoTest, FactoryAnswersItsFaces) {
     EXPECT_EQ(factory->CreateReadOnlyWithFormat(FOURCC_BGRA, 1, 1, 1, 1, 0, nullptr), E_POINTER);
     EXPECT_EQ(factory->GetLayoutOfType(&GUID_NULL, FOURCC_BGRA, 1, 1, nullptr, nullptr, nullptr, nullptr),
               E_UNEXPECTED);
+}
+
+} // namespace
+
+#include "media/cralevideoinfo.h"
+
+namespace {
+
+int32_t g_pulldownMode = 0;
+int32_t ReadPulldownMode() {
+    return g_pulldownMode;
+}
+
+// The application's factory makes the application's descriptions.
+class CraleFactory : public Quenmark::CreateVideoInfo {
+public:
+    HRESULT AllocReadOnly(Quenmark::VideoInfoBase** out) override {
+        *out = Quenmark::NewObject<Quenmark::CraleVideoInfoRO>(this, &readOnly_);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT AllocEditable(Quenmark::VideoInfoBase** out) override {
+        *out = Quenmark::NewObject<Quenmark::CraleVideoInfo>(this, &editable_);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+};
+
+TEST(CraleVideoInfo, PulldownFromThePreferenceAt23976Progressive) {
+    using namespace Quenmark;
+    auto* factory = OwnedFactory<CraleFactory>::New();
+    SetPulldownModeReader(&ReadPulldownMode);
+    struct Case {
+        int32_t mode, fieldOrder;
+        double rate;
+        GUID expected;
+    } cases[] = {{2, 0, 24000.0 / 1001.0, PULLDOWN_Mode2},
+                 {1, 0, 23.976, PULLDOWN_Mode1},
+                 {0, 0, 24000.0 / 1001.0, GUID_NULL},
+                 {2, 1, 24000.0 / 1001.0, GUID_NULL},
+                 {2, 0, 25.0, GUID_NULL},
+                 {7, 0, 24000.0 / 1001.0, GUID_NULL}};
+    const uint32_t size[2] = {1920, 1080};
+    for (const Case& c : cases) {
+        g_pulldownMode = c.mode;
+        VideoFrameProps props;
+        VideoFrameProps_Init(&props, c.rate, c.fieldOrder, 1.0);
+        IVideoInfoHV* v = nullptr;
+        ASSERT_EQ(factory->CreateReadOnlyFromSizeAndFrameProps(size, &props, &v), S_OK);
+        GUID pulldown{};
+        v->GetPulldown(&pulldown);
+        EXPECT_EQ(pulldown, c.expected) << c.mode << " " << c.fieldOrder;
+        // Copies are the library's classes and keep the value.
+        void* copy = nullptr;
+        ASSERT_EQ(v->CopyEditable(IID_IEditVideoInfoHV, &copy), S_OK);
+        static_cast<IEditVideoInfoHV*>(copy)->GetPulldown(&pulldown);
+        EXPECT_EQ(pulldown, c.expected);
+        static_cast<IEditVideoInfoHV*>(copy)->Release();
+        v->Release();
+    }
+    SetPulldownModeReader(nullptr);
+    EXPECT_EQ(factory->RefCount(), 1);
+    factory->Release();
 }
 
 } // namespace

@@ -11,7 +11,9 @@ constexpr LONGLONG kUnitsPerDay = kUnitsPerSecond * 86400;
 constexpr LONGLONG kDropFramesPer10Min = 17982;
 constexpr LONGLONG kDropFramesPerMin = 1798;
 
-bool IsDropFrame(int32_t type) { return type == 2; }
+bool IsDropFrame(int32_t type) {
+    return type == 2;
+}
 
 LONGLONG FloorDiv(__int128 a, __int128 b) {
     __int128 q = a / b;
@@ -30,7 +32,11 @@ bool RateFraction(double rate, int32_t* num, int32_t* den) {
     static const struct {
         double rate;
         int32_t num, den;
-    } known[] = {{30.0, 30, 1}, {30000.0 / 1001.0, 30000, 1001}, {25.0, 25, 1}, {24.0, 24, 1}, {24000.0 / 1001.0, 24000, 1001}};
+    } known[] = {{30.0, 30, 1},
+                 {30000.0 / 1001.0, 30000, 1001},
+                 {25.0, 25, 1},
+                 {24.0, 24, 1},
+                 {24000.0 / 1001.0, 24000, 1001}};
     for (const auto& k : known)
         if (rate == k.rate) return *num = k.num, *den = k.den, true;
     double exact = HvVideo_ApproxFrameRateToExact(rate);
@@ -41,13 +47,19 @@ bool RateFraction(double rate, int32_t* num, int32_t* den) {
 
 double TypeRate(int32_t type) {
     switch (type) {
-        case 1: return 30.0;
+        case 1:
+            return 30.0;
         case 2:
-        case 5: return 30000.0 / 1001.0;
-        case 3: return 25.0;
-        case 4: return 24.0;
-        case 6: return 24000.0 / 1001.0;
-        default: return 0.0;
+        case 5:
+            return 30000.0 / 1001.0;
+        case 3:
+            return 25.0;
+        case 4:
+            return 24.0;
+        case 6:
+            return 24000.0 / 1001.0;
+        default:
+            return 0.0;
     }
 }
 
@@ -118,7 +130,8 @@ void AddFrames(HVSMPTE* a, const HVSMPTE* b, int sign) {
     UINT fps = HVSMPTE_FramesPerSecond(a->type);
     if (!fps) return;
     LONGLONG day = DayFrames(a->type, fps);
-    LONGLONG amount = (b->type == a->type) ? HVSMPTE_SMPTEToFrameCount(b) : CountFromTime(TimeOf(*b), a->type);
+    LONGLONG amount =
+        (b->type == a->type) ? HVSMPTE_SMPTEToFrameCount(b) : CountFromTime(TimeOf(*b), a->type);
     LONGLONG count = Wrap(static_cast<LONGLONG>(HVSMPTE_SMPTEToFrameCount(a)) + sign * amount, day);
     FieldsOf(a, count, fps);
 }
@@ -127,14 +140,19 @@ void AddFrames(HVSMPTE* a, const HVSMPTE* b, int sign) {
 
 UINT HVSMPTE_FramesPerSecond(int32_t type) {
     switch (type) {
-        case 0: return 100;
+        case 0:
+            return 100;
         case 1:
         case 2:
-        case 5: return 30;
-        case 3: return 25;
+        case 5:
+            return 30;
+        case 3:
+            return 25;
         case 4:
-        case 6: return 24;
-        default: return 0;
+        case 6:
+            return 24;
+        default:
+            return 0;
     }
 }
 
@@ -218,6 +236,10 @@ HRESULT HVSMPTE_TextToSMPTE(const wchar_t* text, HVSMPTE* record) {
     return S_OK;
 }
 
-void HVSMPTE_AddSMPTE(HVSMPTE* a, const HVSMPTE* b) { AddFrames(a, b, 1); }
+void HVSMPTE_AddSMPTE(HVSMPTE* a, const HVSMPTE* b) {
+    AddFrames(a, b, 1);
+}
 
-void HVSMPTE_SubtractSMPTE(HVSMPTE* a, const HVSMPTE* b) { AddFrames(a, b, -1); }
+void HVSMPTE_SubtractSMPTE(HVSMPTE* a, const HVSMPTE* b) {
+    AddFrames(a, b, -1);
+}

@@ -10,10 +10,11 @@ constexpr int kNtscNominal[] = {12, 15, 24, 30, 48, 60, 120, 240};
 constexpr double kNtscTolerance = 0.005;
 constexpr double kIntegerTolerance = 0.001;
 
-// Pixel aspects of the common rasters (D1/DV 4:3 and 16:9 in both ITU and square-sampling forms, HDV, DVCPRO HD).
-constexpr double kAspects[] = {1.0,         10.0 / 11.0,  40.0 / 33.0, 59.0 / 54.0, 118.0 / 81.0, 12.0 / 11.0,
-                               16.0 / 11.0, 4.0 / 3.0,    3.0 / 2.0,   2.0,         0.9,          1.2,
-                               16.0 / 15.0, 64.0 / 45.0,  8.0 / 9.0,   32.0 / 27.0};
+// Pixel aspects of the common rasters (D1/DV 4:3 and 16:9 in both ITU and square-sampling forms, HDV, DVCPRO
+// HD).
+constexpr double kAspects[] = {1.0,         10.0 / 11.0, 40.0 / 33.0, 59.0 / 54.0, 118.0 / 81.0, 12.0 / 11.0,
+                               16.0 / 11.0, 4.0 / 3.0,   3.0 / 2.0,   2.0,         0.9,          1.2,
+                               16.0 / 15.0, 64.0 / 45.0, 8.0 / 9.0,   32.0 / 27.0};
 constexpr double kAspectTolerance = 0.0005;
 
 } // namespace
@@ -53,7 +54,8 @@ UINT HvVideo_ApproxFrameRateToSmpteType(double rate) {
     return 0;
 }
 
-int32_t HvRatApprox(double value, int32_t limit, int32_t, int32_t* numerator, int32_t* denominator, double* error) {
+int32_t HvRatApprox(double value, int32_t limit, int32_t, int32_t* numerator, int32_t* denominator,
+                    double* error) {
     int32_t num = 0, den = 1;
     int32_t exact = 0;
     if (limit < 1) limit = 1;

@@ -5,10 +5,13 @@
 
 namespace {
 
-HVSMPTE Tc(int type, int h, int m, int s, int f) { return HVSMPTE{type, h, m, s, f, 0}; }
+HVSMPTE Tc(int type, int h, int m, int s, int f) {
+    return HVSMPTE{type, h, m, s, f, 0};
+}
 
 double RateOf(int type) {
-    static const double rates[] = {0.0, 30.0, 30000.0 / 1001.0, 25.0, 24.0, 30000.0 / 1001.0, 24000.0 / 1001.0};
+    static const double rates[] = {
+        0.0, 30.0, 30000.0 / 1001.0, 25.0, 24.0, 30000.0 / 1001.0, 24000.0 / 1001.0};
     return rates[type];
 }
 
@@ -19,21 +22,22 @@ struct CountCase {
 
 // Frame counts on both sides of the minute and ten-minute boundaries where drop frame skips labels.
 const CountCase kCounts[] = {
-    {2, 0, 0, 0, 0, 0},          {2, 0, 0, 59, 29, 1799},      {2, 0, 1, 0, 2, 1800},
-    {2, 0, 1, 0, 3, 1801},       {2, 0, 1, 59, 29, 3597},      {2, 0, 2, 0, 2, 3598},
-    {2, 0, 9, 59, 29, 17981},    {2, 0, 10, 0, 0, 17982},      {2, 0, 10, 0, 1, 17983},
-    {2, 0, 11, 0, 2, 19782},     {2, 0, 19, 59, 29, 35963},    {2, 0, 20, 0, 0, 35964},
-    {2, 0, 59, 59, 29, 107891},  {2, 1, 0, 0, 0, 107892},      {2, 1, 1, 0, 2, 109692},
-    {2, 23, 59, 59, 29, 2589407}, {1, 0, 1, 0, 0, 1800},       {1, 23, 59, 59, 29, 2591999},
-    {5, 0, 1, 0, 0, 1800},       {5, 0, 10, 0, 0, 18000},      {3, 0, 0, 1, 0, 25},
-    {3, 1, 0, 0, 0, 90000},      {4, 0, 1, 0, 23, 1463},       {6, 0, 1, 0, 0, 1440},
-    {0, 0, 0, 1, 50, 150},       {0, 23, 59, 59, 99, 8639999},
+    {2, 0, 0, 0, 0, 0},           {2, 0, 0, 59, 29, 1799},      {2, 0, 1, 0, 2, 1800},
+    {2, 0, 1, 0, 3, 1801},        {2, 0, 1, 59, 29, 3597},      {2, 0, 2, 0, 2, 3598},
+    {2, 0, 9, 59, 29, 17981},     {2, 0, 10, 0, 0, 17982},      {2, 0, 10, 0, 1, 17983},
+    {2, 0, 11, 0, 2, 19782},      {2, 0, 19, 59, 29, 35963},    {2, 0, 20, 0, 0, 35964},
+    {2, 0, 59, 59, 29, 107891},   {2, 1, 0, 0, 0, 107892},      {2, 1, 1, 0, 2, 109692},
+    {2, 23, 59, 59, 29, 2589407}, {1, 0, 1, 0, 0, 1800},        {1, 23, 59, 59, 29, 2591999},
+    {5, 0, 1, 0, 0, 1800},        {5, 0, 10, 0, 0, 18000},      {3, 0, 0, 1, 0, 25},
+    {3, 1, 0, 0, 0, 90000},       {4, 0, 1, 0, 23, 1463},       {6, 0, 1, 0, 0, 1440},
+    {0, 0, 0, 1, 50, 150},        {0, 23, 59, 59, 99, 8639999},
 };
 
 TEST(HvSmpte, FrameCountsAcrossMinuteAndTenMinuteBoundaries) {
     for (const CountCase& c : kCounts) {
         HVSMPTE t = Tc(c.type, c.h, c.m, c.s, c.f);
-        EXPECT_EQ(HVSMPTE_SMPTEToFrameCount(&t), c.count) << c.type << " " << c.h << ":" << c.m << ":" << c.s << ":" << c.f;
+        EXPECT_EQ(HVSMPTE_SMPTEToFrameCount(&t), c.count)
+            << c.type << " " << c.h << ":" << c.m << ":" << c.s << ":" << c.f;
         HVSMPTE back = Tc(c.type, 9, 9, 9, 9);
         back.reserved = 7;
         HVSMPTE_FrameCountToSMPTE(&back, c.count);
@@ -58,7 +62,8 @@ TEST(HvSmpte, FrameCountRoundTripsOverAFullDayForEveryType) {
                 ASSERT_GE(t.frames, 2) << n;
             }
             if (n > 0) { // labels only ever grow within the day
-                long long a = ((previous.hours * 60LL + previous.minutes) * 60 + previous.seconds) * 100 + previous.frames;
+                long long a = ((previous.hours * 60LL + previous.minutes) * 60 + previous.seconds) * 100 +
+                              previous.frames;
                 long long b = ((t.hours * 60LL + t.minutes) * 60 + t.seconds) * 100 + t.frames;
                 ASSERT_LT(a, b) << "type " << type << " count " << n;
             }
@@ -121,12 +126,18 @@ TEST(HvSmpte, TextParsing) {
         HRESULT hr;
         int h, m, s, f;
     } cases[] = {
-        {1, L"01:02:03:04", S_OK, 1, 2, 3, 4},   {2, L"01:02:03;04", S_OK, 1, 2, 3, 4},
-        {2, L"00:01:00;00", S_OK, 0, 1, 0, 2},   {2, L"00:10:00;00", S_OK, 0, 10, 0, 0},
-        {3, L" 5:24 ", S_OK, 0, 0, 5, 24},       {3, L"00:00:00:25", HV_E_MALFORMED, 0, 0, 0, 0},
-        {1, L"24:00:00:00", HV_E_MALFORMED},     {1, L"1:2:3:4:5", HV_E_MALFORMED},
-        {1, L"", HV_E_MALFORMED},                {1, L"1::2", HV_E_MALFORMED},
-        {1, L"12a", HV_E_MALFORMED},             {1, L"1234:00", HV_E_MALFORMED},
+        {1, L"01:02:03:04", S_OK, 1, 2, 3, 4},
+        {2, L"01:02:03;04", S_OK, 1, 2, 3, 4},
+        {2, L"00:01:00;00", S_OK, 0, 1, 0, 2},
+        {2, L"00:10:00;00", S_OK, 0, 10, 0, 0},
+        {3, L" 5:24 ", S_OK, 0, 0, 5, 24},
+        {3, L"00:00:00:25", HV_E_MALFORMED, 0, 0, 0, 0},
+        {1, L"24:00:00:00", HV_E_MALFORMED},
+        {1, L"1:2:3:4:5", HV_E_MALFORMED},
+        {1, L"", HV_E_MALFORMED},
+        {1, L"1::2", HV_E_MALFORMED},
+        {1, L"12a", HV_E_MALFORMED},
+        {1, L"1234:00", HV_E_MALFORMED},
         {0, L"00:00:01.99", S_OK, 0, 0, 1, 99},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 // SMPTE time code: the time-code record and the conversions and arithmetic on it.
 //
-// Types: 0 no rate (frames are hundredths of a second), 1 30 fps, 2 30000/1001 drop frame, 3 25 fps, 4 24 fps,
-// 5 30000/1001 non-drop, 6 24000/1001. Every result wraps at 24 hours.
+// Types: 0 no rate (frames are hundredths of a second), 1 30 fps, 2 30000/1001 drop frame, 3 25 fps, 4 24
+// fps, 5 30000/1001 non-drop, 6 24000/1001. Every result wraps at 24 hours.
 #pragma once
 #include "hvcore.h"
 
