@@ -18,6 +18,7 @@
 #define HV_E_WINDOWCREATE ((HRESULT)0x8004E00FL)    // a window cannot be created
 #define HV_E_EXCEPTION ((HRESULT)0x8004E017L)       // an exception was caught in a guarded region
 #define HV_E_NOIMAGEFACTORY ((HRESULT)0x8004E01BL)  // image factory not initialised
+#define HV_E_NOTINITIALIZED ((HRESULT)0x8004E01BL)  // the same code for any service or queue not initialised
 #define HV_E_TIMEOUT ((HRESULT)0x8004E02CL)         // a wait or a posted message timed out
 #define HV_E_PATHTOOLONG ((HRESULT)0x8004E03CL)     // path too long
 #define HV_E_ALREADYPRESENT ((HRESULT)0x8004E0A9L)  // already present
