@@ -1,6 +1,7 @@
 #include "media/qmfile.h"
 
-#include "hvcore/hvdiskio.h"
+#include "hvcore/hvfile.h"
+#include "hvcore/hvvolume.h"
 
 #include <string.h>
 

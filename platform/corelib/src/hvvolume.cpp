@@ -1,8 +1,4 @@
-#include "hvcore/hvdiskio.h"
-
-BOOL HvReadFile(HANDLE file, void* buffer, DWORD bytes, DWORD* bytesRead, OVERLAPPED* overlapped) {
-    return ReadFile(file, buffer, bytes, bytesRead, overlapped);
-}
+#include "hvcore/hvvolume.h"
 
 BOOL HvGetRootPathFromFilePath(const wchar_t* path, wchar_t* root, int rootChars) {
     if (!path || !root || rootChars < 4 || !*path) {
