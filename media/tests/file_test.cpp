@@ -321,6 +321,7 @@ protected:
         buffers = OwnedFactory<CreateBuffer>::New();
         AsyncFile* f = NewObject<AsyncFile>(buffers);
         ASSERT_EQ(f->Open(name.c_str(), 1, GENERIC_READ, 0, OPEN_EXISTING, FILE_FLAG_OVERLAPPED), S_OK);
+        asyncFile = f;
         file = f->AsyncFace();
         file->AddRef();
         f->Release();
@@ -339,7 +340,24 @@ protected:
     HANDLE server = INVALID_HANDLE_VALUE;
     OwnedFactory<CreateBuffer>* buffers = nullptr;
     IAsyncFile* file = nullptr;
+    AsyncFile* asyncFile = nullptr; // the same object, for its request pool
 };
+
+TEST_F(PipeTest, DrainDropsFinishedRequestsIntoThePool) {
+    EXPECT_EQ(file->Drain(), S_FALSE);
+    ASSERT_EQ(file->ReadAsync(nullptr, 0, 0, 2, nullptr), S_FALSE);
+    Feed(2);
+    EXPECT_EQ(file->Drain(), S_OK); // waits for it, then drops the file's reference
+    EXPECT_EQ(file->GetOutstandingCount(), 0);
+    EXPECT_EQ(asyncFile->FreeCount(), 1);
+    EXPECT_EQ(asyncFile->InUseCount(), 0);
+    IAsyncIOResult* again = nullptr;
+    ASSERT_EQ(file->ReadAsync(nullptr, 0, 0, 2, &again), S_FALSE);
+    EXPECT_EQ(asyncFile->FreeCount(), 0); // the idle request was reused
+    Feed(2);
+    EXPECT_EQ(again->Wait(INFINITE), S_OK);
+    again->Release();
+}
 
 TEST_F(PipeTest, TimedOutWaitsKeepTheRequest) {
     IAsyncIOResult* r = nullptr;
