@@ -1,20 +1,13 @@
 #include "media/cralevideoinfo.h"
 
+#include "dialogs/appprefs.h"
+
 namespace Quenmark {
-
-namespace {
-volatile PulldownModeReader g_pulldownReader = nullptr;
-} // namespace
-
-void SetPulldownModeReader(PulldownModeReader reader) {
-    g_pulldownReader = reader;
-}
 
 HRESULT CraleVideoInfoBase::SetFromSizeAndFrameProps(const uint32_t size[2], const VideoFrameProps* props) {
     HRESULT hr = VideoInfoBase::SetFromSizeAndFrameProps(size, props);
     if (FAILED(hr) || fieldOrder_ != 0 || GetExactFrameRate() != 24000.0 / 1001.0) return hr;
-    PulldownModeReader reader = g_pulldownReader;
-    int32_t mode = reader ? reader() : 0;
+    int32_t mode = AppPrefs_Get()->pulldownModeForExternalMonitor;
     pulldown_ = mode == 1 ? PULLDOWN_Mode1 : (mode == 2 ? PULLDOWN_Mode2 : GUID_NULL);
     return hr;
 }

@@ -1,14 +1,10 @@
 // The application's video descriptions: the library's, except that a description made from a size and a frame
-// record at 24000/1001 progressive takes the external monitor's pulldown cadence from the preferences.
+// record at 24000/1001 progressive takes the external monitor's pulldown cadence from the preference
+// "Pulldown Mode for External Monitor".
 #pragma once
 #include "media/qmvideoinfo.h"
 
 namespace Quenmark {
-
-// Reads the preference "Pulldown Mode for External Monitor" (1 and 2 select a cadence); the application
-// installs its reader at start-up. Until then no pulldown is chosen.
-using PulldownModeReader = int32_t (*)();
-void SetPulldownModeReader(PulldownModeReader reader);
 
 class CraleVideoInfoBase : public VideoInfoBase {
 public:

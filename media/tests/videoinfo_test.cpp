@@ -354,14 +354,10 @@ TEST_F(VideoInfoTest, FactoryAnswersItsFaces) {
 
 } // namespace
 
+#include "dialogs/appprefs.h"
 #include "media/cralevideoinfo.h"
 
 namespace {
-
-int32_t g_pulldownMode = 0;
-int32_t ReadPulldownMode() {
-    return g_pulldownMode;
-}
 
 // The application's factory makes the application's descriptions.
 class CraleFactory : public Quenmark::CreateVideoInfo {
@@ -379,7 +375,7 @@ public:
 TEST(CraleVideoInfo, PulldownFromThePreferenceAt23976Progressive) {
     using namespace Quenmark;
     auto* factory = OwnedFactory<CraleFactory>::New();
-    SetPulldownModeReader(&ReadPulldownMode);
+    int32_t saved = AppPrefs_Get()->pulldownModeForExternalMonitor;
     struct Case {
         int32_t mode, fieldOrder;
         double rate;
@@ -392,7 +388,7 @@ TEST(CraleVideoInfo, PulldownFromThePreferenceAt23976Progressive) {
                  {7, 0, 24000.0 / 1001.0, GUID_NULL}};
     const uint32_t size[2] = {1920, 1080};
     for (const Case& c : cases) {
-        g_pulldownMode = c.mode;
+        AppPrefs_Get()->pulldownModeForExternalMonitor = c.mode;
         VideoFrameProps props;
         VideoFrameProps_Init(&props, c.rate, c.fieldOrder, 1.0);
         IVideoInfoHV* v = nullptr;
@@ -408,7 +404,7 @@ TEST(CraleVideoInfo, PulldownFromThePreferenceAt23976Progressive) {
         static_cast<IEditVideoInfoHV*>(copy)->Release();
         v->Release();
     }
-    SetPulldownModeReader(nullptr);
+    AppPrefs_Get()->pulldownModeForExternalMonitor = saved;
     EXPECT_EQ(factory->RefCount(), 1);
     factory->Release();
 }
