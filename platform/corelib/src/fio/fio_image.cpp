@@ -10,7 +10,9 @@
 namespace fio {
 namespace {
 
-constexpr UINT kMaxSide = 32768;
+// The caller allocates a whole frame; a header may not make it allocate more than 512 MB.
+constexpr UINT kMaxSide = 65535;
+constexpr uint64_t kMaxPixels = 1ull << 27;
 
 // COM for the calling thread for the life of the object; a thread already in another apartment keeps it.
 class ComScope {
@@ -107,9 +109,6 @@ const wchar_t* ContainerName(const GUID& g) {
 }
 
 HRESULT ParseImage(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
-    uint8_t head[16] = {};
-    size_t got = 0;
-    if (FAILED(f->ReadSome(0, head, sizeof(head), &got)) || !IdentifyImage(head, got)) return HV_E_NOREADER;
     ComScope com;
     Ref<IWICImagingFactory> factory;
     Ref<IWICBitmapFrameDecode> frame;

@@ -242,7 +242,6 @@ private:
             if (hr == HV_E_NOTFOUND || hr == E_OUTOFMEMORY) return hr;
             if (first == S_OK && (i < identified || hr != HV_E_NOREADER)) first = hr;
         }
-        if (got == 0 && order.empty()) return HV_E_MALFORMED;
         return first != S_OK ? first : HV_E_NOREADER;
     }
 

@@ -53,6 +53,10 @@ HRESULT CheckPcmFormat(const std::vector<uint8_t>& fmt, _hvwaveformat* w) {
     if (w->IsCompressed()) return HV_E_NOCODEC;
     if (x.Format.nBlockAlign % channels != 0 || w->wBitsPerSample / 8 * channels != w->nBlockAlign)
         return HV_E_MALFORMED;
+    // Without the extensible form the declared width must fill its container: 20 bits in 3 bytes, not 16.
+    if (x.Format.wFormatTag != WAVE_FORMAT_EXTENSIBLE &&
+        (x.Format.wBitsPerSample + 7) / 8 * 8 != w->wBitsPerSample)
+        return HV_E_MALFORMED;
     return S_OK;
 }
 
