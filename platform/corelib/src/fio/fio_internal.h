@@ -88,6 +88,14 @@ public:
     virtual HRESULT ReadFrame(int64_t frame, uint8_t* dst, int bytes) = 0;
 };
 
+// Sample frames of an audio stream in its delivered format. Called under the stream's lock.
+class SampleSource {
+public:
+    virtual ~SampleSource() = default;
+    // Exactly frames sample frames from position (the stream checked both against its length).
+    virtual HRESULT Read(int64_t position, uint8_t* dst, uint32_t frames) = 0;
+};
+
 // Sample bytes of an audio stream: a list of byte ranges of the file, one after the other.
 struct SampleExtent {
     uint64_t fileOffset;
@@ -107,8 +115,10 @@ public:
     std::vector<std::wstring> streamFormatNames;
     std::shared_ptr<MetaData> meta;
 
-    // Audio: the stream's bytes as file extents. Video: a frame source. Unsupported coding: HV_E_NOCODEC.
+    // Audio: the stream's bytes as file extents, or a sample source of its own (by default one over the
+    // extents). Video: a frame source. Unsupported coding: HV_E_NOCODEC.
     virtual HRESULT AudioExtents(int stream, std::vector<SampleExtent>* extents);
+    virtual HRESULT CreateSampleSource(int stream, std::unique_ptr<SampleSource>* source);
     virtual HRESULT CreateFrameSource(int stream, std::unique_ptr<FrameSource>* source);
     void SetDurationFromStreams();
 };
@@ -135,6 +145,7 @@ HRESULT CreateReaderClass(const ReaderClassDesc* desc, IHvReadFileClass** out);
 const ReaderClassDesc* ReaderClassDescOf(IHvReadFileClass* cls); // null for a foreign class
 HRESULT CreateReadFile(const ReaderClassDesc* desc, IHvReadFileClass* cls, IHvReadFile** out);
 HRESULT CreateReadMeta(const std::shared_ptr<MetaData>& meta, IHvReadMeta** out);
+SampleSource* MakeExtentSamples(std::shared_ptr<File> file, std::vector<SampleExtent> extents, uint32_t align);
 HRESULT CreateAudioStream(const std::shared_ptr<Media>& media, int index, IHvReadFile* file,
                           IHvReadStream** out);
 HRESULT CreateVideoStream(const std::shared_ptr<Media>& media, int index, IHvReadFile* file,

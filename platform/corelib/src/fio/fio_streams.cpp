@@ -87,11 +87,46 @@ protected:
     _HVFILESTREAMFORMATINFOv2 delivered_;
 };
 
+// Sample frames straight from the file's byte ranges.
+class ExtentSamples final : public SampleSource {
+public:
+    ExtentSamples(std::shared_ptr<File> f, std::vector<SampleExtent> extents, uint32_t align)
+        : file_(std::move(f)), extents_(std::move(extents)), align_(align) {}
+    HRESULT Read(int64_t position, uint8_t* dst, uint32_t frames) override {
+        uint64_t pos = (uint64_t)position * align_, bytes = (uint64_t)frames * align_;
+        auto it = std::upper_bound(extents_.begin(), extents_.end(), pos,
+                                   [](uint64_t p, const SampleExtent& e) { return p < e.firstByte; });
+        if (it == extents_.begin()) return HV_E_READ;
+        --it;
+        while (bytes) {
+            if (it == extents_.end()) return HV_E_READ;
+            uint64_t within = pos - it->firstByte;
+            if (within >= it->bytes) {
+                ++it;
+                continue;
+            }
+            uint64_t n = std::min(bytes, it->bytes - within);
+            HRESULT hr = file_->ReadAt(it->fileOffset + within, dst, (size_t)n);
+            if (FAILED(hr)) return hr;
+            dst += n;
+            pos += n;
+            bytes -= n;
+            ++it;
+        }
+        return S_OK;
+    }
+
+private:
+    std::shared_ptr<File> file_;
+    std::vector<SampleExtent> extents_;
+    uint32_t align_;
+};
+
 class AudioStream final : public StreamBase<IHvReadAudioStream> {
 public:
     AudioStream(const std::shared_ptr<Media>& media, int index, IHvReadFile* file,
-                std::vector<SampleExtent> extents)
-        : StreamBase(media, index, file), extents_(std::move(extents)) {}
+                std::unique_ptr<SampleSource> source)
+        : StreamBase(media, index, file), source_(std::move(source)) {}
 
     HRESULT STDMETHODCALLTYPE GetDuration(int64_t* time) override {
         if (!time) return E_INVALIDARG;
@@ -107,9 +142,7 @@ public:
         *format = native_;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetNativeFormat(_HVFILESTREAMFORMATINFOv2* format) override {
-        return GetFormat(format);
-    }
+    HRESULT STDMETHODCALLTYPE GetNativeFormat(_HVFILESTREAMFORMATINFOv2* format) override { return GetFormat(format); }
     HRESULT STDMETHODCALLTYPE SetFormat(_HVFILESTREAMFORMATINFOv2* format) override {
         if (!format) return E_INVALIDARG;
         // Samples are delivered as stored; a request for another wave format is answered with the real one.
@@ -131,7 +164,11 @@ public:
         uint64_t frames = std::min<uint64_t>(count, (uint64_t)(native_.llLength - position));
         frames = std::min<uint64_t>(frames, (uint64_t)out.Bytes() / align);
         if (frames == 0) return E_INVALIDARG; // the buffer cannot hold one sample frame
-        HRESULT hr = CopyBytes((uint64_t)position * align, out.Data(), frames * align);
+        HRESULT hr;
+        {
+            std::lock_guard guard(lock_);
+            hr = source_->Read(position, out.Data(), (uint32_t)frames);
+        }
         if (FAILED(hr)) return hr;
         hr = out.Commit();
         if (FAILED(hr)) return hr;
@@ -145,29 +182,7 @@ protected:
     REFIID OwnIid() const override { return IID_IHvReadAudioStream; }
 
 private:
-    HRESULT CopyBytes(uint64_t pos, uint8_t* dst, uint64_t bytes) {
-        auto it = std::upper_bound(extents_.begin(), extents_.end(), pos,
-                                   [](uint64_t p, const SampleExtent& e) { return p < e.firstByte; });
-        if (it == extents_.begin()) return HV_E_READ;
-        --it;
-        while (bytes) {
-            if (it == extents_.end()) return HV_E_READ;
-            uint64_t within = pos - it->firstByte;
-            if (within >= it->bytes) {
-                ++it;
-                continue;
-            }
-            uint64_t n = std::min(bytes, it->bytes - within);
-            HRESULT hr = media_->file->ReadAt(it->fileOffset + within, dst, (size_t)n);
-            if (FAILED(hr)) return hr;
-            dst += n;
-            pos += n;
-            bytes -= n;
-            ++it;
-        }
-        return S_OK;
-    }
-    std::vector<SampleExtent> extents_;
+    std::unique_ptr<SampleSource> source_;
 };
 
 class VideoStream final : public StreamBase<IHvReadVideoStream> {
@@ -238,6 +253,7 @@ public:
         if (FAILED(dst.Status())) return dst.Status();
         if (dst.Bytes() < outBytes) return E_INVALIDARG;
         HRESULT hr;
+        std::lock_guard guard(readLock_);
         if (memcmp(&out, &native_.bih, sizeof(out)) == 0) {
             hr = source_->ReadFrame(frame, dst.Data(), nativeBytes);
         } else {
@@ -300,19 +316,24 @@ private:
         info->cbFrame = HvFio_FrameBytes(&out, &info->pitch);
     }
     std::unique_ptr<FrameSource> source_;
+    std::mutex readLock_; // frame sources keep decoder state
 };
 
 } // namespace
+
+SampleSource* MakeExtentSamples(std::shared_ptr<File> file, std::vector<SampleExtent> extents, uint32_t align) {
+    return new (std::nothrow) ExtentSamples(std::move(file), std::move(extents), align);
+}
 
 HRESULT CreateAudioStream(const std::shared_ptr<Media>& media, int index, IHvReadFile* file,
                           IHvReadStream** out) {
     *out = nullptr;
     const auto& f = media->streams[index];
     if (f.wfx.IsCompressed() || f.wfx.nBlockAlign <= 0) return HV_E_NOCODEC;
-    std::vector<SampleExtent> extents;
-    HRESULT hr = media->AudioExtents(index, &extents);
+    std::unique_ptr<SampleSource> source;
+    HRESULT hr = media->CreateSampleSource(index, &source);
     if (FAILED(hr)) return hr;
-    auto* s = new (std::nothrow) AudioStream(media, index, file, std::move(extents));
+    auto* s = new (std::nothrow) AudioStream(media, index, file, std::move(source));
     if (!s) return E_OUTOFMEMORY;
     *out = s;
     return S_OK;

@@ -180,6 +180,14 @@ void MetaData::AddSummary(const char key[4], std::wstring text) {
 HRESULT Media::AudioExtents(int, std::vector<SampleExtent>*) {
     return HV_E_NOCODEC;
 }
+
+HRESULT Media::CreateSampleSource(int stream, std::unique_ptr<SampleSource>* source) {
+    std::vector<SampleExtent> extents;
+    HRESULT hr = AudioExtents(stream, &extents);
+    if (FAILED(hr)) return hr;
+    source->reset(MakeExtentSamples(file, std::move(extents), (uint32_t)streams[(size_t)stream].wfx.nBlockAlign));
+    return *source ? S_OK : E_OUTOFMEMORY;
+}
 HRESULT Media::CreateFrameSource(int, std::unique_ptr<FrameSource>*) {
     return HV_E_NOCODEC;
 }
