@@ -215,7 +215,7 @@ TEST(FioManager, ReaderClassesByIdAndIndex) {
     ASSERT_EQ(HVFileIO_CreateInstance(mgr.out(), 0, nullptr), S_OK);
     int n = 0;
     ASSERT_EQ(mgr->GetReadFileClassCount(&n), S_OK);
-    EXPECT_EQ(n, 3);
+    EXPECT_EQ(n, 4);
     for (int i = 0; i < n; ++i) {
         Com<IHvReadFileClass> cls;
         ASSERT_EQ(mgr->GetReadFileClassByIndex(i, cls.out()), S_OK);

@@ -260,6 +260,10 @@ HRESULT ParseAvi(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
                 bih.biHeight < -65536 || scale == 0 || rate == 0)
                 return HV_E_MALFORMED;
             if (bih.biCompression == FourCC("YUYV")) bih.biCompression = FourCC("YUY2");
+            // Coded video (DV, MJPEG and the like) is left to the compressed-media reader.
+            if (!(bih.biCompression == BI_RGB && (bih.biBitCount == 24 || bih.biBitCount == 32)) &&
+                bih.biCompression != FourCC("YUY2") && bih.biCompression != FourCC("UYVY"))
+                return HV_E_NOCODEC;
             if (bih.biCompression == BI_RGB || bih.biCompression == FourCC("YUY2") ||
                 bih.biCompression == FourCC("UYVY"))
                 bih.biSizeImage = 0; // recomputed: writers often leave it 0 or wrong

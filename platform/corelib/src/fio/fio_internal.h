@@ -140,12 +140,14 @@ const std::vector<const ReaderClassDesc*>& BuiltInReaderClasses();
 extern const ReaderClassDesc g_waveClass;
 extern const ReaderClassDesc g_aviClass;
 extern const ReaderClassDesc g_imageClass;
+extern const ReaderClassDesc g_mfClass; // compressed media through Media Foundation
 
 HRESULT CreateReaderClass(const ReaderClassDesc* desc, IHvReadFileClass** out);
 const ReaderClassDesc* ReaderClassDescOf(IHvReadFileClass* cls); // null for a foreign class
 HRESULT CreateReadFile(const ReaderClassDesc* desc, IHvReadFileClass* cls, IHvReadFile** out);
 HRESULT CreateReadMeta(const std::shared_ptr<MetaData>& meta, IHvReadMeta** out);
-SampleSource* MakeExtentSamples(std::shared_ptr<File> file, std::vector<SampleExtent> extents, uint32_t align);
+SampleSource* MakeExtentSamples(std::shared_ptr<File> file, std::vector<SampleExtent> extents,
+                                uint32_t align);
 HRESULT CreateAudioStream(const std::shared_ptr<Media>& media, int index, IHvReadFile* file,
                           IHvReadStream** out);
 HRESULT CreateVideoStream(const std::shared_ptr<Media>& media, int index, IHvReadFile* file,

@@ -9,7 +9,8 @@
 namespace fio {
 
 const std::vector<const ReaderClassDesc*>& BuiltInReaderClasses() {
-    static const std::vector<const ReaderClassDesc*> classes = {&g_waveClass, &g_aviClass, &g_imageClass};
+    static const std::vector<const ReaderClassDesc*> classes = {&g_waveClass, &g_aviClass, &g_imageClass,
+                                                                &g_mfClass};
     return classes;
 }
 
@@ -220,27 +221,32 @@ private:
         if (FAILED(hr)) return hr;
         f.reset();
 
+        // Order: the caller's preferred class, the classes that recognise the content, those of the
+        // extension.
         const auto& all = BuiltInReaderClasses();
         std::vector<const ReaderClassDesc*> order;
+        auto add = [&](const ReaderClassDesc* d) {
+            if (std::find(order.begin(), order.end(), d) == order.end()) order.push_back(d);
+        };
         const GUID zero{};
         if (preferred && !IsEqualGUID(*preferred, zero))
             for (const ReaderClassDesc* d : all)
-                if (IsEqualGUID(d->clsid, *preferred)) order.push_back(d);
+                if (IsEqualGUID(d->clsid, *preferred)) add(d);
         for (const ReaderClassDesc* d : all)
-            if (d->identify(head, got) && std::find(order.begin(), order.end(), d) == order.end())
-                order.push_back(d);
-        const size_t identified = order.size();
+            if (d->identify(head, got)) add(d);
         for (const ReaderClassDesc* d : all)
-            if (HasExtension(d, path) && std::find(order.begin(), order.end(), d) == order.end())
-                order.push_back(d);
+            if (HasExtension(d, path)) add(d);
 
-        // The first class that recognised the content explains a failure best.
+        // A class that recognises the content has the last word on a damaged file; other classes are asked
+        // only when it cannot decode what the file holds. The first telling failure is the answer.
         HRESULT first = S_OK;
-        for (size_t i = 0; i < order.size(); ++i) {
-            hr = TryClass(order[i], path, out);
+        for (const ReaderClassDesc* d : order) {
+            hr = TryClass(d, path, out);
             if (SUCCEEDED(hr)) return hr;
             if (hr == HV_E_NOTFOUND || hr == E_OUTOFMEMORY) return hr;
-            if (first == S_OK && (i < identified || hr != HV_E_NOREADER)) first = hr;
+            const bool recognised = d->identify(head, got);
+            if (first == S_OK && (recognised || hr != HV_E_NOREADER)) first = hr;
+            if (recognised && hr != HV_E_NOCODEC && hr != HV_E_NOREADER) return hr;
         }
         return first != S_OK ? first : HV_E_NOREADER;
     }

@@ -142,7 +142,9 @@ public:
         *format = native_;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetNativeFormat(_HVFILESTREAMFORMATINFOv2* format) override { return GetFormat(format); }
+    HRESULT STDMETHODCALLTYPE GetNativeFormat(_HVFILESTREAMFORMATINFOv2* format) override {
+        return GetFormat(format);
+    }
     HRESULT STDMETHODCALLTYPE SetFormat(_HVFILESTREAMFORMATINFOv2* format) override {
         if (!format) return E_INVALIDARG;
         // Samples are delivered as stored; a request for another wave format is answered with the real one.
@@ -321,7 +323,8 @@ private:
 
 } // namespace
 
-SampleSource* MakeExtentSamples(std::shared_ptr<File> file, std::vector<SampleExtent> extents, uint32_t align) {
+SampleSource* MakeExtentSamples(std::shared_ptr<File> file, std::vector<SampleExtent> extents,
+                                uint32_t align) {
     return new (std::nothrow) ExtentSamples(std::move(file), std::move(extents), align);
 }
 

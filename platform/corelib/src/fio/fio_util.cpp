@@ -185,7 +185,8 @@ HRESULT Media::CreateSampleSource(int stream, std::unique_ptr<SampleSource>* sou
     std::vector<SampleExtent> extents;
     HRESULT hr = AudioExtents(stream, &extents);
     if (FAILED(hr)) return hr;
-    source->reset(MakeExtentSamples(file, std::move(extents), (uint32_t)streams[(size_t)stream].wfx.nBlockAlign));
+    source->reset(
+        MakeExtentSamples(file, std::move(extents), (uint32_t)streams[(size_t)stream].wfx.nBlockAlign));
     return *source ? S_OK : E_OUTOFMEMORY;
 }
 HRESULT Media::CreateFrameSource(int, std::unique_ptr<FrameSource>*) {
