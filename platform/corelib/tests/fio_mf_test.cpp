@@ -127,6 +127,7 @@ double MaxDiff(const std::vector<float>& part, const std::vector<float>& all, in
 struct MfCase {
     const char* name;
     const wchar_t* file;
+    const wchar_t* formatName;
     const char* encode; // ffmpeg output options
     int width, height, frames;
     bool audio;
@@ -160,6 +161,8 @@ TEST_P(CompressedMedia, FramesAndSamplesMatchTheReferenceDecode) {
     wchar_t name[64];
     cls->GetName(name, 64);
     EXPECT_STREQ(name, L"Compressed Media");
+    EXPECT_EQ(file->GetFormatName(name, 64), S_OK);
+    EXPECT_STREQ(name, c.formatName);
     int count = 0;
     ASSERT_EQ(file->GetStreamCount(&count), S_OK);
     EXPECT_EQ(count, c.audio ? 2 : 1);
@@ -229,17 +232,18 @@ TEST_P(CompressedMedia, FramesAndSamplesMatchTheReferenceDecode) {
 INSTANTIATE_TEST_SUITE_P(
     Ffmpeg, CompressedMedia,
     testing::Values(
-        MfCase{"mp4_h264_aac", L"clip.mp4", "-c:v libx264 -pix_fmt yuv420p -g 12 -c:a aac -shortest", 64, 48,
-               50, true, false, 2.0},
-        MfCase{"mov_h264", L"clip.mov", "-c:v libx264 -pix_fmt yuv420p -g 12", 64, 48, 50, false, false, 2.0},
-        MfCase{"mkv_h264_flac", L"clip.mkv", "-c:v libx264 -pix_fmt yuv420p -g 12 -c:a flac -shortest", 64,
-               48, 50, true, true, 2.0},
-        MfCase{"mpeg2_ps", L"clip.mpg", "-c:v mpeg2video -g 12 -b:v 2M -c:a mp2 -f vob -shortest", 64, 48, 50,
-               true, false, 3.0},
-        MfCase{"dv_avi", L"clip.avi", "-c:v dvvideo -pix_fmt yuv420p -f avi", 720, 576, 50, false, false,
-               4.0},
-        MfCase{"mjpeg_avi", L"clip.avi", "-c:v mjpeg -q:v 2 -pix_fmt yuvj420p -f avi", 64, 48, 50, false,
-               false, 6.0}),
+        MfCase{"mp4_h264_aac", L"clip.mp4", L"MPEG-4",
+               "-c:v libx264 -pix_fmt yuv420p -g 12 -c:a aac -shortest", 64, 48, 50, true, false, 2.0},
+        MfCase{"mov_h264", L"clip.mov", L"QuickTime", "-c:v libx264 -pix_fmt yuv420p -g 12", 64, 48, 50,
+               false, false, 2.0},
+        MfCase{"mkv_h264_flac", L"clip.mkv", L"Matroska",
+               "-c:v libx264 -pix_fmt yuv420p -g 12 -c:a flac -shortest", 64, 48, 50, true, true, 2.0},
+        MfCase{"mpeg2_ps", L"clip.mpg", L"MPEG-2 Program Stream",
+               "-c:v mpeg2video -g 12 -b:v 2M -c:a mp2 -f vob -shortest", 64, 48, 50, true, false, 3.0},
+        MfCase{"dv_avi", L"clip.avi", L"DV", "-c:v dvvideo -pix_fmt yuv420p -f avi", 720, 576, 50, false,
+               false, 4.0},
+        MfCase{"mjpeg_avi", L"clip.avi", L"Video for Windows", "-c:v mjpeg -q:v 2 -pix_fmt yuvj420p -f avi",
+               64, 48, 50, false, false, 6.0}),
     [](const testing::TestParamInfo<MfCase>& i) { return std::string(i.param.name); });
 
 TEST(CompressedAudio, FlacAndMp3) {

@@ -415,6 +415,19 @@ HRESULT StreamOrigin(const std::wstring& path, MfStream* s) {
     return FAILED(hr) ? hr : S_OK;
 }
 
+const wchar_t* ContainerName(const uint8_t* h, size_t n, bool dv) {
+    if (dv) return L"DV";
+    if (n >= 12 && !memcmp(h + 4, "ftyp", 4)) return !memcmp(h + 8, "qt  ", 4) ? L"QuickTime" : L"MPEG-4";
+    if (n >= 8 && (!memcmp(h + 4, "moov", 4) || !memcmp(h + 4, "mdat", 4))) return L"QuickTime";
+    if (n >= 4 && h[0] == 0x1A && h[1] == 0x45 && h[2] == 0xDF && h[3] == 0xA3) return L"Matroska";
+    if (n >= 4 && h[0] == 0 && h[1] == 0 && h[2] == 1 && h[3] == 0xBA) return L"MPEG-2 Program Stream";
+    if (n >= 4 && !memcmp(h, "fLaC", 4)) return L"FLAC";
+    if (n >= 12 && !memcmp(h, "RIFF", 4) && !memcmp(h + 8, "AVI ", 4)) return L"Video for Windows";
+    if ((n >= 3 && !memcmp(h, "ID3", 3)) || (n >= 2 && h[0] == 0xFF && (h[1] & 0xE0) == 0xE0))
+        return L"MPEG Audio";
+    return L"Compressed Media";
+}
+
 HRESULT ParseMf(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
     MfScope scope;
     if (FAILED(scope.Status())) return HV_E_NOREADER;
@@ -505,7 +518,7 @@ HRESULT ParseMf(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
     if (media->streams.empty()) return undecodable ? HV_E_NOCODEC : HV_E_MALFORMED;
     media->SetDurationFromStreams();
     if (duration > 0) media->dataRate = (int64_t)((double)f->Size() * kSecond / duration + 0.5);
-    media->formatName = L"Media Foundation";
+    media->formatName = ContainerName(head, got, dv);
     media->meta = std::make_shared<MetaData>();
     *out = std::move(media);
     return S_OK;
