@@ -4,6 +4,7 @@
 #include "hvcore/hvprintf.h"
 #include "hvcore/hvtext.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -633,7 +634,9 @@ int CHvString::EstimateFormatLength(const wchar_t* format, va_list argsIn) {
         int count = 0;
         int wp = (width > 0 ? width : 0) + (precision > 0 ? precision : 0);
         bool dollarNumber = false;
-        switch (*p) {
+        // "$.Nz" takes a double and writes it in fixed notation with digit grouping.
+        wchar_t type = (*p == L'z' && precision >= 0) ? L'f' : *p;
+        switch (type) {
             case L'c':
             case L'C':
                 (void)va_arg(args, int);
@@ -664,8 +667,6 @@ int CHvString::EstimateFormatLength(const wchar_t* format, va_list argsIn) {
             case L'z':
                 if (big || *p == L'p')
                     (void)va_arg(args, long long);
-                else if (*p == L'z' && precision >= 0)
-                    (void)va_arg(args, double);
                 else
                     (void)va_arg(args, int);
                 count = wp > 32 ? wp : 32;
@@ -679,11 +680,18 @@ int CHvString::EstimateFormatLength(const wchar_t* format, va_list argsIn) {
             case L'G':
             case L'a':
             case L'A':
-                if (longDouble)
-                    (void)va_arg(args, long double);
-                else
-                    (void)va_arg(args, double);
+            {
+                double v = longDouble ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
                 count = wp > 128 ? wp : 128;
+                // Fixed notation writes every integer digit: 1e300 needs more than the usual 128.
+                double magnitude = v < 0 ? -v : v;
+                if ((type == L'f' || type == L'F') && magnitude >= 1e100) {
+                    int digits = static_cast<int>(std::log10(magnitude)) + 1;
+                    if (digits > 400) digits = 400; // infinities print as words
+                    int needed = digits * 4 / 3 + (precision >= 0 ? precision : 6) + 3;
+                    if (needed > count) count = needed;
+                }
+            }
                 dollarNumber = true;
                 break;
             case L'n': (void)va_arg(args, void*); break;

@@ -26,16 +26,21 @@ private:
     CRITICAL_SECTION* lock_;
 };
 
-bool Exists(const tHVLIST* list) { return list && list->cbItem > 0; }
+bool Exists(const tHVLIST* list) {
+    return list && list->cbItem > 0;
+}
 
-size_t Bytes(const tHVLIST* list, int64_t items) { return static_cast<size_t>(items) * list->cbItem; }
+size_t Bytes(const tHVLIST* list, int64_t items) {
+    return static_cast<size_t>(items) * list->cbItem;
+}
 
 // Makes room for at least `needed` items. Growth is at least the list's growth step and at least half the
 // current capacity, so appends stay amortised O(1).
 HRESULT Reserve(tHVLIST* list, int64_t needed) {
     if (needed <= list->nCapacity) return S_OK;
     if (needed > INT32_MAX) return E_OUTOFMEMORY;
-    int64_t grown = static_cast<int64_t>(list->nCapacity) + std::max<int64_t>(list->nGrowth, list->nCapacity / 2);
+    int64_t grown =
+        static_cast<int64_t>(list->nCapacity) + std::max<int64_t>(list->nGrowth, list->nCapacity / 2);
     int64_t capacity = std::min<int64_t>(std::max(needed, grown), INT32_MAX);
     if (static_cast<uint64_t>(capacity) * static_cast<uint64_t>(list->cbItem) > (uint64_t(1) << 40))
         return E_OUTOFMEMORY;
@@ -44,6 +49,16 @@ HRESULT Reserve(tHVLIST* list, int64_t needed) {
     list->pItems = static_cast<uint8_t*>(items);
     list->nCapacity = static_cast<int32_t>(capacity);
     return S_OK;
+}
+
+// Gives back room beyond one growth step above the count; a failed shrink keeps the larger block.
+void Compact(tHVLIST* list) {
+    int64_t keep = std::max<int64_t>(static_cast<int64_t>(list->nItems), list->nGrowth);
+    if (list->nCapacity <= keep + list->nGrowth) return;
+    void* items = HvMem_ReAllocZ(list->pItems, Bytes(list, keep));
+    if (!items) return;
+    list->pItems = static_cast<uint8_t*>(items);
+    list->nCapacity = static_cast<int32_t>(keep);
 }
 
 int ClampCount(const tHVLIST* list, int first, int count) {
@@ -55,8 +70,8 @@ int ClampCount(const tHVLIST* list, int first, int count) {
 
 } // namespace
 
-HRESULT HvList_CreateExZ(tHVLIST* list, int cbItem, int capacity, int growth, uint32_t flags, PFNHVLISTITEM, int,
-                         void*) {
+HRESULT HvList_CreateExZ(tHVLIST* list, int cbItem, int capacity, int growth, uint32_t flags, PFNHVLISTITEM,
+                         int, void*) {
     if (!list || cbItem <= 0) return E_INVALIDARG;
     std::memset(list, 0, sizeof(*list));
     list->cbItem = cbItem;
@@ -79,7 +94,9 @@ HRESULT HvList_CreatePtrList(tHVLIST* list, int capacity, int growth) {
     return HvList_CreateExZ(list, sizeof(void*), capacity, growth, HVLIST_F_ZEROFILL, nullptr, 0, nullptr);
 }
 
-int HvList_IsListFast(const tHVLIST* list) { return Exists(list) ? 1 : 0; }
+int HvList_IsListFast(const tHVLIST* list) {
+    return Exists(list) ? 1 : 0;
+}
 
 void HvList_Destroy(tHVLIST* list) {
     if (!list) return;
@@ -91,12 +108,10 @@ void HvList_Destroy(tHVLIST* list) {
     std::memset(list, 0, sizeof(*list));
 }
 
-HRESULT HvList_Recreate(tHVLIST* list) {
-    if (!Exists(list)) return E_INVALIDARG;
-    ListGuard guard(list);
-    list->nItems = 0;
-    if (list->pItems) std::memset(list->pItems, 0, Bytes(list, list->nCapacity));
-    return S_OK;
+HRESULT HvList_Recreate(tHVLIST* list, int cbItem, int capacity, int growth, uint32_t flags) {
+    if (!list) return E_INVALIDARG;
+    if (Exists(list)) HvList_Destroy(list);
+    return HvList_CreateExZ(list, cbItem, capacity, growth, flags | 0x0C, nullptr, 0, nullptr);
 }
 
 HRESULT HvList_InsertList(tHVLIST* list, int index, const void* items, int count) {
@@ -123,16 +138,26 @@ HRESULT HvList_InsertList(tHVLIST* list, int index, const void* items, int count
     return S_OK;
 }
 
-HRESULT HvList_DeleteList(tHVLIST* list, int first, int count, int) {
+HRESULT HvList_DeleteList(tHVLIST* list, int first, int count, int flag) {
     if (!Exists(list)) return E_INVALIDARG;
     ListGuard guard(list);
-    if (first < 0 || first >= list->nItems) return count == 0 || list->nItems == 0 ? S_OK : E_INVALIDARG;
-    count = ClampCount(list, first, count);
-    uint8_t* at = list->pItems + Bytes(list, first);
-    std::memmove(at, at + Bytes(list, count), Bytes(list, list->nItems - first - count));
-    list->nItems -= count;
-    std::memset(list->pItems + Bytes(list, list->nItems), 0, Bytes(list, count));
+    if (first < 0 || first >= list->nItems) {
+        if (count != 0 && list->nItems != 0) return E_INVALIDARG;
+    } else {
+        count = ClampCount(list, first, count);
+        uint8_t* at = list->pItems + Bytes(list, first);
+        std::memmove(at, at + Bytes(list, count), Bytes(list, list->nItems - first - count));
+        list->nItems -= count;
+        std::memset(list->pItems + Bytes(list, list->nItems), 0, Bytes(list, count));
+    }
+    if (flag & HVLIST_DELETE_COMPACT) Compact(list);
     return S_OK;
+}
+
+HRESULT HvList_ReserveItems(tHVLIST* list, int count) {
+    if (!Exists(list) || count < 0) return E_INVALIDARG;
+    ListGuard guard(list);
+    return Reserve(list, count);
 }
 
 HRESULT HvList_ArrayForceItemCount(tHVLIST* list, int count, int) {
@@ -156,7 +181,9 @@ void* HvList_AllocAndInsertItem(tHVLIST* list, int index) {
     return list->pItems + Bytes(list, index);
 }
 
-void* HvList_AllocItem(tHVLIST* list) { return HvList_AllocAndInsertItem(list, -1); }
+void* HvList_AllocItem(tHVLIST* list) {
+    return HvList_AllocAndInsertItem(list, -1);
+}
 
 void* HvList_GetItem(const tHVLIST* list, int index) {
     if (!Exists(list) || index < 0 || index >= list->nItems) return nullptr;
@@ -176,7 +203,8 @@ HRESULT HvList_MoveRange(tHVLIST* list, int first, int count, int dest) {
     if (dest < first)
         std::rotate(base + Bytes(list, dest), base + Bytes(list, first), base + Bytes(list, first + count));
     else
-        std::rotate(base + Bytes(list, first), base + Bytes(list, first + count), base + Bytes(list, dest + count));
+        std::rotate(base + Bytes(list, first), base + Bytes(list, first + count),
+                    base + Bytes(list, dest + count));
     return S_OK;
 }
 
@@ -244,7 +272,8 @@ int HvList_FindSortedItemRange(const tHVLIST* list, const void* key, int first, 
         else
             hi = mid;
     }
-    if (lo < first + ClampCount(list, first, count) && compare(context, key, list->pItems + Bytes(list, lo)) == 0)
+    if (lo < first + ClampCount(list, first, count) &&
+        compare(context, key, list->pItems + Bytes(list, lo)) == 0)
         return lo;
     return -1;
 }
@@ -257,6 +286,10 @@ int HvList_FindItemRange(const tHVLIST* list, const void* item, int first, int c
     for (int i = first; i < end; ++i)
         if (std::memcmp(list->pItems + Bytes(list, i), item, list->cbItem) == 0) return i;
     return -1;
+}
+
+int HvList_FindSpecificItemRange(const tHVLIST* list, const void* item, int first, int count) {
+    return HvList_FindItemRange(list, item, first, count);
 }
 
 void HvList_SetThreadOwner(tHVLIST* list, DWORD threadId) {

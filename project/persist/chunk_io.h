@@ -1,0 +1,19 @@
+// One chunk whose data is one serializer's record: written between riff64_PrepareChunk and
+// riff64_CompleteChunk, read with the stream fenced to the chunk's data so that a serializer that reads less
+// loses nothing and one that reads more gets a short read.
+#pragma once
+#include "project/persist/file_stream.h"
+
+#include <stdint.h>
+
+using ChunkWriteFn = HRESULT (*)(IStream* stream, void* context);
+using ChunkReadFn = HRESULT (*)(IStream* stream, void* context);
+
+// Writes a chunk of the id whose data the writer produces. A failing writer leaves the chunk incomplete.
+HRESULT ProjectFile_WriteChunkWith(HANDLE file, IHvFileStream* stream, const GUID& id, ChunkWriteFn write,
+                                   void* context);
+// With the file at a chunk's data: fences the stream to it, calls the reader, removes the fence, returns to
+// the data start and skips the chunk; *padded receives the padded data size that was skipped. Returns the
+// reader's result (a failed skip wins over a successful read).
+HRESULT ProjectFile_ReadChunkWith(HANDLE file, IHvFileStream* stream, uint64_t dataSize, ChunkReadFn read,
+                                  void* context, uint64_t* padded);

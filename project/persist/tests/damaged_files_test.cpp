@@ -1,0 +1,162 @@
+#include "project/persist/project_file.h"
+#include "project/persist/project_file_ids.h"
+
+#include "test_support.h"
+
+#include "hvcore/hvriff.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using namespace ptest;
+using namespace projectfile;
+
+const GUID kUnknownChunk = {0x0BADF00D, 0x1111, 0x2222, {1, 1, 2, 2, 3, 3, 4, 4}};
+const wchar_t kPath[] = L"C:\\Music\\song.crp";
+
+struct Outcome {
+    HRESULT read;
+    FakeProject project;
+};
+
+// Reads bytes as a project file, and runs every other reader of the container over them too.
+Outcome ReadDamaged(const Bytes& bytes) {
+    ScratchFile file(L"damaged.crp");
+    file.Store(bytes);
+    IHvFileStream* stream = new IHvFileStream(file.handle());
+    Outcome out;
+    FakeTask task;
+    int dropped = 0;
+    DWORD formatWord = 0;
+    out.read = ProjectFile_Read(file.handle(), stream, out.project.handle(), 0, task.handle(), kPath,
+                                &dropped, &formatWord, FALSE);
+    int pool = 0;
+    ProjectFile_ReadMediaOnly(file.handle(), kPath, stream, reinterpret_cast<MediaPool*>(&pool), 0,
+                              task.handle());
+    FakeProject other;
+    ProjectFile_ReadMediaBinsOnly(file.handle(), kPath, stream, other.handle(), 0, nullptr);
+    ProjectFile_IsCurrentFormat(file.handle());
+    stream->Release();
+    return out;
+}
+
+Bytes GoodFile(size_t* lastListStart) {
+    std::vector<Bytes> chunks = {HeaderChunk(kPath), List(kCameraList, {Chunk(kUnknownChunk, Bytes(8, 1))}),
+                                 Chunk(kUnknownChunk, Bytes(13, 2)),
+                                 List(kMediaList, {Chunk(kUnknownChunk, Bytes(3, 3))}),
+                                 List(kMixerList, {Chunk(kUnknownChunk, Bytes(20, 4))})};
+    Bytes file = File(kFileIdKind1, chunks);
+    *lastListStart = file.size() - chunks.back().size();
+    return file;
+}
+
+class DamagedFiles : public testing::Test {
+protected:
+    FakeHooks hooks;
+};
+
+TEST_F(DamagedFiles, FixturesGiveTheirExpectedResults) {
+    std::ifstream list(PERSIST_FIXTURE_DIR "/expected.txt");
+    ASSERT_TRUE(list) << PERSIST_FIXTURE_DIR;
+    int replayed = 0;
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string name;
+        unsigned long expected = 0;
+        words >> name >> std::hex >> expected;
+        std::wstring path =
+            std::wstring(L"" PERSIST_FIXTURE_DIR L"/") + std::wstring(name.begin(), name.end());
+        HANDLE probe =
+            CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(probe, INVALID_HANDLE_VALUE) << name;
+        CloseHandle(probe);
+        Outcome out = ReadDamaged(ReadWholeFile(path));
+        EXPECT_EQ(static_cast<unsigned long>(out.read), expected) << name;
+        if (SUCCEEDED(out.read)) {
+            EXPECT_EQ(out.project.path, kPath) << name;
+        }
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0);
+}
+
+TEST_F(DamagedFiles, EveryCutBeforeTheLastListFails) {
+    size_t last;
+    Bytes good = GoodFile(&last);
+    ASSERT_EQ(ReadDamaged(good).read, S_OK);
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        Bytes damaged(good.begin(), good.begin() + cut);
+        HRESULT hr = ReadDamaged(damaged).read;
+        // Past the last list's header and type its members are only skipped, so what remains reads.
+        if (cut < last + 40)
+            EXPECT_TRUE(FAILED(hr)) << "cut at " << cut;
+        else
+            EXPECT_EQ(hr, S_OK) << "cut at " << cut;
+    }
+}
+
+TEST_F(DamagedFiles, HostileSizesInEveryChunkHeader) {
+    size_t last;
+    Bytes good = GoodFile(&last);
+    // Offsets of every chunk and list header of the top level, found by walking the hand-built file.
+    std::vector<size_t> headers;
+    for (size_t at = 40; at + 24 <= good.size();) {
+        headers.push_back(at);
+        at += (Get64(good, at + 16) + 7) & ~uint64_t{7};
+    }
+    ASSERT_EQ(headers.size(), 5u);
+    const uint64_t sizes[] = {0,    1, 23, 24, 39, 40, 41, 1u << 20, 1ull << 40, 1ull << 62, (1ull << 62) + 1,
+                              ~0ull};
+    for (size_t at : headers) {
+        for (uint64_t size : sizes) {
+            Bytes damaged = good;
+            Set64(damaged, at + 16, size);
+            HRESULT hr = ReadDamaged(damaged).read;
+            if (size < 24 || size > (1ull << 62)) {
+                EXPECT_EQ(hr, HV_E_MALFORMED) << at << " size " << size;
+            }
+        }
+    }
+    for (uint64_t size : sizes) {
+        Bytes damaged = good;
+        Set64(damaged, 16, size);
+        ReadDamaged(damaged);
+    }
+}
+
+TEST_F(DamagedFiles, RandomCorruptionNeverCrashesOrHangs) {
+    size_t last;
+    Bytes good = GoodFile(&last);
+    std::mt19937 random(20240601);
+    int failed = 0;
+    for (int round = 0; round < 400; ++round) {
+        Bytes damaged = good;
+        int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = random() % damaged.size();
+            switch (random() % 3) {
+                case 0:
+                    damaged[at] = static_cast<uint8_t>(random());
+                    break;
+                case 1:
+                    if (at + 8 <= damaged.size()) Set64(damaged, at, (uint64_t{random()} << 32) | random());
+                    break;
+                default:
+                    damaged.resize(at);
+                    break;
+            }
+            if (damaged.empty()) break;
+        }
+        if (FAILED(ReadDamaged(damaged).read)) ++failed;
+    }
+    EXPECT_GT(failed, 0);
+}
+
+} // namespace

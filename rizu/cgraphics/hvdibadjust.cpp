@@ -1,0 +1,161 @@
+// Levels go through one table per channel (linear interpolation between 4096 steps), so the gamma's power
+// is not taken per pixel.
+#include "rizu/cgraphics/hvdibadjust.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int kSteps = 4096;
+
+struct Rows {
+    BYTE* top = nullptr;
+    ptrdiff_t step = 0;
+    int width = 0, height = 0, bytesPerPixel = 0;
+    DWORD type = 0;
+    BYTE* at(int x, int y) const { return top + step * y + static_cast<ptrdiff_t>(x) * bytesPerPixel; }
+};
+
+HRESULT GetRows(const BITMAPINFOHEADER* h, const void* bits, LONG stride, Rows* r) {
+    HRESULT hr = HvDibRowAccess(h, bits, stride, &r->top, &r->step);
+    if (FAILED(hr)) return hr;
+    r->width = h->biWidth;
+    r->height = h->biHeight < 0 ? -h->biHeight : h->biHeight;
+    r->type = HvGetPixelType(h);
+    r->bytesPerPixel = static_cast<int>(HvPixelTypeBitCount(r->type) / 8);
+    return S_OK;
+}
+
+bool Inside(const Rows& r, const RECT* rect, RECT* out) {
+    *out = rect ? *rect : RECT{0, 0, r.width, r.height};
+    return out->left >= 0 && out->top >= 0 && out->right <= r.width && out->bottom <= r.height &&
+           out->right > out->left && out->bottom > out->top;
+}
+
+bool IsBgra8(DWORD t) {
+    return t == HVPIXELTYPE_BGRA32 || t == HVPIXELTYPE_BGRA32_HV;
+}
+
+double Level(double v, double brightness, double contrast, double gamma) {
+    const double k = contrast <= 0.0 ? 0.0 : contrast >= 1.0 ? 1e6 : contrast / (1.0 - contrast);
+    v = std::clamp((v - 0.5) * k + 0.5 + (brightness - 0.5) * 2.0, 0.0, 1.0);
+    const double g = std::clamp(gamma, 1e-3, 1.0 - 1e-3);
+    return std::pow(v, (1.0 - g) / g);
+}
+
+class Levels {
+public:
+    explicit Levels(const tHVDIBADJUST& a) : table_(4 * (kSteps + 1)) {
+        for (int c = 0; c < 4; ++c) {
+            identity_[c] = std::fabs(a.dBrightness[c] - 0.5) < 1e-9 &&
+                           std::fabs(a.dContrast[c] - 0.5) < 1e-9 && std::fabs(a.dGamma[c] - 0.5) < 1e-9;
+            if (identity_[c]) continue;
+            for (int i = 0; i <= kSteps; ++i)
+                table_[size_t(c) * (kSteps + 1) + i] =
+                    float(Level(double(i) / kSteps, a.dBrightness[c], a.dContrast[c], a.dGamma[c]));
+        }
+    }
+    float Apply(int channel, float v) const {
+        if (identity_[channel]) return v;
+        const float x = std::clamp(v, 0.0f, 1.0f) * kSteps;
+        const int i = std::min(int(x), kSteps - 1);
+        const float* t = &table_[size_t(channel) * (kSteps + 1) + i];
+        return t[0] + (t[1] - t[0]) * (x - float(i));
+    }
+
+private:
+    std::vector<float> table_;
+    bool identity_[4];
+};
+
+inline BYTE ToByte(float v) {
+    v = v * 255.0f + 0.5f;
+    return static_cast<BYTE>(v <= 0.0f ? 0 : v >= 255.0f ? 255 : int(v));
+}
+
+void AdjustRow(BYTE* dst, const BYTE* src, int n, int srcBytes, const tHVDIBADJUST& a, const Levels& levels) {
+    const float tint[3] = {a.rgbaColor.b, a.rgbaColor.g, a.rgbaColor.r};
+    const float amount = float(a.dColorizeAmount);
+    const float alphaScale = 1.0f + (a.rgbaColor.a - 1.0f) * amount;
+    for (int i = 0; i < n; ++i, dst += 4, src += srcBytes) {
+        const int alpha = srcBytes == 4 ? src[3] : 255;
+        float c[4];
+        for (int k = 0; k < 3; ++k) {
+            if (a.bSourcePremultiplied)
+                c[k] = alpha ? std::min(1.0f, src[k] / float(alpha)) : 0.0f;
+            else
+                c[k] = src[k] / 255.0f;
+        }
+        c[3] = alpha / 255.0f;
+        for (int k = 0; k < 4; ++k) c[k] = levels.Apply(k, c[k]);
+        if (a.bColorize) {
+            const float luma = 0.114f * c[0] + 0.587f * c[1] + 0.299f * c[2];
+            for (int k = 0; k < 3; ++k) {
+                const float target =
+                    luma <= 0.5f ? tint[k] * 2.0f * luma : tint[k] + (1.0f - tint[k]) * (2.0f * luma - 1.0f);
+                c[k] += (target - c[k]) * amount;
+            }
+            c[3] *= alphaScale;
+        }
+        for (int k = 0; k < 4; ++k) dst[k] = ToByte(c[k]);
+    }
+}
+
+// True when the source pixels read may share memory with the destination pixels written at another place.
+bool SharesShifted(const Rows& d, const RECT& rd, const Rows& s, const RECT& rs) {
+    auto range = [](const Rows& r, const RECT& rc, const BYTE** lo, const BYTE** hi) {
+        const BYTE* a = r.at(rc.left, rc.top);
+        const BYTE* z = r.at(rc.left, rc.bottom - 1);
+        *lo = std::min(a, z);
+        *hi = std::max(a, z) + static_cast<size_t>(rc.right - rc.left) * r.bytesPerPixel;
+    };
+    const BYTE *dlo, *dhi, *slo, *shi;
+    range(d, rd, &dlo, &dhi);
+    range(s, rs, &slo, &shi);
+    if (dhi <= slo || shi <= dlo) return false;
+    return !(d.at(rd.left, rd.top) == s.at(rs.left, rs.top) && d.step == s.step &&
+             d.bytesPerPixel == s.bytesPerPixel);
+}
+
+} // namespace
+
+HRESULT HvDibAdjust(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT* dstRect, LONG dstStride,
+                    const BITMAPINFOHEADER* srcHeader, const void* srcBits, const RECT* srcRect,
+                    LONG srcStride, const tHVDIBADJUST* adjust) {
+    if (!adjust) return E_POINTER;
+    Rows d, s;
+    HRESULT hr = GetRows(dstHeader, dstBits, dstStride, &d);
+    if (SUCCEEDED(hr)) hr = GetRows(srcHeader, srcBits, srcStride, &s);
+    if (FAILED(hr)) return hr;
+    if (!IsBgra8(d.type) || !(IsBgra8(s.type) || s.type == HVPIXELTYPE_BGR24)) return E_NOTIMPL;
+    RECT rd, rs;
+    if (!Inside(d, dstRect, &rd) || !Inside(s, srcRect, &rs)) return E_INVALIDARG;
+    const int w = rd.right - rd.left, h = rd.bottom - rd.top;
+    if (rs.right - rs.left != w || rs.bottom - rs.top != h) return E_INVALIDARG;
+
+    BITMAPINFOHEADER* copy = nullptr;
+    if (SharesShifted(d, rd, s, rs)) {
+        hr = HvDibAlloc(&copy, s.type, w, -h);
+        if (FAILED(hr)) return hr;
+        Rows c;
+        GetRows(copy, nullptr, 0, &c);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(c.at(0, y), s.at(rs.left, rs.top + y), static_cast<size_t>(w) * s.bytesPerPixel);
+        s = c;
+        rs = RECT{0, 0, w, h};
+    }
+    try {
+        const Levels levels(*adjust);
+        for (int y = 0; y < h; ++y)
+            AdjustRow(d.at(rd.left, rd.top + y), s.at(rs.left, rs.top + y), w, s.bytesPerPixel, *adjust,
+                      levels);
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    }
+    HvDibFree(copy);
+    return hr;
+}

@@ -1,0 +1,59 @@
+#include "shell/craleapp.h"
+
+#include "hvcore/hvlang.h"
+
+#include <new>
+
+namespace shell {
+
+DWORD CHvCraleApp::WaitForPeriodicCallback(DWORD timeout) {
+    return MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+namespace {
+
+CHvAppInfo* MakeInfo() {
+    auto* info = new (std::nothrow) CHvAppInfo;
+    if (!info) return nullptr;
+    lstrcpynW(info->szProductName, L"Crale", 260);
+    lstrcpynW(info->szVersion, L"12.0 (Build 726) 64-bit", 260);
+    lstrcpynW(info->szCompanyName, L"Quenmark", 260);
+    info->dwVersion = kVersionWord;
+    info->strShortName = info->szProductName;
+    return info;
+}
+
+} // namespace
+
+CHvCraleApp* App_Start(HINSTANCE instance, HRESULT* result) {
+    HRESULT hr;
+    HHVLANG lang = nullptr;
+    CHvAppInfo* info = MakeInfo();
+    CHvCraleApp* app = info ? new (std::nothrow) CHvCraleApp : nullptr;
+    if (!app) {
+        hr = E_OUTOFMEMORY;
+    } else {
+        hr = HvLang_Open(instance, 0, &lang);
+        if (SUCCEEDED(hr)) hr = app->Init(instance, lang, info);
+    }
+    if (FAILED(hr)) {
+        delete app; // clears the global application pointer
+        delete info;
+        HvLang_Close(lang);
+        app = nullptr;
+    }
+    if (result) *result = hr;
+    return app;
+}
+
+void App_Shutdown(CHvCraleApp* app) {
+    if (!app) return;
+    HHVLANG lang = app->GetLanguage();
+    CHvExecInfo* info = app->GetInfo();
+    app->Term();
+    delete info;
+    delete app;
+    HvLang_Close(lang);
+}
+
+} // namespace shell

@@ -1,0 +1,23 @@
+// The program's application object and its start-up and shut-down around the framework's.
+#pragma once
+
+#include "rizu/divazaz/hvexec.h"
+
+namespace shell {
+
+class CHvCraleApp : public CHvApp {
+public:
+    // The shell's periodic-callback wait: waits up to timeout milliseconds for input to arrive; the wait
+    // result of MsgWaitForMultipleObjectsEx.
+    virtual DWORD WaitForPeriodicCallback(DWORD timeout);
+};
+
+inline constexpr uint32_t kVersionWord = 0x0C0002D6; // 12.0, build 726
+
+// Opens the language module and starts the application object; null (with *result set) on failure, when the
+// global application pointer is clear again.
+CHvCraleApp* App_Start(HINSTANCE instance, HRESULT* result);
+// Shuts the application object down in order and frees it with its description and the language module.
+void App_Shutdown(CHvCraleApp* app);
+
+} // namespace shell
