@@ -29,12 +29,24 @@ void HsvToRgb(double h, double s, double v, BYTE* r, BYTE* g, BYTE* b) {
     const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     double rr, gg, bb;
     switch (sector) {
-        case 0: rr = v, gg = t, bb = p; break;
-        case 1: rr = q, gg = v, bb = p; break;
-        case 2: rr = p, gg = v, bb = t; break;
-        case 3: rr = p, gg = q, bb = v; break;
-        case 4: rr = t, gg = p, bb = v; break;
-        default: rr = v, gg = p, bb = q; break;
+        case 0:
+            rr = v, gg = t, bb = p;
+            break;
+        case 1:
+            rr = q, gg = v, bb = p;
+            break;
+        case 2:
+            rr = p, gg = v, bb = t;
+            break;
+        case 3:
+            rr = p, gg = q, bb = v;
+            break;
+        case 4:
+            rr = t, gg = p, bb = v;
+            break;
+        default:
+            rr = v, gg = p, bb = q;
+            break;
     }
     *r = static_cast<BYTE>(std::lround(rr * 255));
     *g = static_cast<BYTE>(std::lround(gg * 255));
@@ -58,10 +70,11 @@ void RgbToHsv(BYTE r8, BYTE g8, BYTE b8, double* h, double* s, double* v) {
     *h = hue < 0 ? hue + 360 : hue;
 }
 
-HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, UINT id,
-           HFONT font) {
-    HWND hwnd = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), PickerInstance(), nullptr);
+HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h,
+           UINT id, HFONT font) {
+    HWND hwnd =
+        CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), PickerInstance(), nullptr);
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     return hwnd;
 }
@@ -99,7 +112,8 @@ HRESULT CHvColorPicker::Create(HWND owner, const POINT* anchor, tHVRGBA color, D
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     m_hFont = CreateFontIndirectW(&metrics.lfMessageFont);
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    RECT frame = {0, 0, kMargin + kField + 10 + kStrip + 16 + 150 + kMargin, kMargin + kField + 12 + 26 + kMargin};
+    RECT frame = {0, 0, kMargin + kField + 10 + kStrip + 16 + 150 + kMargin,
+                  kMargin + kField + 12 + 26 + kMargin};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
     const int w = frame.right - frame.left, h = frame.bottom - frame.top;
     POINT at = anchor ? *anchor : POINT{0, 0};
@@ -111,10 +125,12 @@ HRESULT CHvColorPicker::Create(HWND owner, const POINT* anchor, tHVRGBA color, D
     // Keep the window on the monitor of the anchor.
     MONITORINFO monitor = {sizeof monitor};
     GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &monitor);
-    at.x = std::clamp<LONG>(at.x, monitor.rcWork.left, std::max<LONG>(monitor.rcWork.left, monitor.rcWork.right - w));
-    at.y = std::clamp<LONG>(at.y, monitor.rcWork.top, std::max<LONG>(monitor.rcWork.top, monitor.rcWork.bottom - h));
-    hr = CHvWnd::Create(WS_EX_DLGMODALFRAME, HVCOLORPICKER_CLASS, L"Color", style, at.x, at.y, w, h, m_hwndOwner,
-                        nullptr);
+    at.x = std::clamp<LONG>(at.x, monitor.rcWork.left,
+                            std::max<LONG>(monitor.rcWork.left, monitor.rcWork.right - w));
+    at.y = std::clamp<LONG>(at.y, monitor.rcWork.top,
+                            std::max<LONG>(monitor.rcWork.top, monitor.rcWork.bottom - h));
+    hr = CHvWnd::Create(WS_EX_DLGMODALFRAME, HVCOLORPICKER_CLASS, L"Color", style, at.x, at.y, w, h,
+                        m_hwndOwner, nullptr);
     if (FAILED(hr)) return hr;
     Layout();
     UpdateEdits();
@@ -131,11 +147,13 @@ void CHvColorPicker::Layout() {
     const struct {
         const wchar_t* label;
         UINT id;
-    } rows[] = {{L"Red", HVCP_ID_RED}, {L"Green", HVCP_ID_GREEN}, {L"Blue", HVCP_ID_BLUE}, {L"Alpha", HVCP_ID_ALPHA}};
+    } rows[] = {
+        {L"Red", HVCP_ID_RED}, {L"Green", HVCP_ID_GREEN}, {L"Blue", HVCP_ID_BLUE}, {L"Alpha", HVCP_ID_ALPHA}};
     for (const auto& row : rows) {
         if (row.id == HVCP_ID_ALPHA && !(m_dwFlags & HVCP_F_ALPHA)) continue;
         Child(m_hWnd, WC_STATICW, row.label, SS_LEFT, x, y + 3, 44, 18, 0xFFFF, m_hFont);
-        HWND edit = Child(m_hWnd, WC_EDITW, L"", WS_BORDER | WS_TABSTOP | ES_NUMBER, x + 48, y, 50, 22, row.id, m_hFont);
+        HWND edit = Child(m_hWnd, WC_EDITW, L"", WS_BORDER | WS_TABSTOP | ES_NUMBER, x + 48, y, 50, 22,
+                          row.id, m_hFont);
         SendMessageW(edit, EM_LIMITTEXT, 3, 0);
         y += 26;
     }
@@ -145,8 +163,8 @@ void CHvColorPicker::Layout() {
     RECT client;
     GetClientRect(m_hWnd, &client);
     const int by = client.bottom - kMargin - 26;
-    Child(m_hWnd, WC_BUTTONW, L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, client.right - kMargin - 166, by, 80, 26, IDOK,
-          m_hFont);
+    Child(m_hWnd, WC_BUTTONW, L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, client.right - kMargin - 166, by, 80, 26,
+          IDOK, m_hFont);
     Child(m_hWnd, WC_BUTTONW, L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, client.right - kMargin - 80, by, 80, 26,
           IDCANCEL, m_hFont);
 }
@@ -180,7 +198,8 @@ void CHvColorPicker::Paint(HDC dc) {
     for (int y = 0; y < kField; ++y) {
         BYTE r, g, b;
         HsvToRgb((1 - y / double(kField - 1)) * 359.999, 1, 1, &r, &g, &b);
-        HvPropertyCtl_FillRect(dc, {m_rcHue.left, m_rcHue.top + y, m_rcHue.right, m_rcHue.top + y + 1}, RGB(r, g, b));
+        HvPropertyCtl_FillRect(dc, {m_rcHue.left, m_rcHue.top + y, m_rcHue.right, m_rcHue.top + y + 1},
+                               RGB(r, g, b));
     }
     const COLORREF frame = GetSysColor(COLOR_BTNSHADOW);
     RECT f = m_rcField, hue = m_rcHue;
@@ -208,7 +227,8 @@ void CHvColorPicker::Paint(HDC dc) {
     HBRUSH fill = CreateSolidBrush(GetSysColor(COLOR_BTNTEXT));
     SelectObject(dc, fill);
     const POINT left[3] = {{m_rcHue.left - 6, hy - 4}, {m_rcHue.left - 6, hy + 4}, {m_rcHue.left - 2, hy}};
-    const POINT right[3] = {{m_rcHue.right + 5, hy - 4}, {m_rcHue.right + 5, hy + 4}, {m_rcHue.right + 1, hy}};
+    const POINT right[3] = {
+        {m_rcHue.right + 5, hy - 4}, {m_rcHue.right + 5, hy + 4}, {m_rcHue.right + 1, hy}};
     Polygon(dc, left, 3);
     Polygon(dc, right, 3);
     SelectObject(dc, oldPen);
@@ -217,7 +237,8 @@ void CHvColorPicker::Paint(HDC dc) {
     DeleteObject(dark);
     DeleteObject(light);
     // New above old.
-    HvPropertyCtl_DrawSwatch(dc, {m_rcNew.left, m_rcNew.top, m_rcNew.right, m_rcNew.bottom + 1}, m_color, frame);
+    HvPropertyCtl_DrawSwatch(dc, {m_rcNew.left, m_rcNew.top, m_rcNew.right, m_rcNew.bottom + 1}, m_color,
+                             frame);
     HvPropertyCtl_DrawSwatch(dc, m_rcOld, m_original, frame);
 }
 
@@ -355,7 +376,9 @@ LRESULT CHvColorPicker::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
                 ReleaseCapture();
             }
             return 0;
-        case WM_CAPTURECHANGED: m_nTracking = 0; return 0;
+        case WM_CAPTURECHANGED:
+            m_nTracking = 0;
+            return 0;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
                 End(LOWORD(wParam));
@@ -363,9 +386,13 @@ LRESULT CHvColorPicker::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
             }
             if (HIWORD(wParam) == EN_CHANGE) OnEditChanged(LOWORD(wParam));
             return 0;
-        case DM_GETDEFID: return MAKELRESULT(IDOK, DC_HASDEFID);
-        case WM_CLOSE: End(IDCANCEL); return 0;
-        default: break;
+        case DM_GETDEFID:
+            return MAKELRESULT(IDOK, DC_HASDEFID);
+        case WM_CLOSE:
+            End(IDCANCEL);
+            return 0;
+        default:
+            break;
     }
     return CHvWnd::WindowProc(hwnd, message, wParam, lParam);
 }

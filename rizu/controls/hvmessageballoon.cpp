@@ -19,9 +19,10 @@ TTTOOLINFOW Tool(HWND bound, const wchar_t* text) {
 HRESULT CHvMessageBalloon::Bind(HWND window) {
     if (!window) return E_INVALIDARG;
     Destroy();
-    m_hwndTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, GetModuleHandleW(nullptr), nullptr);
+    m_hwndTip =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                        WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!m_hwndTip) return HRESULT_FROM_WIN32(GetLastError());
     m_hwndBound = window;
     TTTOOLINFOW info = Tool(window, const_cast<wchar_t*>(L""));

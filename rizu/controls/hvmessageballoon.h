@@ -1,5 +1,5 @@
-// CHvMessageBalloon: a balloon tip that points at a spot of a window and shows a message there (for example why
-// a typed key cannot be taken), until it is hidden.
+// CHvMessageBalloon: a balloon tip that points at a spot of a window and shows a message there (for example
+// why a typed key cannot be taken), until it is hidden.
 #pragma once
 
 #include <windows.h>

@@ -5,14 +5,15 @@
 
 COLORREF HvPropertyCtl_Blend(COLORREF a, COLORREF b, int percentB) {
     auto mix = [&](int ca, int cb) { return (ca * (100 - percentB) + cb * percentB + 50) / 100; };
-    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
+               mix(GetBValue(a), GetBValue(b)));
 }
 
 void HvPropertyCtl_DefaultColors(bool colorScheme, HVPROPCOLORS* c) {
     if (colorScheme) {
-        *c = {RGB(45, 45, 48),  RGB(230, 230, 230), RGB(37, 37, 38),   RGB(51, 51, 55),
-              RGB(240, 240, 240), RGB(63, 63, 70),  RGB(0, 122, 204),   RGB(255, 255, 255),
-              RGB(63, 63, 70),  RGB(230, 230, 230), RGB(120, 120, 120), RGB(150, 150, 150)};
+        *c = {RGB(45, 45, 48),    RGB(230, 230, 230), RGB(37, 37, 38),    RGB(51, 51, 55),
+              RGB(240, 240, 240), RGB(63, 63, 70),    RGB(0, 122, 204),   RGB(255, 255, 255),
+              RGB(63, 63, 70),    RGB(230, 230, 230), RGB(120, 120, 120), RGB(150, 150, 150)};
         return;
     }
     const COLORREF window = GetSysColor(COLOR_WINDOW);
@@ -86,7 +87,8 @@ void HvPropertyCtl_DrawSwatch(HDC dc, const RECT& r, tHVRGBA color, COLORREF fra
             const bool dark = (((x - inner.left) / cell) + ((y - inner.top) / cell)) & 1;
             const int back = dark ? 153 : 255;
             auto over = [&](int c) { return (c * color.a + back * (255 - color.a) + 127) / 255; };
-            RECT cellRect = {x, y, std::min<LONG>(x + cell, inner.right), std::min<LONG>(y + cell, inner.bottom)};
+            RECT cellRect = {x, y, std::min<LONG>(x + cell, inner.right),
+                             std::min<LONG>(y + cell, inner.bottom)};
             HvPropertyCtl_FillRect(dc, cellRect, RGB(over(color.r), over(color.g), over(color.b)));
         }
     HvPropertyCtl_FrameRect(dc, r, frame);

@@ -21,11 +21,16 @@ LRESULT CALLBACK NumberEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     auto* dlg = reinterpret_cast<CHvPCCHDlg_Double*>(data);
     HWND grid = GetParent(hwnd);
     switch (message) {
-        case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DefSubclassProc(hwnd, message, wParam, lParam);
+        case WM_GETDLGCODE:
+            return DLGC_WANTALLKEYS | DefSubclassProc(hwnd, message, wParam, lParam);
         case WM_KEYDOWN:
             switch (wParam) {
-                case VK_RETURN: PostMessageW(grid, HVPC_MSG_EDITDONE, 0, 0); return 0;
-                case VK_ESCAPE: PostMessageW(grid, HVPC_MSG_EDITDONE, 1, 0); return 0;
+                case VK_RETURN:
+                    PostMessageW(grid, HVPC_MSG_EDITDONE, 0, 0);
+                    return 0;
+                case VK_ESCAPE:
+                    PostMessageW(grid, HVPC_MSG_EDITDONE, 1, 0);
+                    return 0;
                 case VK_TAB:
                     PostMessageW(grid, HVPC_MSG_EDITDONE, 0, GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
                     return 0;
@@ -34,8 +39,11 @@ LRESULT CALLBACK NumberEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
                     dlg->StepBy(wParam == VK_UP ? 1 : -1, GetKeyState(VK_SHIFT) < 0);
                     return 0;
                 case VK_PRIOR:
-                case VK_NEXT: dlg->StepBy(wParam == VK_PRIOR ? 1 : -1, true); return 0;
-                default: break;
+                case VK_NEXT:
+                    dlg->StepBy(wParam == VK_PRIOR ? 1 : -1, true);
+                    return 0;
+                default:
+                    break;
             }
             break;
         case WM_CHAR:
@@ -44,7 +52,8 @@ LRESULT CALLBACK NumberEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case WM_MOUSEWHEEL:
             dlg->StepBy(GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? 1 : -1, GetKeyState(VK_SHIFT) < 0);
             return 0;
-        default: break;
+        default:
+            break;
     }
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
@@ -72,11 +81,11 @@ HRESULT CHvPCCHDlg_Double::Create(CHvPropertyCtl* ctl, CHvPCH_CallbackInterface*
     if (mixed) m_pBinder->SetIndeterminate(1);
     HWND grid = ctl->m_hWnd;
     m_hwndEdit = CreateWindowExW(0, WC_EDITW, L"", WS_CHILD | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0, grid,
-                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditId)), GetModuleHandleW(nullptr),
-                                 nullptr);
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditId)),
+                                 GetModuleHandleW(nullptr), nullptr);
     m_hwndSpin = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | UDS_NOTHOUSANDS, 0, 0, 0, 0, grid,
-                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kSpinId)), GetModuleHandleW(nullptr),
-                                 nullptr);
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kSpinId)),
+                                 GetModuleHandleW(nullptr), nullptr);
     if (!m_hwndEdit || !m_hwndSpin) {
         Destroy();
         return E_FAIL;
@@ -175,7 +184,8 @@ HRESULT CHvPCCHDlg_List::Create(CHvPropertyCtl* ctl, CHvPCH_CallbackInterface*, 
     SendMessageW(m_hwndCombo, WM_SETFONT, reinterpret_cast<WPARAM>(ctl->GetFont()), 0);
     for (int i = 0; i < list.GetChoiceCount(); ++i) {
         CHvString choice = list.GetChoice(i);
-        SendMessageW(m_hwndCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<const wchar_t*>(choice)));
+        SendMessageW(m_hwndCombo, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(static_cast<const wchar_t*>(choice)));
     }
     SendMessageW(m_hwndCombo, CB_SETCURSEL, list.IsMixed() ? -1 : list.GetSelection(), 0);
     Place(cell);
@@ -195,9 +205,11 @@ void CHvPCCHDlg_List::Place(const RECT& cell) {
     const int count = static_cast<int>(SendMessageW(m_hwndCombo, CB_GETCOUNT, 0, 0));
     const int item = static_cast<int>(SendMessageW(m_hwndCombo, CB_GETITEMHEIGHT, 0, 0));
     const int dropped = std::min(count, 12) * std::max(item, 1) + 4;
-    MoveWindow(m_hwndCombo, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top + dropped, TRUE);
+    MoveWindow(m_hwndCombo, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top + dropped,
+               TRUE);
     // The closed box fills the cell.
-    SendMessageW(m_hwndCombo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max<LONG>(8, cell.bottom - cell.top - 6));
+    SendMessageW(m_hwndCombo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                 std::max<LONG>(8, cell.bottom - cell.top - 6));
 }
 
 int CHvPCCHDlg_List::GetSelection() const {

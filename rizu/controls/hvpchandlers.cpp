@@ -1,4 +1,5 @@
-// The row handlers: drawing of names and values, and the in-place editing of text, numbers, choices and colours.
+// The row handlers: drawing of names and values, and the in-place editing of text, numbers, choices and
+// colours.
 #include "rizu/controls/hvpchandlers.h"
 #include "rizu/controls/hvpcdraw.h"
 
@@ -117,8 +118,8 @@ void CHvPCCH_Default::PlaceEditor(const RECT& rect) {
     if (m_hwndEdit) {
         const int h = m_pCtl->GetRowHeight() - 8;
         const int top = rect.top + std::max(0, static_cast<int>(rect.bottom - rect.top) - h) / 2;
-        MoveWindow(m_hwndEdit, rect.left + 4, top, std::max(0, static_cast<int>(rect.right - rect.left) - 6), h,
-                   TRUE);
+        MoveWindow(m_hwndEdit, rect.left + 4, top, std::max(0, static_cast<int>(rect.right - rect.left) - 6),
+                   h, TRUE);
     }
 }
 
@@ -167,10 +168,13 @@ LRESULT CALLBACK CHvPCCH_Default::EditProc(HWND hwnd, UINT message, WPARAM wPara
     auto* self = reinterpret_cast<CHvPCCH_Default*>(data);
     HWND grid = GetParent(hwnd);
     switch (message) {
-        case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DefSubclassProc(hwnd, message, wParam, lParam);
+        case WM_GETDLGCODE:
+            return DLGC_WANTALLKEYS | DefSubclassProc(hwnd, message, wParam, lParam);
         case WM_KEYDOWN:
             switch (wParam) {
-                case VK_RETURN: PostMessageW(grid, HVPC_MSG_EDITDONE, 0, 0); return 0;
+                case VK_RETURN:
+                    PostMessageW(grid, HVPC_MSG_EDITDONE, 0, 0);
+                    return 0;
                 case VK_ESCAPE:
                     self->m_fCancelled = true;
                     PostMessageW(grid, HVPC_MSG_EDITDONE, 1, 0);
@@ -184,13 +188,15 @@ LRESULT CALLBACK CHvPCCH_Default::EditProc(HWND hwnd, UINT message, WPARAM wPara
                     PostMessageW(grid, HVPC_MSG_EDITDONE, 0, 0);
                     PostMessageW(grid, WM_KEYDOWN, wParam, lParam);
                     return 0;
-                default: break;
+                default:
+                    break;
             }
             break;
         case WM_CHAR:
             if (wParam == L'\r' || wParam == 27 || wParam == L'\t') return 0;
             break;
-        default: break;
+        default:
+            break;
     }
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
@@ -200,7 +206,8 @@ bool CHvPCCH_Default::OpenEditor(bool open) {
     if (m_hwndEdit) return true;
     if (!MayEdit()) return false;
     m_fCancelled = false;
-    m_hwndEdit = CreateWindowExW(0, WC_EDITW, (m_dwFlags & HVPCCH_F_MIXED) ? L"" : static_cast<const wchar_t*>(m_strValue),
+    m_hwndEdit = CreateWindowExW(0, WC_EDITW,
+                                 (m_dwFlags & HVPCCH_F_MIXED) ? L"" : static_cast<const wchar_t*>(m_strValue),
                                  WS_CHILD | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0, m_pCtl->m_hWnd,
                                  reinterpret_cast<HMENU>(0x7F00), GetModuleHandleW(nullptr), nullptr);
     if (!m_hwndEdit) return false;
@@ -251,8 +258,8 @@ CHvPCCH_Double::~CHvPCCH_Double() {
 
 void CHvPCCH_Double::ShowValue() {
     wchar_t text[128];
-    HvCchPrintF(text, 128, nullptr, m_strFormat.IsEmpty() ? L"$1.3f" : static_cast<const wchar_t*>(m_strFormat),
-                m_value);
+    HvCchPrintF(text, 128, nullptr,
+                m_strFormat.IsEmpty() ? L"$1.3f" : static_cast<const wchar_t*>(m_strFormat), m_value);
     m_strValue = text;
     m_dwFlags &= ~HVPCCH_F_MIXED;
 }
@@ -269,8 +276,9 @@ void CHvPCCH_Double::SetValue(double value, int single, int updateEditor) {
     if (m_pCtl) m_pCtl->InvalidateItem(m_pItem);
 }
 
-void CHvPCCH_Double::SetRange(double minimum, double maximum, double resetValue, double scale, double fineStep,
-                              double step, double coarseStep, int style, const wchar_t* format) {
+void CHvPCCH_Double::SetRange(double minimum, double maximum, double resetValue, double scale,
+                              double fineStep, double step, double coarseStep, int style,
+                              const wchar_t* format) {
     m_minimum = minimum;
     m_maximum = maximum;
     m_reset = resetValue;
@@ -293,8 +301,8 @@ bool CHvPCCH_Double::OpenEditor(bool open) {
     if (!m_pCtl || !m_pItem || (m_pItem->state & (HVPI_HIDDEN | HVPI_DISABLED))) return false;
     auto* dlg = new (std::nothrow) CHvPCCHDlg_Double;
     if (!dlg) return false;
-    HRESULT hr = dlg->Create(m_pCtl, this, m_rcRow, m_minimum, m_maximum, m_reset, m_scale, m_fineStep, m_step,
-                             m_coarseStep, m_nEditorStyle, m_strFormat, m_value, IsMixed());
+    HRESULT hr = dlg->Create(m_pCtl, this, m_rcRow, m_minimum, m_maximum, m_reset, m_scale, m_fineStep,
+                             m_step, m_coarseStep, m_nEditorStyle, m_strFormat, m_value, IsMixed());
     if (FAILED(hr)) {
         delete dlg;
         return false;
@@ -467,16 +475,20 @@ int CHvPCCH_List::HandleEditNotify(UINT message, WPARAM wParam, LPARAM lParam, L
     if (!m_pDlg || message != WM_COMMAND || reinterpret_cast<HWND>(lParam) != m_pDlg->GetCombo()) return 0;
     *result = 0;
     switch (HIWORD(wParam)) {
-        case CBN_SELENDOK: OnEditorCallback(HVPC_CHANGE_COMMIT); break;
+        case CBN_SELENDOK:
+            OnEditorCallback(HVPC_CHANGE_COMMIT);
+            break;
         case CBN_SELCHANGE:
-            if (!SendMessageW(m_pDlg->GetCombo(), CB_GETDROPPEDSTATE, 0, 0)) OnEditorCallback(HVPC_CHANGE_COMMIT);
+            if (!SendMessageW(m_pDlg->GetCombo(), CB_GETDROPPEDSTATE, 0, 0))
+                OnEditorCallback(HVPC_CHANGE_COMMIT);
             break;
         case CBN_CLOSEUP:
         case CBN_KILLFOCUS:
             if (GetFocus() != m_pDlg->GetCombo() || HIWORD(wParam) == CBN_CLOSEUP)
                 PostMessageW(m_pCtl->m_hWnd, HVPC_MSG_EDITDONE, 0, 0);
             break;
-        default: break;
+        default:
+            break;
     }
     return 1;
 }
@@ -501,7 +513,8 @@ void CHvPCCH_Color::SetValue(const tHVDIBPIXEL& color, int show) {
         m_color = color;
         m_dwFlags &= ~HVPCCH_F_MIXED;
     } else {
-        const bool differs = std::fabs(color.b - m_color.b) > 1e-6f || std::fabs(color.g - m_color.g) > 1e-6f ||
+        const bool differs = std::fabs(color.b - m_color.b) > 1e-6f ||
+                             std::fabs(color.g - m_color.g) > 1e-6f ||
                              std::fabs(color.r - m_color.r) > 1e-6f || std::fabs(color.a - m_color.a) > 1e-6f;
         if (differs) m_dwFlags |= HVPCCH_F_MIXED;
     }

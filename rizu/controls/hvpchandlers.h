@@ -74,6 +74,8 @@ public:
     virtual bool HasFocus() { return false; }
     // Closes an open editor, committing its value unless cancel.
     virtual void CloseEditor(bool cancel) {}
+    // Whether a click at a point of the value cell opens the editor.
+    virtual bool OpensOnClick(POINT, const RECT&) { return true; }
     // A key pressed while the row is current and no editor is open; true when taken.
     virtual bool OnKey(UINT) { return false; }
 
@@ -151,12 +153,12 @@ public:
     bool OnKey(UINT vk) override;
     void PlaceEditor(const RECT& rect) override;
 
-    // single: show the value; otherwise compare with the shown value and show the mixed state when they differ
-    // by more than half the fine step. updateEditor: an open editor shows the value too.
+    // single: show the value; otherwise compare with the shown value and show the mixed state when they
+    // differ by more than half the fine step. updateEditor: an open editor shows the value too.
     void SetValue(double value, int single, int updateEditor);
     double GetValue() const { return m_value; }
-    void SetRange(double minimum, double maximum, double resetValue, double scale, double fineStep, double step,
-                  double coarseStep, int style, const wchar_t* format);
+    void SetRange(double minimum, double maximum, double resetValue, double scale, double fineStep,
+                  double step, double coarseStep, int style, const wchar_t* format);
     void SetFormat(const wchar_t* format) { m_strFormat = format; }
 
     double m_value = 0;
@@ -192,6 +194,10 @@ public:
     void CloseEditor(bool cancel) override;
     int HandleEditNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     bool OnKey(UINT vk) override;
+    // Only the drop-down button opens the list: a double click on the value cycles through the choices.
+    bool OpensOnClick(POINT pt, const RECT& cell) override {
+        return pt.x >= cell.right - GetSystemMetrics(SM_CXVSCROLL);
+    }
 
     // Shows the index-th choice (single) or, when it differs from the shown one, the mixed state.
     void SetSelection(int index, int single);

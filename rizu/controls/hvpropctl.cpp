@@ -612,7 +612,7 @@ void CHvPropertyCtl::MoveCurrent(int delta) {
     for (int i = 0; i < m_nShown; ++i)
         if (m_ppShown[i] == m_pCurrent) index = i;
     if (index < 0)
-        index = delta > 0 ? 0 : m_nShown - 1;
+        index = delta >= m_nShown ? m_nShown - 1 : 0;
     else
         index = std::clamp(index + delta, 0, m_nShown - 1);
     SetCurrent(m_ppShown[index]);
@@ -622,7 +622,8 @@ bool CHvPropertyCtl::OnKeyCommand(UINT vk) {
     const bool alt = GetKeyState(VK_MENU) < 0;
     RECT client = {};
     GetClientRect(m_hWnd, &client);
-    const int page = std::max(1, static_cast<int>(client.bottom) / std::max(1, static_cast<int>(m_nRowHeight)) - 1);
+    const int page =
+        std::max(1, static_cast<int>(client.bottom) / std::max(1, static_cast<int>(m_nRowHeight)) - 1);
     HVPROPITEM* item = m_pCurrent;
     switch (vk) {
         case VK_UP:
@@ -633,10 +634,18 @@ bool CHvPropertyCtl::OnKeyCommand(UINT vk) {
             if (alt) return OpenEditor();
             MoveCurrent(1);
             return true;
-        case VK_PRIOR: MoveCurrent(-page); return true;
-        case VK_NEXT: MoveCurrent(page); return true;
-        case VK_HOME: MoveCurrent(-m_nShown); return true;
-        case VK_END: MoveCurrent(m_nShown); return true;
+        case VK_PRIOR:
+            MoveCurrent(-page);
+            return true;
+        case VK_NEXT:
+            MoveCurrent(page);
+            return true;
+        case VK_HOME:
+            MoveCurrent(-m_nShown);
+            return true;
+        case VK_END:
+            MoveCurrent(m_nShown);
+            return true;
         case VK_LEFT:
             if (!item) return false;
             if (IsGroupItem(item) && (item->state & HVPI_EXPANDED))
@@ -665,8 +674,10 @@ bool CHvPropertyCtl::OnKeyCommand(UINT vk) {
             }
             return OpenEditor();
         case VK_F2:
-        case VK_F4: return OpenEditor();
-        default: break;
+        case VK_F4:
+            return OpenEditor();
+        default:
+            break;
     }
     return item && item->control && item->control->OnKey(vk);
 }
@@ -773,7 +784,10 @@ void CHvPropertyCtl::OnLButtonDown(POINT pt, bool doubleClick) {
         if (doubleClick) return;
     }
     if (!item->control || (item->state & HVPI_DISABLED)) return;
-    if (!item->control->IsEditorOpen() && (wasCurrent || part == HVPC_HT_VALUE))
+    RECT cell = {};
+    GetValueRect(item, &cell);
+    if (!item->control->IsEditorOpen() && (part == HVPC_HT_VALUE || wasCurrent) &&
+        item->control->OpensOnClick(pt, cell))
         PostMessageW(m_hWnd, HVPC_MSG_OPENEDITOR, 0, reinterpret_cast<LPARAM>(item));
 }
 
@@ -858,7 +872,8 @@ LRESULT CHvPropertyCtl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
             CHvScrollWnd::WindowProc(hwnd, message, wParam, lParam);
             Layout();
             return 0;
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
@@ -875,7 +890,8 @@ LRESULT CHvPropertyCtl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
         case WM_KILLFOCUS:
             if (m_pCurrent) InvalidateItem(m_pCurrent);
             return 0;
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             if (OnKeyCommand(static_cast<UINT>(wParam))) return 0;
@@ -884,8 +900,10 @@ LRESULT CHvPropertyCtl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
             const wchar_t ch = static_cast<wchar_t>(wParam);
             if (ch < L' ') return 0;
             // Typing over an editable row starts its editor with the typed character.
-            CHvPCCH_Default* text = m_pCurrent ? dynamic_cast<CHvPCCH_Default*>(m_pCurrent->control) : nullptr;
-            const bool typable = text && !dynamic_cast<CHvPCCH_List*>(text) && !dynamic_cast<CHvPCCH_Color*>(text);
+            CHvPCCH_Default* text =
+                m_pCurrent ? dynamic_cast<CHvPCCH_Default*>(m_pCurrent->control) : nullptr;
+            const bool typable =
+                text && !dynamic_cast<CHvPCCH_List*>(text) && !dynamic_cast<CHvPCCH_Color*>(text);
             if (typable && !(m_pCurrent->state & HVPI_DISABLED) && OpenEditor()) {
                 HWND focus = GetFocus();
                 if (focus && focus != hwnd) {
@@ -948,7 +966,8 @@ LRESULT CHvPropertyCtl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
         case HVPC_MSG_OPENEDITOR:
             if (!lParam || reinterpret_cast<HVPROPITEM*>(lParam) == m_pCurrent) OpenEditor();
             return 0;
-        default: break;
+        default:
+            break;
     }
     return CHvScrollWnd::WindowProc(hwnd, message, wParam, lParam);
 }
@@ -989,8 +1008,8 @@ HVPROPITEM* HvPropertyCtl_FindItem(CHvPropertyCtl* ctl, HVPROPITEM* parent, int6
     return ctl ? ctl->FindItem(parent, id) : nullptr;
 }
 
-CHvPropertyCtlControlHandler* HvPropertyCtl_FindItemHandler(CHvPropertyCtl* ctl, HVPROPITEM* after, int64_t id,
-                                                            int n) {
+CHvPropertyCtlControlHandler* HvPropertyCtl_FindItemHandler(CHvPropertyCtl* ctl, HVPROPITEM* after,
+                                                            int64_t id, int n) {
     HVPROPITEM* item = ctl ? ctl->FindNth(after, id, n) : nullptr;
     return item ? item->control : nullptr;
 }

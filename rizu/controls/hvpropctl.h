@@ -20,7 +20,8 @@ typedef CHvPropertyCtlStyleHandler* (*PFNHVPCSTYLEFACTORY)();
 typedef CHvPropertyCtlControlHandler* (*PFNHVPCCONTROLFACTORY)();
 // A committed value: (control, the item whose entry carries the callback, the changed row, change kind, the
 // control's user data).
-typedef void (*PFNHVPCAPPLY)(CHvPropertyCtl* ctl, HVPROPITEM* owner, HVPROPITEM* changed, int kind, void* user);
+typedef void (*PFNHVPCAPPLY)(CHvPropertyCtl* ctl, HVPROPITEM* owner, HVPROPITEM* changed, int kind,
+                             void* user);
 // Fill an item (and its rows) from the caller's data.
 typedef void (*PFNHVPCUPDATE)(CHvPropertyCtl* ctl, HVPROPITEM* item);
 
@@ -76,10 +77,11 @@ struct HVPROPITEM {
 #define HVPC_CREATE_EXSTYLEMASK 0x0000FFFF // low bits: extended window style
 
 // Messages.
-#define HVPC_MSG_EDITDONE (WM_USER + 10) // posted by an in-place editor that finished
-#define HVPC_MSG_SELECT (WM_USER + 11)   // lParam an item: select it; 0: close the in-place editor
+#define HVPC_MSG_EDITDONE (WM_USER + 10)   // posted by an in-place editor that finished
+#define HVPC_MSG_SELECT (WM_USER + 11)     // lParam an item: select it; 0: close the in-place editor
 #define HVPC_MSG_OPENEDITOR (WM_USER + 12) // lParam the current item (or 0): open its in-place editor
-// HVPC_MSG_EDITDONE: wParam nonzero cancels the value; lParam 1 / -1 edits the next / previous row afterwards.
+// HVPC_MSG_EDITDONE: wParam nonzero cancels the value; lParam 1 / -1 edits the next / previous row
+// afterwards.
 
 // WM_NOTIFY codes sent to the owner (NMHVPROPCTL).
 #define HVPCN_SELCHANGED 1
@@ -248,5 +250,5 @@ void HvPropertyCtl_RefreshItems(CHvPropertyCtl* ctl);
 HVPROPITEM* HvPropertyCtl_FindItem(CHvPropertyCtl* ctl, HVPROPITEM* parent, int64_t id, int flag);
 // The control handler of the n-th (from 1) item with that id after the given item (null: from the start),
 // staying inside that item's group.
-CHvPropertyCtlControlHandler* HvPropertyCtl_FindItemHandler(CHvPropertyCtl* ctl, HVPROPITEM* after, int64_t id,
-                                                            int n);
+CHvPropertyCtlControlHandler* HvPropertyCtl_FindItemHandler(CHvPropertyCtl* ctl, HVPROPITEM* after,
+                                                            int64_t id, int n);

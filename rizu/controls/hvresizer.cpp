@@ -41,14 +41,16 @@ void CHvResizer::Apply(HWND parent, int width, int height) {
         if (r.bottom < r.top) r.bottom = r.top;
         const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
         if (batch)
-            batch = DeferWindowPos(batch, control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
+            batch = DeferWindowPos(batch, control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                   flags);
         else
             SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
     }
     if (batch) EndDeferWindowPos(batch);
     for (int i = 0; i < m_nCount; ++i)
         if (m_pEntries[i].row.options & HVRS_O_REDRAW)
-            if (HWND control = GetDlgItem(parent, m_pEntries[i].row.id)) InvalidateRect(control, nullptr, TRUE);
+            if (HWND control = GetDlgItem(parent, m_pEntries[i].row.id))
+                InvalidateRect(control, nullptr, TRUE);
 }
 
 int CHvResizer::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void*, HWND dialog) {

@@ -1,6 +1,7 @@
-// CHvResizer: keeps the controls of a resizable dialog (or control) in place when it is resized. Each control's
-// four edges are anchored to the parent: an anchor is the share, in percent, of the parent's growth that the
-// edge follows: 0 keeps its distance from the left or top, 100 from the right or bottom, 50 stays centred.
+// CHvResizer: keeps the controls of a resizable dialog (or control) in place when it is resized. Each
+// control's four edges are anchored to the parent: an anchor is the share, in percent, of the parent's growth
+// that the edge follows: 0 keeps its distance from the left or top, 100 from the right or bottom, 50 stays
+// centred.
 #pragma once
 
 #include <windows.h>

@@ -118,7 +118,9 @@ int CHvUIEditSpinControl::HandleMessage(HWND dialog, UINT message, WPARAM wParam
     *change = HVUIC_CHANGE_NONE;
     if (message == WM_COMMAND && LOWORD(wParam) == m_nId) {
         switch (HIWORD(wParam)) {
-            case EN_SETFOCUS: m_fTyping = FALSE; break;
+            case EN_SETFOCUS:
+                m_fTyping = FALSE;
+                break;
             case EN_KILLFOCUS:
                 if (ReadControl(dialog) || m_fTyping) *change = HVUIC_CHANGE_COMMITTED;
                 m_fTyping = FALSE;
@@ -137,7 +139,8 @@ int CHvUIEditSpinControl::HandleMessage(HWND dialog, UINT message, WPARAM wParam
                     *change = HVUIC_CHANGE_EDITING;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         if (result) *result = 0;
         return 1;

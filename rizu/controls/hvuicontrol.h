@@ -51,8 +51,8 @@ public:
     uint32_t m_dwFlags;
 };
 
-// A number shown in an edit with a spinner beside it. The spinner is the common controls' up-down control: each
-// of its steps moves the value by the line step (page step with Shift held).
+// A number shown in an edit with a spinner beside it. The spinner is the common controls' up-down control:
+// each of its steps moves the value by the line step (page step with Shift held).
 class CHvUIEditSpinControl : public CHvUIControl {
 public:
     CHvUIEditSpinControl(UINT editId, UINT spinId, double value = 0);
@@ -70,9 +70,7 @@ public:
     void UpdateControl(HWND dialog, BOOL initial) override;
     BOOL ReadControl(HWND dialog) override;
     int GetWindowCount() override { return 2; }
-    HWND GetWindow(HWND dialog, int index) override {
-        return GetDlgItem(dialog, index ? m_nSpinId : m_nId);
-    }
+    HWND GetWindow(HWND dialog, int index) override { return GetDlgItem(dialog, index ? m_nSpinId : m_nId); }
     // Moves the value by a number of steps (line steps, or page steps), as the spinner does; true when it
     // changed.
     BOOL Step(HWND dialog, int steps, BOOL page);
@@ -99,8 +97,8 @@ private:
     BOOL m_fSettingText = FALSE;
 };
 
-// A colour shown as a swatch button; clicking it opens the colour picker. Change code 3 when the user picked a
-// new colour.
+// A colour shown as a swatch button; clicking it opens the colour picker. Change code 3 when the user picked
+// a new colour.
 class CHvUIColorControl : public CHvUIControl {
 public:
     explicit CHvUIColorControl(UINT id) : CHvUIControl(id) {}

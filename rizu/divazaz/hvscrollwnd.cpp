@@ -71,18 +71,25 @@ int CHvScroller::SetPos(int position, BOOL redraw) {
 int CHvScroller::TargetFromBar(int code, const SCROLLINFO& bar) const {
     const int barLast = bar.nMax - (bar.nPage >= 2 ? static_cast<int>(bar.nPage) - 1 : 0);
     switch (code) {
-        case SB_LINEUP: return bar.nPos - m_nLine;
-        case SB_LINEDOWN: return bar.nPos + m_nLine;
-        case SB_PAGEUP: return bar.nPos - m_nPageStep;
-        case SB_PAGEDOWN: return bar.nPos + m_nPageStep;
-        case SB_TOP: return bar.nMin;
-        case SB_BOTTOM: return bar.nMax;
+        case SB_LINEUP:
+            return bar.nPos - m_nLine;
+        case SB_LINEDOWN:
+            return bar.nPos + m_nLine;
+        case SB_PAGEUP:
+            return bar.nPos - m_nPageStep;
+        case SB_PAGEDOWN:
+            return bar.nPos + m_nPageStep;
+        case SB_TOP:
+            return bar.nMin;
+        case SB_BOTTOM:
+            return bar.nMax;
         case SB_THUMBPOSITION:
         case SB_THUMBTRACK:
             if (bar.nTrackPos >= barLast) return bar.nMax;
             if (bar.nTrackPos < bar.nMin + m_nGranularity) return bar.nMin;
             return SnapDown(bar.nTrackPos);
-        default: return bar.nPos;
+        default:
+            return bar.nPos;
     }
 }
 
@@ -194,7 +201,8 @@ LRESULT CHvScrollWnd::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             if (lines) m_vert.ScrollLines(lines);
             return 0;
         }
-        default: return DefWindowProcW(hwnd, message, wParam, lParam);
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

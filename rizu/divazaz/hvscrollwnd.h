@@ -1,6 +1,6 @@
-// Scrolling windows: a CHvScrollWnd owns one CHvScroller per scroll bar and keeps the window's standard scroll
-// bars in step with the content size its derived class reports. A scroller reaches its window through the
-// small CHvScrollParent interface; the window hears of both hooks as messages, so that a derived window
+// Scrolling windows: a CHvScrollWnd owns one CHvScroller per scroll bar and keeps the window's standard
+// scroll bars in step with the content size its derived class reports. A scroller reaches its window through
+// the small CHvScrollParent interface; the window hears of both hooks as messages, so that a derived window
 // procedure can adjust a position before it is set (HVSCROLL_MSG_SETSCROLLINFO) and react after the content
 // scrolled (HVSCROLL_MSG_SCROLLED).
 #pragma once
@@ -45,7 +45,9 @@ public:
     void ScrollLines(int lines);
     void ScrollBy(int delta, BOOL update);
     int GetMaxPos() const;
-    int SnapDown(int value) const { return m_nGranularity > 1 ? m_nGranularity * (value / m_nGranularity) : value; }
+    int SnapDown(int value) const {
+        return m_nGranularity > 1 ? m_nGranularity * (value / m_nGranularity) : value;
+    }
     void SetDisableNoScroll(int flag);
 
     int m_nMax;
@@ -98,10 +100,12 @@ public:
     void GetVertScrollInfo(int* minimum, int* last, int* page, int* pos) const;
     int SetHorzPos(int pos, BOOL redraw) { return m_horz.SetPos(pos, redraw); }
     int SetVertPos(int pos, BOOL redraw) { return m_vert.SetPos(pos, redraw); }
-    void SetHorzRange(int minimum, int maximum, int page, int line, int pageStep, int granularity, BOOL redraw) {
+    void SetHorzRange(int minimum, int maximum, int page, int line, int pageStep, int granularity,
+                      BOOL redraw) {
         m_horz.SetRange(minimum, maximum, page, line, pageStep, granularity, redraw);
     }
-    void SetVertRange(int minimum, int maximum, int page, int line, int pageStep, int granularity, BOOL redraw) {
+    void SetVertRange(int minimum, int maximum, int page, int line, int pageStep, int granularity,
+                      BOOL redraw) {
         m_vert.SetRange(minimum, maximum, page, line, pageStep, granularity, redraw);
     }
     void ResetHorzScroller(int value);
