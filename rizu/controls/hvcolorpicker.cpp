@@ -194,6 +194,9 @@ void CHvColorPicker::Paint(HDC dc) {
     BitBlt(dc, m_rcField.left, m_rcField.top, kField, kField, memory, 0, 0, SRCCOPY);
     SelectObject(memory, old);
     DeleteDC(memory);
+    // The strip's surroundings, where the hue marker was drawn before.
+    HvPropertyCtl_FillRect(dc, {m_rcHue.left - 8, m_rcHue.top - 6, m_rcHue.right + 8, m_rcHue.bottom + 6},
+                           GetSysColor(COLOR_BTNFACE));
     // The hue strip: red at the top and the bottom.
     for (int y = 0; y < kField; ++y) {
         BYTE r, g, b;
