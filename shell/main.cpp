@@ -1,3 +1,4 @@
+#include "shell/appflags.h"
 #include "shell/craleapp.h"
 #include "shell/mainframe.h"
 
@@ -20,6 +21,7 @@ LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* info) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     SetUnhandledExceptionFilter(OnUnhandled);
+    HvApp_SetUIThreadId(GetCurrentThreadId());
     HvApp_EnableLowFragmentationHeap();
     HRESULT hr;
     shell::CHvCraleApp* app = shell::App_Start(instance, &hr);

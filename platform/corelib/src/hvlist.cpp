@@ -154,6 +154,12 @@ HRESULT HvList_DeleteList(tHVLIST* list, int first, int count, int flag) {
     return S_OK;
 }
 
+HRESULT HvList_ReserveItems(tHVLIST* list, int count) {
+    if (!Exists(list) || count < 0) return E_INVALIDARG;
+    ListGuard guard(list);
+    return Reserve(list, count);
+}
+
 HRESULT HvList_ArrayForceItemCount(tHVLIST* list, int count, int) {
     if (!Exists(list) || count < 0) return E_INVALIDARG;
     ListGuard guard(list);
@@ -280,6 +286,10 @@ int HvList_FindItemRange(const tHVLIST* list, const void* item, int first, int c
     for (int i = first; i < end; ++i)
         if (std::memcmp(list->pItems + Bytes(list, i), item, list->cbItem) == 0) return i;
     return -1;
+}
+
+int HvList_FindSpecificItemRange(const tHVLIST* list, const void* item, int first, int count) {
+    return HvList_FindItemRange(list, item, first, count);
 }
 
 void HvList_SetThreadOwner(tHVLIST* list, DWORD threadId) {

@@ -40,6 +40,9 @@ HVCORE_FN(HRESULT) HvList_InsertList(tHVLIST* list, int index, const void* items
 // Removes count items from first (count -1: to the end). Flag HVLIST_DELETE_COMPACT then lets the list
 // release spare room (count 0 only compacts).
 HVCORE_FN(HRESULT) HvList_DeleteList(tHVLIST* list, int first, int count, int flag);
+// Makes room for at least `count` items without changing the count. Items past the count up to the
+// capacity may be written; a later HvList_ArrayForceItemCount that grows the count keeps what they hold.
+HVCORE_FN(HRESULT) HvList_ReserveItems(tHVLIST* list, int count);
 // Sets the count, growing zero-filled or cutting.
 HVCORE_FN(HRESULT) HvList_ArrayForceItemCount(tHVLIST* list, int count, int flag);
 // Appends one zero-filled item and returns it, or null when memory is short.
@@ -61,6 +64,8 @@ HvList_FindSortedInsertIndexRange(const tHVLIST* list, const void* key, int firs
                                   PFNHVLISTCOMPARE compare, void* context);
 // Linear search for an item whose bytes equal key.
 HVCORE_FN(int) HvList_FindItemRange(const tHVLIST* list, const void* item, int first, int count);
+// The same search under the name the model's callers use (an item pointer of a pointer list, an id).
+HVCORE_FN(int) HvList_FindSpecificItemRange(const tHVLIST* list, const void* item, int first, int count);
 HVCORE_FN(void) HvList_SetThreadOwner(tHVLIST* list, DWORD threadId);
 HVCORE_FN(void) HvList_Lock(tHVLIST* list);
 HVCORE_FN(void) HvList_Unlock(tHVLIST* list);

@@ -1,0 +1,68 @@
+// Automation interfaces of tracks and of the video bus: how parameter automation is written and read.
+#pragma once
+#include <stdint.h>
+
+struct HVPROJECT;
+struct HVTRACK;
+struct tHVENVELOPESET;
+
+class CAutomationInterface {
+public:
+    // Slot 0: write sub-mode (0 touch, 1 latch); slot 1: adjustment (0 level, 1 trim); slot 2: automation
+    // mode (0 off, 1 read, 2 write).
+    virtual void SetWriteMode(int mode) { writeMode_ = mode; }
+    virtual void SetAdjustment(int adjustment) { adjustment_ = adjustment; }
+    virtual void SetAutomationMode(int mode) { automationMode_ = mode; }
+    virtual ~CAutomationInterface() = default;
+
+    int GetWriteMode() const { return writeMode_; }
+    int GetAdjustment() const { return adjustment_; }
+    int GetAutomationMode() const { return automationMode_; }
+    // Media type of the owner: 2 audio, 3 video.
+    void SetKind(int kind) { kind_ = kind; }
+    int GetKind() const { return kind_; }
+
+private:
+    int writeMode_ = 0;
+    int adjustment_ = 0;
+    int automationMode_ = 1;
+    int kind_ = 0;
+};
+
+class CVideoBusAutomationInterface : public CAutomationInterface {
+public:
+    explicit CVideoBusAutomationInterface(HVPROJECT* project) : project_(project) {}
+    HVPROJECT* GetProject() const { return project_; }
+
+    // Allocated from the global heap and constructed in place; null when memory is short.
+    static CVideoBusAutomationInterface* Create(HVPROJECT* project);
+    static void Destroy(CVideoBusAutomationInterface* automation);
+
+private:
+    HVPROJECT* project_;
+};
+
+class CTrackAutomationInterface : public CAutomationInterface {
+public:
+    explicit CTrackAutomationInterface(HVTRACK* track) : track_(track) {}
+    HVTRACK* GetTrack() const { return track_; }
+
+    static CTrackAutomationInterface* Create(HVTRACK* track);
+    static void Destroy(CTrackAutomationInterface* automation);
+
+private:
+    HVTRACK* track_;
+};
+
+// Keyframe hosts expose keyframe rows of an object to the timeline; the model derives the track's host.
+class KeyframeHost {
+public:
+    virtual ~KeyframeHost() = default;
+    virtual void MakeCurrent() = 0;
+    virtual bool AreLanesShown() = 0;
+    virtual void SetLanesShown(bool shown) = 0;
+    virtual void OpenPanner(const void* screenRect) = 0;
+    virtual tHVENVELOPESET* GetEnvelopes() = 0;
+    virtual HVPROJECT* GetProject() = 0;
+    virtual bool IsSurroundPanned() = 0;
+};

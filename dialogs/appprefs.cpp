@@ -1,0 +1,70 @@
+#include "dialogs/appprefs.h"
+
+#include <cstring>
+
+namespace {
+
+void SetColor(float* c, float blue, float green, float red, float alpha) {
+    c[0] = blue, c[1] = green, c[2] = red, c[3] = alpha;
+}
+
+tHVAPPPREFS* MakeDefaults() {
+    static tHVAPPPREFS prefs;
+    AppPrefs_SetDefaults(&prefs);
+    return &prefs;
+}
+
+} // namespace
+
+void AppPrefs_SetDefaults(tHVAPPPREFS* p) {
+    std::memset(p, 0, sizeof(*p));
+    p->defaultTimeFormat = 0;
+    p->defaultSampleRate = 48000;
+    p->defaultBitDepth = 16;
+    p->defaultFrameRate = 30000.0 / 1001.0;
+    p->defaultTempo = 120.0;
+    p->minDefaultTempo = 30.0;
+    p->maxDefaultTempo = 400.0;
+    p->defaultTimeSignature = (4u << 16) | 4u;
+    p->defaultProjectKey = 57;
+    p->tickResolution = 24576;
+    p->defaultAudioTrackHeight = 68;
+    p->defaultVideoTrackHeight = 64;
+    p->aAutomationState = 2;
+    p->vAutomationState = 2;
+    p->defVidPixelFormat = 1;
+    p->defVidRenderWidth = 1920;
+    p->defVidRenderHeight = 1080;
+    p->defVidPixelAspect = 1.0;
+    p->defVidQualityA = 2;
+    p->defVidQualityB = 1;
+    SetColor(p->defVidColor0, 0, 0, 0, 1);
+    SetColor(p->defVidErrColor, 0, 0, 1, 1);
+    SetColor(p->defVidFadeTop, 0, 0, 0, 1);
+    SetColor(p->defVidFadeBottom, 1, 1, 1, 1);
+    p->ntDefVideoStillLength = 50000000;
+    p->enableDynamicVideoCaching = 1;
+    p->maxVideoRamBufferMB = 200;
+    p->defaultFieldOfView = 45.0;
+    p->resampleQuality = 1;
+    p->autoCrossfades = 1;
+    p->audioQuickFades = 1;
+    p->audioQuickFadeLength = 100000;
+    p->enableVideoQuickfade = 0;
+    p->videoQuickfadeSize = 1500000;
+    p->minProjectDisplayLength = 1200000000;
+    p->playPastEndOfProject = 20000000;
+    p->defEnvAudioASRType = 4;
+    p->defEnvVideoASRType = 1;
+    p->defaultMaintainAspect = 1;
+    p->normalizePeakLevel = 0.98855309465; // -0.1 dB
+    p->defaultEnvelopeCurve = 1;
+    SetColor(p->defEventBackground, 0, 0, 0, 0);
+    SetColor(p->defEventFadeFrom, 0, 0, 0, 1);
+    SetColor(p->defEventFadeTo, 0, 0, 0, 1);
+}
+
+tHVAPPPREFS* AppPrefs_Get() {
+    static tHVAPPPREFS* prefs = MakeDefaults();
+    return prefs;
+}

@@ -1,0 +1,91 @@
+// The preferences record: every user preference the program reads, with its default. The preference pages
+// and the settings store fill it; everything else reads it through AppPrefs_Get.
+#pragma once
+#include <stdint.h>
+
+struct tHVAPPPREFS {
+    // Ruler and time display of new projects.
+    int32_t defaultTimeFormat; // "Default Time Format"
+    int32_t defaultSampleRate; // "Default Sample Rate"
+    int32_t defaultBitDepth;
+    double defaultFrameRate; // "Default Frame Rate"
+    double defaultTempo;     // "Default Tempo" (BPM)
+    double minDefaultTempo;  // minDefaultTempo
+    double maxDefaultTempo;  // maxDefaultTempo
+    uint32_t
+        defaultTimeSignature;   // "Default Time Signature": beats in the high, note value in the low 16 bits
+    int32_t defaultProjectKey;  // "Default Project Key"
+    int64_t defaultRulerOffset; // "Default Ruler Offset"
+    uint32_t tickResolution;    // ticks per quarter note shown by the time display
+    // Tracks.
+    int32_t defaultAudioTrackHeight; // "Default Audio Track Height"
+    int32_t defaultVideoTrackHeight; // "Default Video Track Height"
+    int32_t videoTracksOnTop;
+    int32_t aShowAutomationCtrls;  // "A: Show automation ctrls"
+    int32_t aAutomationWriting;    // "A: Automation writing (0=touch 1=latch)"
+    int32_t aAutomationAdjustment; // "A: Automation adjustment (0=level 1=trim)"
+    int32_t aAutomationState;      // "A: Automation state (0=off 1=read 2=write)"
+    int32_t vShowAutomationCtrls;  // "V: Show automation ctrls"
+    int32_t vAutomationWriting;    // "V: Automation writing (0=touch 1=latch)"
+    int32_t vAutomationAdjustment; // "V: Automation adjustment (0=level 1=trim)"
+    int32_t vAutomationState;      // "V: Automation state (0=off 1=read 2=write)"
+    // Folders.
+    wchar_t recordPath[260];          // "Record Path"
+    wchar_t prerenderFolderPath[260]; // "Prerender Folder Path"
+    int32_t copyFoldersToProject;     // the switch that copies the two folders into new projects
+    // Video format defaults.
+    int32_t defVidPixelFormat;
+    int32_t defVidRenderWidth;  // "Def Vid Render Width"
+    int32_t defVidRenderHeight; // "Def Vid Render Height"
+    int32_t defVidFrameInfo[2];
+    double defVidPixelAspect;
+    uint64_t defVidFrameInfoExtra;
+    int32_t defVidRotation;
+    uint32_t defVidOptionSwitches; // bits 1 to 4 of a video format record's option bits
+    int32_t defVidQualityA, defVidQualityB;
+    float defVidColor0[4];   // blue, green, red, alpha
+    float defVidErrColor[4]; // "DefVidErrBlue", "DefVidErrGreen", "DefVidErrRed", "DefVidErrAlpha"
+    float defVidFadeTop[4];
+    float defVidFadeBottom[4];
+    int32_t defVidOptionA;
+    double defVidOptionB;
+    int32_t defVidOptionC, defVidOption1, defVidOption2, defVidFieldMode;
+    uint8_t defVidExtra[384];
+    int64_t ntDefVideoStillLength;     // "ntDefVideoStillLength"
+    int32_t enableDynamicVideoCaching; // "Enable Dynamic Video Caching"
+    int32_t maxVideoRamBufferMB;       // "cmbMaxVideoRamBuffer_64"
+    double defaultFieldOfView;         // "Default Field of View"
+    int32_t previewOption;
+    // Audio.
+    int32_t resampleQuality;
+    int32_t audioEngineOptions[3];
+    // Closing.
+    int32_t emptyClipboardOnClose; // "Empty Clipboard when closing projects"
+    // Editing and the update pass.
+    int32_t autoCrossfades;          // 10024
+    int32_t audioQuickFades;         // 10247
+    int64_t audioQuickFadeLength;    // 10248
+    int32_t enableVideoQuickfade;    // 10337 "Enable Video Quickfade"
+    int64_t videoQuickfadeSize;      // 10338 "Video Quickfade size"
+    int64_t minProjectDisplayLength; // 10074 "Min project display length"
+    int64_t playPastEndOfProject;    // 10104 "Play past end of project"
+    // New events.
+    int32_t defaultLoop;
+    int32_t defEnvAudioASRType;       // "eDefEnvAudioASRType": default fade curve of audio events
+    int32_t defEnvVideoASRType;       // "eDefEnvVideoASRType": default fade curve of video events
+    int32_t defaultTimestretchMethod; // "Default Timestretch Method"
+    int32_t defaultTimestretchMode1;  // "Default Timestretch Mode 1"
+    int32_t defaultTimestretchMode2;  // "Default Timestretch Mode 2"
+    int32_t defaultLockToStretch;
+    int32_t defaultMaintainAspect;
+    double normalizePeakLevel; // linear fraction of full scale
+    int32_t defaultEnvelopeCurve;
+    float defEventBackground[4];
+    float defEventFadeFrom[4];
+    float defEventFadeTo[4];
+};
+
+// The program's preferences record (defaults until the settings store is read).
+tHVAPPPREFS* AppPrefs_Get();
+// Fills a record with the built-in defaults.
+void AppPrefs_SetDefaults(tHVAPPPREFS* prefs);

@@ -1,0 +1,178 @@
+#include "media/mpool/mediapool.h"
+
+#include "hvcore/hvmem.h"
+#include "hvcore/hvresult.h"
+
+#include <new>
+
+namespace {
+
+class PoolGuard {
+public:
+    explicit PoolGuard(const MediaPool* pool) : lock_(pool ? pool->lock : nullptr) {
+        if (lock_) EnterCriticalSection(lock_);
+    }
+    ~PoolGuard() {
+        if (lock_) LeaveCriticalSection(lock_);
+    }
+    PoolGuard(const PoolGuard&) = delete;
+    PoolGuard& operator=(const PoolGuard&) = delete;
+
+private:
+    CRITICAL_SECTION* lock_;
+};
+
+MediaPoolNode** Nodes(const MediaPool* pool) {
+    return reinterpret_cast<MediaPoolNode**>(pool->nodes.pItems);
+}
+
+int FindPath(const MediaPool* pool, const wchar_t* path) {
+    if (!pool->valid || !path) return -1;
+    for (int i = 0; i < pool->nodes.nItems; ++i)
+        if (lstrcmpiW(Nodes(pool)[i]->media->path, path) == 0) return i;
+    return -1;
+}
+
+void RemoveAt(MediaPool* pool, int index) {
+    MediaPoolNode* node = Nodes(pool)[index];
+    HvList_DeleteList(&pool->nodes, index, 1, 0);
+    HVMEDIA::Release(node->media);
+    HvMem_Free(node);
+}
+
+// Drops one reference of node `index`; a project pool lets the node go at 0, the program-wide pool keeps it
+// cached until it is purged.
+int Release(MediaPool* pool, int index) {
+    MediaPoolNode* node = Nodes(pool)[index];
+    if (node->refCount > 0) --node->refCount;
+    if (node->media->useCount > 0) --node->media->useCount;
+    int left = node->refCount;
+    if (left == 0 && !pool->isGlobal) RemoveAt(pool, index);
+    return left;
+}
+
+MediaPool* g_global = nullptr;
+INIT_ONCE g_globalOnce = INIT_ONCE_STATIC_INIT;
+
+BOOL CALLBACK CreateGlobal(PINIT_ONCE, PVOID, PVOID*) {
+    auto* pool = static_cast<MediaPool*>(HvMem_AllocZ(sizeof(MediaPool)));
+    if (pool && SUCCEEDED(MediaPool_InitForProject(pool, nullptr))) {
+        pool->isGlobal = 1;
+        g_global = pool;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+HRESULT MediaPool_InitForProject(MediaPool* pool, HVPROJECT* owner) {
+    if (!pool) return E_POINTER;
+    HRESULT hr = HvList_CreatePtrList(&pool->nodes, 16, 16);
+    if (FAILED(hr)) return hr;
+    pool->lock = static_cast<CRITICAL_SECTION*>(HvMem_AllocZ(sizeof(CRITICAL_SECTION)));
+    if (!pool->lock) {
+        HvList_Destroy(&pool->nodes);
+        return E_OUTOFMEMORY;
+    }
+    InitializeCriticalSection(pool->lock);
+    pool->owner = owner;
+    pool->valid = 1;
+    return S_OK;
+}
+
+void MediaPool_Destroy(MediaPool* pool) {
+    if (!pool || !pool->valid) return;
+    {
+        PoolGuard guard(pool);
+        while (pool->nodes.nItems > 0) RemoveAt(pool, pool->nodes.nItems - 1);
+        HvList_Destroy(&pool->nodes);
+        pool->valid = 0;
+    }
+    DeleteCriticalSection(pool->lock);
+    HvMem_Free(pool->lock);
+    pool->lock = nullptr;
+}
+
+MediaPool* MediaPool_GetGlobal() {
+    InitOnceExecuteOnce(&g_globalOnce, CreateGlobal, nullptr, nullptr);
+    return g_global;
+}
+
+HRESULT MediaPool_InsertMedia(MediaPool* pool, HVMEDIA* media) {
+    if (!pool || !pool->valid || !media) return E_INVALIDARG;
+    PoolGuard guard(pool);
+    if (FindPath(pool, media->path) >= 0) return S_OK;
+    auto* node = static_cast<MediaPoolNode*>(HvMem_AllocZ(sizeof(MediaPoolNode)));
+    if (!node) return E_OUTOFMEMORY;
+    node->media = media;
+    HRESULT hr = HvList_InsertList(&pool->nodes, -1, &node, 1);
+    if (FAILED(hr)) {
+        HvMem_Free(node);
+        return hr;
+    }
+    HVMEDIA::AddRef(media);
+    media->flags |= HVMEDIA_F_PROPSCHANGED;
+    return S_OK;
+}
+
+int MediaPool_AddMediaRef(MediaPool* pool, HVMEDIA* media, int) {
+    if (!pool || !media) return -1;
+    PoolGuard guard(pool);
+    int at = FindPath(pool, media->path);
+    if (at < 0) return -1;
+    MediaPoolNode* node = Nodes(pool)[at];
+    ++media->useCount;
+    media->flags |= HVMEDIA_F_REFERENCED;
+    return ++node->refCount;
+}
+
+HRESULT MediaPool_ReleaseMedia(MediaPool* pool, HVMEDIA* media, int keepOpen, int* outCount,
+                               int withSources) {
+    if (!media) return E_INVALIDARG;
+    return MediaPool_ReleasePath(pool, media->path, keepOpen, outCount, withSources);
+}
+
+HRESULT MediaPool_ReleasePath(MediaPool* pool, const wchar_t* path, int, int* outCount, int) {
+    if (!pool || !path) return E_INVALIDARG;
+    PoolGuard guard(pool);
+    int at = FindPath(pool, path);
+    if (at < 0) return HV_E_NOTFOUND;
+    int left = Release(pool, at);
+    if (outCount) *outCount = left;
+    return S_OK;
+}
+
+int MediaPool_GetMediaRefCount(MediaPool* pool, const HVMEDIA* media) {
+    if (!pool || !media) return -1;
+    PoolGuard guard(pool);
+    int at = FindPath(pool, media->path);
+    return at < 0 ? -1 : Nodes(pool)[at]->refCount;
+}
+
+void MediaPool_RemoveUnused(MediaPool* pool) {
+    if (!pool || !pool->valid) return;
+    PoolGuard guard(pool);
+    for (int i = pool->nodes.nItems - 1; i >= 0; --i)
+        if (Nodes(pool)[i]->refCount == 0) RemoveAt(pool, i);
+}
+
+int MediaPool_GetNodeCount(const MediaPool* pool) {
+    return pool && pool->valid ? pool->nodes.nItems : 0;
+}
+
+MediaPoolNode* MediaPool_GetNode(const MediaPool* pool, int index) {
+    if (!pool || !pool->valid || index < 0 || index >= pool->nodes.nItems) return nullptr;
+    return Nodes(pool)[index];
+}
+
+int MediaPoolNode_GetRefCount(const MediaPool*, const MediaPoolNode* node) {
+    return node ? node->refCount : -1;
+}
+
+int MediaPool_ReleaseNode(MediaPool* pool, MediaPoolNode* node) {
+    if (!pool || !node) return E_INVALIDARG;
+    PoolGuard guard(pool);
+    int at = HvList_FindItemRange(&pool->nodes, &node, 0, -1);
+    if (at < 0) return HV_E_NOTFOUND;
+    return Release(pool, at);
+}

@@ -1,0 +1,48 @@
+// Media pools: media by path with a reference count per node. One pool per project, embedded in the
+// project record, and one program-wide pool that caches every opened media.
+#pragma once
+#include "media/mpool/media.h"
+
+struct HVPROJECT;
+
+struct MediaPoolNode {
+    HVMEDIA* media; // one object reference held by the node
+    int32_t refCount;
+    int32_t reserved;
+};
+
+struct MediaPool {
+    int32_t valid;
+    int32_t isGlobal;
+    HVPROJECT* owner; // null for the program-wide pool
+    tHVLIST nodes;    // MediaPoolNode* in insertion order
+    CRITICAL_SECTION* lock;
+};
+
+// Sets a zeroed pool up for a project (null for the program-wide pool).
+HRESULT MediaPool_InitForProject(MediaPool* pool, HVPROJECT* owner);
+// Releases every node and the pool's storage.
+void MediaPool_Destroy(MediaPool* pool);
+// The program-wide pool, created on first use.
+MediaPool* MediaPool_GetGlobal();
+
+// Inserts a media object keyed by its path with a reference count of 0; an entry of the same path
+// (HV_E_ALREADYPRESENT) counts as success.
+HRESULT MediaPool_InsertMedia(MediaPool* pool, HVMEDIA* media);
+// One more reference to the node of the media's path: the node's new count, -1 when the path is not pooled.
+int MediaPool_AddMediaRef(MediaPool* pool, HVMEDIA* media, int withSources);
+// Drops one reference; at 0 a project pool removes the node. E_INVALIDARG for a null media, HV_E_NOTFOUND
+// when the media is not in the pool.
+HRESULT MediaPool_ReleaseMedia(MediaPool* pool, HVMEDIA* media, int keepOpen, int* outCount, int withSources);
+// The same by path (compared without regard to case).
+HRESULT MediaPool_ReleasePath(MediaPool* pool, const wchar_t* path, int keepOpen, int* outCount,
+                              int withSources);
+// The pool's count for a media, -1 when absent.
+int MediaPool_GetMediaRefCount(MediaPool* pool, const HVMEDIA* media);
+// Removes every node whose count is 0.
+void MediaPool_RemoveUnused(MediaPool* pool);
+int MediaPool_GetNodeCount(const MediaPool* pool);
+MediaPoolNode* MediaPool_GetNode(const MediaPool* pool, int index);
+int MediaPoolNode_GetRefCount(const MediaPool* pool, const MediaPoolNode* node);
+// Drops one reference of a node; returns the remaining count (the node goes at 0), negative on failure.
+int MediaPool_ReleaseNode(MediaPool* pool, MediaPoolNode* node);

@@ -1,0 +1,204 @@
+#include "hvcore/hvmem.h"
+#include "media/mpool/metadata.h"
+#include "project/eventprops.h"
+#include "project/events.h"
+#include "project/project.h"
+#include "project/projectaccess.h"
+#include "project/segments.h"
+#include "project/takes.h"
+#include "project/track.h"
+#include "shell/appflags.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+
+namespace {
+
+HVEVENT** Items(const HVTRACK* track) {
+    return reinterpret_cast<HVEVENT**>(track->events->pItems);
+}
+
+int64_t EndOf(const HVEVENT* e) {
+    return e->start + e->length;
+}
+
+// Parses "$track$event" (both 1-based): false when the text is not of that form.
+bool ParsePositions(const wchar_t* text, long* track, long* event) {
+    if (text[0] != L'$') return false;
+    wchar_t part[40];
+    wcsncpy(part, text + 1, 39);
+    part[39] = 0;
+    wchar_t* second = wcschr(part, L'$');
+    if (!second) return false;
+    *second++ = 0;
+    wchar_t* end = nullptr;
+    *track = wcstol(part, &end, 10);
+    if (end == part) return false;
+    *event = wcstol(second, &end, 10);
+    return end != second;
+}
+
+} // namespace
+
+int Event_ReleaseContents(HVPROJECT* project, HVTRACK* track, HVEVENT* event) {
+    if (!event) return 0;
+    ProjectLockHold hold(project, 1);
+    bool tearDown = (HvApp_GetFlags() & (HVAPPF_UNDORUN | HVAPPF_UNDOROLLBACK)) != 0;
+    if (event->groupCount > 0) {
+        if (tearDown)
+            event->groupCount = 0;
+        else
+            Project_RemoveEventFromGroups(project, event, 1);
+    }
+    Event_UnlinkSync(project, event, tearDown ? 1 : 0);
+    if (event->extent && event->extent->callback) event->extent->callback(event);
+    if (event->mediaType == 3) event->video.keptReader = nullptr;
+
+    HvEnvelopeSet_RemoveAll(&event->envelopes);
+    // Every take goes, last first: those of the list, then an active take kept outside it.
+    while (event->takes && event->takes->nItems > 0) {
+        int before = event->takes->nItems;
+        Project_DeleteTake(project, event, reinterpret_cast<HVTAKE**>(event->takes->pItems)[before - 1]);
+        if (event->takes && event->takes->nItems == before) break;
+    }
+    if (event->activeTake) Project_DeleteTake(project, event, event->activeTake);
+    if (event->takes) {
+        HvList_Destroy(event->takes);
+        HvMem_Free(event->takes);
+        event->takes = nullptr;
+    }
+    Metadata_Destroy(event->metadata);
+    event->metadata = nullptr;
+    if (event->mediaType == 2) {
+        if (track && track->engineReady) InterlockedIncrement(&track->streamSuspendCount);
+        event->audio.fxGraph = nullptr;
+        if (track && track->engineReady) InterlockedDecrement(&track->streamSuspendCount);
+    } else if (event->mediaType == 3) {
+        for (void*& chain : event->video.fxChains) {
+            HvMem_Free(chain);
+            chain = nullptr;
+        }
+        HvMem_Free(event->video.motion);
+        HvMem_Free(event->video.panCrop);
+        event->video.motion = event->video.panCrop = nullptr;
+        HvEnvelopeSet_RemoveAll(&event->video.transitionIn);
+        HvEnvelopeSet_RemoveAll(&event->video.transitionOut);
+    }
+    if (event->tag == HVEVENT_KIND) Event_SetName(project, track, event, nullptr);
+    return 0;
+}
+
+HRESULT Event_Duplicate(HVEVENT* source, HVEVENT** outEvent, HVTRACK* targetTrack, int64_t start) {
+    if (outEvent) *outEvent = nullptr;
+    if (!source || !targetTrack) return E_POINTER;
+    if (source->mediaType != targetTrack->mediaType) return E_FAIL;
+    HVPROJECT* project = Event_GetProject(source);
+    if (!project) project = targetTrack->project;
+    ProjectLockHold hold(project, 1);
+    HVEVENT* copy = nullptr;
+    HRESULT hr = Project_InsertNewEvent(&copy, project, targetTrack, source->mediaType, source->start,
+                                        source->name, source->length);
+    if (FAILED(hr)) return hr;
+    copy->length = source->length;
+    copy->envelopes.ownerLength = source->length;
+    copy->flags = source->flags;
+    copy->playbackRate = source->playbackRate;
+    copy->anchorOffset = source->anchorOffset;
+    copy->persistedWord = source->persistedWord;
+    copy->fades = source->fades;
+    copy->audio = source->audio;
+    copy->audio.fxGraph = nullptr;
+    if (copy->mediaType == 3) {
+        copy->video.videoSwitches = source->video.videoSwitches;
+        std::copy(&source->video.colors[0][0], &source->video.colors[0][0] + 12, &copy->video.colors[0][0]);
+        copy->video.undersampleRate = source->video.undersampleRate;
+    }
+    for (int i = 0; i < Event_GetTakeCount(source) && SUCCEEDED(hr); ++i) {
+        HVTAKE* take = Event_GetTake(source, i);
+        if (take && take->media)
+            hr = Project_AddTake(project, copy, take->media, take, 1, take == source->activeTake);
+    }
+    if (source->envelopes.envelopes) {
+        for (int i = 0; i < source->envelopes.envelopes->nItems; ++i) {
+            const tHVENVELOPE* e = reinterpret_cast<tHVENVELOPE**>(source->envelopes.envelopes->pItems)[i];
+            HvEnvelopeSet_AddNew(&copy->envelopes, copy->start, copy->length, e->minimum, e->maximum,
+                                 e->neutral, e->type, e->points.nItems,
+                                 reinterpret_cast<const tHVENVELOPE_PT*>(e->points.pItems));
+        }
+    }
+    copy->id = Project_NewEventId(project, copy->mediaType);
+    copy->groupCount = 0;
+    copy->changeCount = 1;
+    Event_SetStart(project, copy, start, nullptr, 0);
+    if (outEvent) *outEvent = copy;
+    return hr;
+}
+
+HVEVENT* Project_FindEventByName(HVPROJECT* project, const wchar_t* text) {
+    if (!project || !text) return nullptr;
+    long trackPos = 0, eventPos = 0;
+    if (text[0] == L'$') {
+        if (!ParsePositions(text, &trackPos, &eventPos)) return nullptr;
+        HVTRACK* track = Project_GetTrack(project, static_cast<int>(trackPos) - 1);
+        return track ? Track_GetEvent(track, static_cast<int>(eventPos) - 1) : nullptr;
+    }
+    for (int t = 0; t < Project_GetTrackCount(project); ++t) {
+        HVTRACK* track = Project_GetTrack(project, t);
+        for (int i = 0; i < Track_GetEventCount(track); ++i) {
+            HVEVENT* event = Track_GetEvent(track, i);
+            if (event->name && lstrcmpiW(event->name, text) == 0) return event;
+        }
+    }
+    return nullptr;
+}
+
+HVEVENT* Event_FindPrevious(HVEVENT* event) {
+    if (!event || !event->track) return nullptr;
+    HVTRACK* track = event->track;
+    HVEVENT* best = nullptr;
+    int64_t ownEnd = EndOf(event);
+    for (int i = 0; i < track->events->nItems; ++i) {
+        HVEVENT* other = Items(track)[i];
+        if (other == event) break;
+        int64_t end = EndOf(other);
+        if (end > 0 && end < ownEnd && (!best || end > EndOf(best))) best = other;
+    }
+    return best;
+}
+
+HVEVENT* Event_FindNext(HVEVENT* event) {
+    if (!event || !event->track) return nullptr;
+    HVTRACK* track = event->track;
+    bool after = false;
+    for (int i = 0; i < track->events->nItems; ++i) {
+        HVEVENT* other = Items(track)[i];
+        if (other == event) {
+            after = true;
+            continue;
+        }
+        if (after && Event_FindPrevious(other) == event) return other;
+    }
+    return nullptr;
+}
+
+void EventList_SortByTrack(tHVLIST* list, int ascending) {
+    if (!list) return;
+    auto compare = [](void* context, const void* a, const void* b) -> int {
+        const HVEVENT* x = *static_cast<HVEVENT* const*>(a);
+        const HVEVENT* y = *static_cast<HVEVENT* const*>(b);
+        int tx = x->track ? x->track->index : -1, ty = y->track ? y->track->index : -1;
+        int r = tx != ty ? (tx < ty ? -1 : 1) : (x->start < y->start ? -1 : x->start > y->start ? 1 : 0);
+        return *static_cast<int*>(context) ? r : -r;
+    };
+    HvList_Sort(list, compare, &ascending);
+}
+
+HVEVENT* Track_GetEventAtTime(HVTRACK* track, int64_t time) {
+    if (!track || !track->segments || track->segments->nItems == 0) return nullptr;
+    int at =
+        HvList_FindSortedInsertIndexRange(track->segments, &time, 0, -1, Project_CompareTimeToItem, nullptr);
+    int index = at > 0 ? at - 1 : 0;
+    auto* segment = static_cast<const HVTRACKSEGMENT*>(HvList_GetItem(track->segments, index));
+    return segment ? segment->event : nullptr;
+}

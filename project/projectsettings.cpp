@@ -1,0 +1,60 @@
+#include "dialogs/appprefs.h"
+#include "project/project.h"
+#include "project/videoformat.h"
+
+#include <cwchar>
+
+HRESULT Project_InitSettings(HVPROJECT* p, int applyUserDefaults) {
+    if (!p) return E_POINTER;
+    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    p->settingsVersion = 0xC0000;
+    p->length = 0;
+    p->discOption = 1;
+    p->discImagePath[0] = 0;
+
+    // Every video format record starts from the preferences; record 0 then reserves its frames.
+    int formats = Project_GetVideoFormatCount(p, 0);
+    for (int i = 0; i < formats; ++i) {
+        HVPROJECTVIDEOFORMAT* format = Project_LockVideoFormat(p, i, 1);
+        if (!format) continue;
+        VideoFormat_InitDefaults(VideoFormat_Description(format));
+        Project_UnlockVideoFormat(p, format, 1, 0);
+    }
+    if (formats > 0) {
+        HVPROJECTVIDEOFORMAT* format = Project_LockVideoFormat(p, 0, 1);
+        int quality = format->desc.activeQuality;
+        Project_ReserveVideoFormatMemory(p, nullptr, 0);
+        if (format->desc.activeQuality != quality) Project_SetDirty(p, HVDIRTY_VIDEOQUALITY);
+        Project_UnlockVideoFormat(p, format, 1, 0);
+    }
+    p->activeFormatIndex = formats > 0 ? 0 : -1;
+    p->secondFormatIndex = -1;
+
+    p->trimPreview = HVTRIMPREVIEW{-1, 0, 0, -1, 0, 0};
+    p->videoBusMinimized = 0;
+    p->videoBusShown = 0;
+    p->videoBusHeight = prefs->defaultVideoTrackHeight;
+    tCAMERASETTINGS::Init(&p->camera, prefs->defaultFieldOfView, 1);
+    ProjectAudio_InitDefaults(&p->audio);
+
+    p->timeFormat = prefs->defaultTimeFormat;
+    p->timeFormatSampleRate = prefs->defaultSampleRate;
+    p->rulerFrameRate = prefs->defaultFrameRate;
+    p->tempo = prefs->defaultTempo;
+    p->rulerOffset = prefs->defaultRulerOffset;
+    p->timeSignature = prefs->defaultTimeSignature;
+    p->timeDisplayExtra = static_cast<int32_t>(prefs->tickResolution);
+
+    p->resampleQuality = prefs->resampleQuality;
+    for (int i = 0; i < 3; ++i) p->audioEngineOptions[i] = prefs->audioEngineOptions[i];
+    p->previewOption = prefs->previewOption;
+    p->formatDefaultFrameRate = prefs->defaultFrameRate;
+    p->videoTracksOnTop = prefs->videoTracksOnTop;
+    p->recordFolder[0] = p->prerenderFolder[0] = 0;
+    if (prefs->copyFoldersToProject) {
+        wcsncpy(p->recordFolder, prefs->recordPath, HVPROJECT_TEXT - 1);
+        wcsncpy(p->prerenderFolder, prefs->prerenderFolderPath, HVPROJECT_TEXT - 1);
+    }
+    (void)applyUserDefaults; // the preferences hold no summary texts of their own yet
+    return TempoMap_Init(&p->tempoMap, p->tempo, p->timeSignature, prefs->defaultProjectKey);
+}

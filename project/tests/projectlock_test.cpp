@@ -1,0 +1,296 @@
+#include "fixture.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace modeltest;
+
+namespace {
+
+class EditLock : public ProjectTest {
+protected:
+    HVPROJECTLOCK& lock() { return project->editLock; }
+    LONG Shared() { return InterlockedCompareExchange(&lock().sharedCount, 0, 0); }
+    LONG Exclusive() { return InterlockedCompareExchange(&lock().exclusiveCount, 0, 0); }
+    int UsedSlots() {
+        int n = 0;
+        for (const HVPROJECTLOCKSLOT& slot : lock().slots) n += slot.threadId != 0;
+        return n;
+    }
+    // Waits (bounded) until a condition holds.
+    template <class F> bool WaitFor(F condition) {
+        for (int i = 0; i < 2000; ++i) {
+            if (condition()) return true;
+            Sleep(1);
+        }
+        return condition();
+    }
+};
+
+TEST(EditLockNull, EveryCallOnANullProjectDoesNothing) {
+    Project_Lock(nullptr, 1);
+    Project_Lock(nullptr, 0);
+    Project_Unlock(nullptr, 1);
+    Project_Unlock(nullptr, 0);
+    EXPECT_EQ(Project_IsLocked(nullptr, 0), 0);
+    EXPECT_EQ(Project_IsLocked(nullptr, 1), 0);
+    EXPECT_EQ(Project_SetLockOwnerThread(nullptr, 5), 0u);
+    EXPECT_EQ(Project_GetLockOwnerThread(nullptr), 0u);
+    EXPECT_EQ(Project_IsLockOwnerThread(nullptr), 0);
+    EXPECT_EQ(Project_DeferUiFlushIfLocked(nullptr), 0);
+    EXPECT_EQ(Project_FindLockSlot(nullptr, 0), nullptr);
+}
+
+TEST_F(EditLock, TheOwnersSharedHoldsCostNothing) {
+    Project_Lock(project, 0);
+    Project_Lock(project, 0);
+    EXPECT_EQ(Shared(), 0);
+    EXPECT_EQ(UsedSlots(), 0);
+    Project_Unlock(project, 0);
+    Project_Unlock(project, 0);
+    EXPECT_EQ(Shared(), 0);
+    EXPECT_EQ(Project_IsLockOwnerThread(project), 1);
+}
+
+TEST_F(EditLock, NestedExclusiveHoldsEndWithTheOutermostRelease) {
+    Project_Lock(project, 1);
+    EXPECT_EQ(lock().exclusiveThread, GetCurrentThreadId());
+    Project_Lock(project, 1);
+    EXPECT_EQ(Exclusive(), 2);
+    EXPECT_EQ(Project_IsLocked(project, 1), 1);
+    Project_Unlock(project, 1);
+    EXPECT_EQ(lock().exclusiveThread, GetCurrentThreadId()) << "still inside the outer edit";
+    Project_Unlock(project, 1);
+    EXPECT_EQ(lock().exclusiveThread, 0u);
+    EXPECT_EQ(Project_IsLocked(project, 1), 0);
+    EXPECT_EQ(Project_IsLocked(project, 7), 0);
+}
+
+TEST_F(EditLock, UnmatchedReleasesLeaveTheCountsAtZero) {
+    Project_Unlock(project, 1);
+    std::thread([&] { Project_Unlock(project, 0); }).join();
+    EXPECT_EQ(Exclusive(), 0);
+    EXPECT_EQ(Shared(), 0);
+    Project_Lock(project, 1);
+    EXPECT_EQ(Exclusive(), 1) << "a later edit counts from zero";
+    Project_Unlock(project, 1);
+}
+
+TEST_F(EditLock, ASecondExclusiveHolderReturnsAtOnce) {
+    Project_Lock(project, 1);
+    std::thread([&] {
+        Project_Lock(project, 1); // would wait for readers only as the first holder
+        EXPECT_EQ(Exclusive(), 2);
+        Project_Unlock(project, 1);
+    }).join();
+    Project_Unlock(project, 1);
+    EXPECT_EQ(Exclusive(), 0);
+}
+
+TEST_F(EditLock, AReaderHoldingSharedGetsAnotherHoldDuringAnEdit) {
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> grantedDuringEdit{false};
+    std::thread reader([&] {
+        Project_Lock(project, 0);
+        SetEvent(held);
+        // Wait (bounded) for the owner's edit to begin; it then waits for this reader.
+        WaitFor([&] { return Exclusive() > 0; });
+        Project_Lock(project, 0); // granted at once: this thread already reads
+        grantedDuringEdit = Exclusive() > 0;
+        Project_Unlock(project, 0);
+        Project_Unlock(project, 0);
+    });
+    WaitForSingleObject(held, INFINITE);
+    EXPECT_EQ(Shared(), 1);
+    EXPECT_EQ(UsedSlots(), 1);
+    Project_Lock(project, 1); // waits for the reader to leave
+    EXPECT_EQ(Shared(), 0) << "the edit went on only after the reader left";
+    Project_Unlock(project, 1);
+    reader.join();
+    EXPECT_TRUE(grantedDuringEdit);
+    EXPECT_EQ(UsedSlots(), 0);
+    CloseHandle(held);
+}
+
+TEST_F(EditLock, ANewReaderWaitsForTheEditToEnd) {
+    Project_Lock(project, 1);
+    std::atomic<bool> granted{false};
+    std::thread reader([&] {
+        Project_Lock(project, 0);
+        granted = true;
+        Project_Unlock(project, 0);
+    });
+    Sleep(60);
+    EXPECT_FALSE(granted) << "readers stay out during an edit";
+    EXPECT_EQ(Shared(), 0) << "a waiting reader does not count between its tries";
+    Project_Unlock(project, 1);
+    reader.join();
+    EXPECT_TRUE(granted);
+    EXPECT_EQ(Shared(), 0);
+    EXPECT_EQ(UsedSlots(), 0);
+}
+
+TEST_F(EditLock, TheSeventeenthReaderWaitsForAFreeSlot) {
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> holding{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 16; ++i)
+        readers.emplace_back([&] {
+            Project_Lock(project, 0);
+            ++holding;
+            WaitForSingleObject(release, INFINITE);
+            Project_Unlock(project, 0);
+        });
+    ASSERT_TRUE(WaitFor([&] { return holding == 16; }));
+    EXPECT_EQ(UsedSlots(), 16);
+    std::atomic<bool> seventeenth{false};
+    std::thread late([&] {
+        Project_Lock(project, 0);
+        seventeenth = true;
+        Project_Unlock(project, 0);
+    });
+    Sleep(60);
+    EXPECT_FALSE(seventeenth);
+    SetEvent(release);
+    for (auto& t : readers) t.join();
+    late.join();
+    EXPECT_TRUE(seventeenth);
+    EXPECT_EQ(Shared(), 0);
+    EXPECT_EQ(UsedSlots(), 0);
+    CloseHandle(release);
+}
+
+TEST_F(EditLock, OwnershipMovesToAWorkerAndBack) {
+    uint32_t ui = GetCurrentThreadId();
+    EXPECT_EQ(Project_SetLockOwnerThread(project, ui), ui) << "already the owner";
+    std::thread worker([&] {
+        uint32_t self = GetCurrentThreadId();
+        uint32_t previous = Project_SetLockOwnerThread(project, self);
+        EXPECT_EQ(previous, ui);
+        EXPECT_EQ(Project_IsLockOwnerThread(project), 1);
+        Project_Lock(project, 0); // free for the owner
+        EXPECT_EQ(Shared(), 0);
+        Project_Unlock(project, 0);
+        Project_SetLockOwnerThread(project, previous);
+    });
+    worker.join();
+    EXPECT_EQ(Project_GetLockOwnerThread(project), ui);
+}
+
+TEST_F(EditLock, OwnershipWaitsUntilTheNewOwnerReleasesItsSharedHold) {
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> released{false};
+    std::atomic<uint32_t> readerId{0};
+    std::thread reader([&] {
+        readerId = GetCurrentThreadId();
+        Project_Lock(project, 0);
+        SetEvent(held);
+        Sleep(80);
+        released = true;
+        Project_Unlock(project, 0);
+    });
+    WaitForSingleObject(held, INFINITE);
+    uint32_t previous = Project_SetLockOwnerThread(project, readerId);
+    EXPECT_TRUE(released) << "the move waited for the reader's hold to end";
+    reader.join();
+    Project_SetLockOwnerThread(project, previous);
+}
+
+struct FlushLog {
+    int calls = 0;
+    uint64_t second = 0;
+};
+
+void CountFlush(uint64_t, uint64_t second, void* context) {
+    auto* log = static_cast<FlushLog*>(context);
+    ++log->calls;
+    log->second |= second;
+}
+
+TEST_F(EditLock, AFlushAskedForDuringAnEditRunsOnceAtItsEnd) {
+    FlushLog log;
+    PFNHVFRAMEUPDATE previous;
+    void* previousContext;
+    HvApp_SetFrameUpdateHook(CountFlush, &log, &previous, &previousContext);
+    Project_Lock(project, 1);
+    Project_SetDirty(project, HVDIRTY_EVENTLIST);
+    EXPECT_EQ(HvApp_FlushFrameUpdates(), 1) << "deferred";
+    Project_Lock(project, 1);
+    EXPECT_EQ(HvApp_FlushFrameUpdates(), 1);
+    Project_Unlock(project, 1);
+    EXPECT_EQ(log.calls, 0) << "the inner release does not flush";
+    Project_Unlock(project, 1);
+    EXPECT_EQ(log.calls, 1);
+    EXPECT_EQ(log.second & HVDIRTY_EVENTLIST, HVDIRTY_EVENTLIST);
+    EXPECT_EQ(ProjectWord(), 0u) << "the words were exchanged";
+    EXPECT_EQ(HvApp_FlushFrameUpdates(), 1) << "nothing pending";
+    Project_Lock(project, 1);
+    Project_Unlock(project, 1);
+    EXPECT_EQ(log.calls, 1) << "an edit without a deferred flush flushes nothing";
+    HvApp_SetFrameUpdateHook(previous, previousContext, nullptr, nullptr);
+}
+
+// Readers check a pair of fields that the owner thread changes together under the exclusive lock.
+TEST_F(EditLock, RacingReadersNeverSeeAHalfMadeEdit) {
+    struct Pair {
+        volatile int64_t a = 0;
+        volatile int64_t b = 0;
+    } pair;
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0}, reads{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 6; ++r)
+        readers.emplace_back([&] {
+            while (!stop) {
+                Project_Lock(project, 0);
+                int64_t a = pair.a;
+                Sleep(0);
+                if (pair.b != -a) ++torn;
+                ++reads;
+                Project_Unlock(project, 0);
+            }
+        });
+    for (int i = 1; i <= 300; ++i) {
+        Project_Lock(project, 1);
+        pair.a = i;
+        Sleep(0);
+        pair.b = -i;
+        Project_Unlock(project, 1);
+        if (i % 50 == 0) Sleep(1);
+    }
+    stop = true;
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(Shared(), 0);
+    EXPECT_EQ(Exclusive(), 0);
+    EXPECT_EQ(UsedSlots(), 0);
+}
+
+// Worker threads read the model (events of a track) while the owner inserts, moves and deletes events.
+TEST_F(EditLock, WorkersReadTracksWhileTheOwnerEdits) {
+    HVTRACK* track = AddTrack(2);
+    std::atomic<bool> stop{false};
+    std::atomic<int> unsorted{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r)
+        readers.emplace_back([&] {
+            while (!stop) {
+                Project_Lock(project, 0);
+                if (!IsSorted(track)) ++unsorted;
+                Project_Unlock(project, 0);
+            }
+        });
+    for (int i = 0; i < 200; ++i) {
+        HVEVENT* event = AddEvent(track, (i * 7919 % 101) * kSecond, kSecond);
+        Event_SetStart(project, event, (i * 31 % 53) * kSecond, nullptr, 0);
+        if (i % 3 == 0) Project_DeleteEvent(project, Track_GetEvent(track, 0), 0);
+    }
+    stop = true;
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(unsorted, 0);
+    EXPECT_TRUE(IsSorted(track));
+}
+
+} // namespace

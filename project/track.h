@@ -1,0 +1,100 @@
+// The track record: one row of the timeline with its sorted events, segment list, envelopes, automation
+// interface and type part.
+#pragma once
+#include "audio/envelope.h"
+#include "timeline/trackrow.h"
+
+#include <windows.h>
+
+struct HVPROJECT;
+struct HVEVENT;
+struct GenericMetadataContainer;
+class CTrackAutomationInterface;
+class TrackKeyframeHost;
+
+#define HVTRACK_KIND 32
+
+// Track flag word.
+enum : uint32_t {
+    HVTRACK_F_MUTE = 0x1,
+    HVTRACK_F_SOLO = 0x2,
+    HVTRACK_F_UNNUMBERED = 0x4,
+    HVTRACK_F_NODELETE = 0x8, // skipped by Project_DeleteObjects
+    HVTRACK_F_ARMED = 0x80,
+    HVTRACK_F_LANESHOWN_A = 0x10000,
+    HVTRACK_F_LANESTATE = 0x40000,
+    HVTRACK_F_LANESHOWN = 0x80000,
+    HVTRACK_F_RIPPLE = 0x100000,
+    HVTRACK_F_NEEDSUPDATE = 0x200000,
+    HVTRACK_F_DELETED = 0x400000,
+    HVTRACK_F_SHOWAUTOMATION = 0x1000000,
+};
+
+#define HVTRACK_VIEWF_EXPANDEDEDIT 0x2u
+#define HVTRACK_NO_NUMBER ((int32_t)0x80000000)
+
+struct HVTRACKSEND {
+    uint32_t flags;
+    float level;
+};
+
+// The type part: audio (kind tag 33), video (34), MIDI (35) or the fifth kind (36).
+struct HVTRACKTYPEPART {
+    int32_t kindTag;
+    int32_t outputBus; // audio: 0 the master, n bus n
+    int32_t recordInput;
+    int32_t reserved;
+    HVTRACKSEND effectSends[32];
+    HVTRACKSEND busSends[26];
+};
+
+struct HVTRACK {
+    int32_t tag;       // 32
+    int32_t mediaType; // 2 audio, 3 video, 4 MIDI, 5 a further kind
+    HVPROJECT* project;
+    wchar_t* name;
+    wchar_t* description;
+    uint32_t flags;
+    uint32_t viewFlags;
+    int32_t displayNumber;
+    int32_t index;
+    int32_t id;
+    int32_t changeCount;
+    tHVLIST* events;   // HVEVENT*, sorted by start, equal starts longer first
+    tHVLIST* segments; // HVTRACKSEGMENT, built by the update pass
+    int64_t cutTime;
+    int64_t cutOutEventId;
+    int32_t cutOutChanged;
+    int64_t cutInEventId;
+    int32_t cutInChanged;
+    int64_t end;
+    HVTRACKTYPEPART typePart;
+    int32_t compositeLevel;
+    void* trackGraph;
+    int32_t graphDefaults[2];
+    // Audio engine state.
+    void* engineStream;
+    CRITICAL_SECTION engineLock;
+    HANDLE engineEvent;
+    tHVLIST engineList; // owned by the engine's thread
+    int32_t engineReady;
+    uint32_t optionWord; // audio: bit 0 phase invert
+    tHVENVELOPESET envelopes;
+    int32_t colorIndex;
+    int32_t height;
+    HVTRACKROW* rowRecord;
+    CTrackAutomationInterface* automation;
+    GenericMetadataContainer* metadata;
+    void* ownedObjects[3]; // freed through HvMem_Free with the track
+    int64_t renderPositions[3];
+    IUnknown* engineReader;
+    void* renderAux;
+    int32_t renderFlags;
+    int64_t renderMisc;
+    volatile LONG streamSuspendCount;
+    TrackKeyframeHost* keyframeHost;
+    HVTRACKROW row; // the row record rowRecord points at
+    int32_t midiTag;
+    void* midiPort;
+    void* videoFx[4]; // video: effect chains and motion, freed with the track
+};

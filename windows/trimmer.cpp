@@ -1,0 +1,48 @@
+#include "windows/trimmer.h"
+
+#include "shell/dockkinds.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex g_lock;
+std::vector<const HVTRACK*> g_tracks;
+bool g_ownMonitor = false;
+
+constexpr int kTrimmerKind = 2;
+constexpr int kVideoPreviewKind = 4;
+
+} // namespace
+
+bool TrimmerWindow_OwnsTrack(const HVTRACK* track) {
+    std::lock_guard guard(g_lock);
+    return track && std::find(g_tracks.begin(), g_tracks.end(), track) != g_tracks.end();
+}
+
+void TrimmerWindow_AddPrivateTrack(HVTRACK* track) {
+    std::lock_guard guard(g_lock);
+    if (track && std::find(g_tracks.begin(), g_tracks.end(), track) == g_tracks.end())
+        g_tracks.push_back(track);
+}
+
+void TrimmerWindow_RemovePrivateTrack(HVTRACK* track) {
+    std::lock_guard guard(g_lock);
+    g_tracks.erase(std::remove(g_tracks.begin(), g_tracks.end(), track), g_tracks.end());
+}
+
+void TrimmerWindow_SetOwnMonitor(bool on) {
+    g_ownMonitor = on;
+}
+
+bool TrimmerMonitor_IsActive() {
+    return g_ownMonitor && HvFrame_GetDockWindowOfKind(kTrimmerKind) &&
+           HvFrame_GetDockWindowOfKind(kVideoPreviewKind);
+}
+
+void VideoPreview_Relayout(int, int) {
+    if (HWND preview = HvFrame_GetDockWindowOfKind(kVideoPreviewKind))
+        InvalidateRect(preview, nullptr, FALSE);
+}
