@@ -164,7 +164,7 @@ bool CHvPCCHDlg_Double::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     }
     // Leaving the edit for anything but its spinner ends the edit.
     if (message == WM_COMMAND && from == m_hwndEdit && HIWORD(wParam) == EN_KILLFOCUS)
-        PostMessageW(m_pCtl->m_hWnd, HVPC_MSG_EDITDONE, 0, 0);
+        PostMessageW(m_pCtl->m_hWnd, HVPC_MSG_EDITDONE, 0, HVPC_EDITDONE_FOCUSLOST);
     return true;
 }
 

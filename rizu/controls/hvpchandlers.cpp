@@ -241,7 +241,8 @@ void CHvPCCH_Default::CloseEditor(bool cancel) {
 
 int CHvPCCH_Default::HandleEditNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (message != WM_COMMAND || !m_hwndEdit || reinterpret_cast<HWND>(lParam) != m_hwndEdit) return 0;
-    if (HIWORD(wParam) == EN_KILLFOCUS) PostMessageW(m_pCtl->m_hWnd, HVPC_MSG_EDITDONE, 0, 0);
+    if (HIWORD(wParam) == EN_KILLFOCUS)
+        PostMessageW(m_pCtl->m_hWnd, HVPC_MSG_EDITDONE, 0, HVPC_EDITDONE_FOCUSLOST);
     *result = 0;
     return 1;
 }
@@ -483,9 +484,10 @@ int CHvPCCH_List::HandleEditNotify(UINT message, WPARAM wParam, LPARAM lParam, L
                 OnEditorCallback(HVPC_CHANGE_COMMIT);
             break;
         case CBN_CLOSEUP:
+            if (GetFocus()) PostMessageW(m_pCtl->m_hWnd, HVPC_MSG_EDITDONE, 0, 0);
+            break;
         case CBN_KILLFOCUS:
-            if (GetFocus() != m_pDlg->GetCombo() || HIWORD(wParam) == CBN_CLOSEUP)
-                PostMessageW(m_pCtl->m_hWnd, HVPC_MSG_EDITDONE, 0, 0);
+            PostMessageW(m_pCtl->m_hWnd, HVPC_MSG_EDITDONE, 0, HVPC_EDITDONE_FOCUSLOST);
             break;
         default:
             break;

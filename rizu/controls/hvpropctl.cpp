@@ -957,6 +957,14 @@ LRESULT CHvPropertyCtl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case HVPC_MSG_EDITDONE:
+            if (lParam == HVPC_EDITDONE_FOCUSLOST) {
+                // Another application took the focus, or the editor has it again: the edit goes on.
+                HWND focus = GetFocus();
+                if (!focus || (m_pCurrent && m_pCurrent->control && m_pCurrent->control->HasFocus()))
+                    return 0;
+                CloseEditors(false);
+                return 0;
+            }
             CloseEditors(wParam != 0);
             if (lParam) OnTabNavigation(lParam < 0);
             return 0;

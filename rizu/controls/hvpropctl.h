@@ -80,6 +80,9 @@ struct HVPROPITEM {
 #define HVPC_MSG_EDITDONE (WM_USER + 10)   // posted by an in-place editor that finished
 #define HVPC_MSG_SELECT (WM_USER + 11)     // lParam an item: select it; 0: close the in-place editor
 #define HVPC_MSG_OPENEDITOR (WM_USER + 12) // lParam the current item (or 0): open its in-place editor
+// HVPC_MSG_EDITDONE with this lParam: the editor lost the focus; the edit ends only when another window of
+// the program took it.
+#define HVPC_EDITDONE_FOCUSLOST 2
 // HVPC_MSG_EDITDONE: wParam nonzero cancels the value; lParam 1 / -1 edits the next / previous row
 // afterwards.
 
