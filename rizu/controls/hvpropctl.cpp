@@ -906,6 +906,7 @@ LRESULT CHvPropertyCtl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
                 text && !dynamic_cast<CHvPCCH_List*>(text) && !dynamic_cast<CHvPCCH_Color*>(text);
             if (typable && !(m_pCurrent->state & HVPI_DISABLED) && OpenEditor()) {
                 HWND focus = GetFocus();
+                if (!focus || focus == hwnd) focus = FindWindowExW(hwnd, nullptr, L"Edit", nullptr);
                 if (focus && focus != hwnd) {
                     SetWindowTextW(focus, L"");
                     SendMessageW(focus, WM_CHAR, wParam, lParam);

@@ -196,6 +196,7 @@ void GridWindow::Click(POINT pt, bool doubleClick) {
 
 void GridWindow::Key(UINT vk, HWND target) {
     HWND to = target ? target : GetFocus();
+    if (!to) to = hwnd();
     SendMessageW(to, WM_KEYDOWN, vk, 1);
     SendMessageW(to, WM_KEYUP, vk, 0xC0000001);
     Pump();

@@ -23,6 +23,11 @@ std::wstring TextOf(HWND hwnd) {
     return text;
 }
 
+// The open in-place edit control of a grid.
+HWND Editor(const GridWindow& w) {
+    return FindWindowExW(w.hwnd(), nullptr, WC_EDITW, nullptr);
+}
+
 } // namespace
 
 TEST(PropertyGrid, RowsShowTheModelAfterARefresh) {
@@ -74,7 +79,13 @@ TEST(PropertyGrid, RowsShowTheModelAfterARefresh) {
     ASSERT_TRUE(grid->GetRowRect(w.Item(kRowX), &row));
     const COLORREF sel = grid->GetColors().selBack;
     const uint32_t selRgb = (GetRValue(sel) << 16) | (GetGValue(sel) << 8) | GetBValue(sel);
-    EXPECT_EQ(capture.At(grid->GetDivider() - 4, row.top + 2), selRgb);
+    const COLORREF inactive = grid->GetColors().selInactiveBack;
+    const uint32_t inactiveRgb =
+        (GetRValue(inactive) << 16) | (GetGValue(inactive) << 8) | GetBValue(inactive);
+    const uint32_t drawn = capture.At(grid->GetDivider() - 4, row.top + 2);
+    // Focused unless another program took the foreground meanwhile.
+    EXPECT_TRUE(drawn == selRgb || (GetForegroundWindow() != w.top() && drawn == inactiveRgb))
+        << std::hex << drawn;
     // Group rows span the whole width in the group colour.
     ASSERT_TRUE(grid->GetRowRect(w.Item(kGroupLook), &row));
     const COLORREF back = grid->GetColors().groupBack;
@@ -87,37 +98,36 @@ TEST(PropertyGrid, KeyboardMovesExpandsAndCollapses) {
     cratest::CaptureOnFailure onFailure(w.hwnd());
     CHvPropertyCtl* grid = w.grid();
     SetFocus(w.hwnd());
-    ASSERT_EQ(GetFocus(), w.hwnd());
-    w.Key(VK_HOME);
+    w.Key(VK_HOME, w.hwnd());
     EXPECT_EQ(grid->GetCurrent(), w.Item(kGroupPosition));
-    w.Key(VK_DOWN);
-    w.Key(VK_DOWN);
+    w.Key(VK_DOWN, w.hwnd());
+    w.Key(VK_DOWN, w.hwnd());
     EXPECT_EQ(grid->GetCurrent(), w.Item(kRowY));
-    w.Key(VK_UP);
+    w.Key(VK_UP, w.hwnd());
     EXPECT_EQ(grid->GetCurrent(), w.Item(kRowX));
     // Left from a row goes to its group; Left again collapses it.
     const int shown = grid->GetShownCount();
-    w.Key(VK_LEFT);
+    w.Key(VK_LEFT, w.hwnd());
     EXPECT_EQ(grid->GetCurrent(), w.Item(kGroupPosition));
-    w.Key(VK_LEFT);
+    w.Key(VK_LEFT, w.hwnd());
     EXPECT_FALSE(w.Item(kGroupPosition)->state & HVPI_EXPANDED);
     EXPECT_EQ(grid->GetShownCount(), shown - 3);
     EXPECT_FALSE(w.Item(kRowX)->IsShown());
-    w.Key(VK_DOWN);
+    w.Key(VK_DOWN, w.hwnd());
     EXPECT_EQ(grid->GetCurrent(), w.Item(kGroupLook)) << "collapsed rows are skipped";
-    w.Key(VK_UP);
-    w.Key(VK_RIGHT);
+    w.Key(VK_UP, w.hwnd());
+    w.Key(VK_RIGHT, w.hwnd());
     EXPECT_TRUE(w.Item(kGroupPosition)->state & HVPI_EXPANDED);
-    w.Key(VK_RIGHT);
+    w.Key(VK_RIGHT, w.hwnd());
     EXPECT_EQ(grid->GetCurrent(), w.Item(kRowX)) << "Right on an open group enters it";
     // Enter on a group toggles it; the numeric keypad opens and closes.
-    w.Key(VK_LEFT);
-    w.Key(VK_RETURN);
+    w.Key(VK_LEFT, w.hwnd());
+    w.Key(VK_RETURN, w.hwnd());
     EXPECT_FALSE(w.Item(kGroupPosition)->state & HVPI_EXPANDED);
-    w.Key(VK_ADD);
+    w.Key(VK_ADD, w.hwnd());
     EXPECT_TRUE(w.Item(kGroupPosition)->state & HVPI_EXPANDED);
     // End reaches the last row and scrolls it into view.
-    w.Key(VK_END);
+    w.Key(VK_END, w.hwnd());
     HVPROPITEM* last = w.Item(kRowFirstWorkspace + kWorkspaceRows - 1);
     EXPECT_EQ(grid->GetCurrent(), last);
     RECT row, client;
@@ -157,14 +167,16 @@ TEST(PropertyGrid, NumbersAreTypedSteppedAndCommittedToTheOwner) {
     CHvPropertyCtl* grid = w.grid();
     w.Click(w.ValuePoint(kRowX));
     ASSERT_TRUE(grid->IsEditorOpen());
-    HWND edit = GetFocus();
+    HWND edit = Editor(w);
     ASSERT_EQ(ClassOf(edit), L"Edit");
+    EXPECT_TRUE(GetFocus() == edit || GetForegroundWindow() != w.top()) << "the editor takes the focus";
     EXPECT_EQ(TextOf(edit), L"12.50");
     // Type a value and press Enter.
     SetWindowTextW(edit, L"42.5");
     w.Key(VK_RETURN, edit);
     EXPECT_FALSE(grid->IsEditorOpen());
-    EXPECT_EQ(GetFocus(), w.hwnd()) << "the grid takes the focus back";
+    EXPECT_TRUE(GetFocus() == w.hwnd() || GetForegroundWindow() != w.top())
+        << "the grid takes the focus back";
     EXPECT_DOUBLE_EQ(g_model.x, 42.5);
     ASSERT_FALSE(g_model.changes.empty());
     EXPECT_EQ(g_model.changes.back().owner, kGroupPosition) << "the group's apply callback hears of its row";
@@ -180,21 +192,21 @@ TEST(PropertyGrid, NumbersAreTypedSteppedAndCommittedToTheOwner) {
     for (const Case& c : cases) {
         w.Key(VK_RETURN, w.hwnd());
         ASSERT_TRUE(grid->IsEditorOpen()) << c.typed;
-        SetWindowTextW(GetFocus(), c.typed);
-        w.Key(VK_RETURN);
+        SetWindowTextW(Editor(w), c.typed);
+        w.Key(VK_RETURN, Editor(w));
         EXPECT_DOUBLE_EQ(g_model.x, c.expected) << c.typed;
     }
 
     // Escape drops what was typed.
     w.Key(VK_F2, w.hwnd());
-    SetWindowTextW(GetFocus(), L"99");
-    w.Key(VK_ESCAPE);
+    SetWindowTextW(Editor(w), L"99");
+    w.Key(VK_ESCAPE, Editor(w));
     EXPECT_FALSE(grid->IsEditorOpen());
     EXPECT_DOUBLE_EQ(g_model.x, -7.25);
 
     // Arrow keys in the editor step by the step (Shift: coarse), each committed.
     w.Key(VK_RETURN, w.hwnd());
-    edit = GetFocus();
+    edit = Editor(w);
     w.Key(VK_UP, edit);
     EXPECT_DOUBLE_EQ(g_model.x, -6.25);
     w.Key(VK_PRIOR, edit);
@@ -221,13 +233,13 @@ TEST(PropertyGrid, NumbersAreTypedSteppedAndCommittedToTheOwner) {
     EXPECT_DOUBLE_EQ(g_model.x, 1.0);
     EXPECT_EQ(grid->GetCurrent(), w.Item(kRowY));
     EXPECT_TRUE(grid->IsEditorOpen());
-    EXPECT_EQ(TextOf(GetFocus()), L"-3.25");
+    EXPECT_EQ(TextOf(Editor(w)), L"-3.25");
     // Typing on a row starts its editor with the typed character.
-    w.Key(VK_ESCAPE);
+    w.Key(VK_ESCAPE, Editor(w));
     w.Char(L'8', w.hwnd());
     ASSERT_TRUE(grid->IsEditorOpen());
-    EXPECT_EQ(TextOf(GetFocus()), L"8");
-    w.Key(VK_RETURN);
+    EXPECT_EQ(TextOf(Editor(w)), L"8");
+    w.Key(VK_RETURN, Editor(w));
     EXPECT_DOUBLE_EQ(g_model.y, 8.0);
 }
 
