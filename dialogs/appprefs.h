@@ -84,6 +84,8 @@ struct tHVAPPPREFS {
     float defEventBackground[4];
     float defEventFadeFrom[4];
     float defEventFadeTo[4];
+    // External monitor.
+    int32_t pulldownModeForExternalMonitor; // "Pulldown Mode for External Monitor": 1 or 2 selects a cadence
 };
 
 // The program's preferences record (defaults until the settings store is read).
