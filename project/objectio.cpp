@@ -10,6 +10,7 @@
 #include "project/track.h"
 #include "project/trackio.h"
 #include "project/recordservices.h"
+#include "project/settingsio.h"
 
 namespace {
 
@@ -150,6 +151,8 @@ HRESULT WriteByKind(void* object, uint32_t kind, void* extra, IStream* stream, u
             if (!group) return E_POINTER;
             return IdList_Write(stream, group->members, static_cast<int32_t>(group->groupFlags));
         }
+        case HVOBJ_SETTINGS:
+            return Project_WriteSettings(static_cast<HVPROJECT*>(object), stream, deep);
         case HVOBJ_TRACK:
             return Track_WriteHeader(static_cast<HVTRACK*>(object), stream, HVTRACK_PLACE_AT_INDEX, deep);
         case HVOBJ_TRACKAUDIO:
@@ -228,6 +231,8 @@ HRESULT ReadByKind(uint32_t kind, HVPROJECT* project, void* parent, uint32_t ind
             if (FAILED(hr)) IdList_Free(&members);
             return hr;
         }
+        case HVOBJ_SETTINGS:
+            return Project_ReadSettings(stream, deep, project, nullptr);
         case HVOBJ_TRACK: {
             if (!parent) return E_INVALIDARG;
             return Track_ReadHeader(stream, deep, project, nullptr, static_cast<int32_t>(index),

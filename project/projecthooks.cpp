@@ -1,5 +1,6 @@
 #include "project/persist/persist_hooks.h"
 #include "project/project.h"
+#include "project/settingsio.h"
 #include "shell/appupdate.h"
 
 #include <cwchar>
@@ -41,12 +42,25 @@ void Unlock(HVPROJECT* project, BOOL exclusive) {
     Project_Unlock(project, exclusive ? 1 : 0);
 }
 
+HRESULT WriteSettings(HVPROJECT* project, IStream* stream, int deep) {
+    return Project_WriteSettings(project, stream, static_cast<uint32_t>(deep));
+}
+
+HRESULT ReadSettings(IStream* stream, int deep, HVPROJECT* project, DWORD* formatWord) {
+    uint32_t word = 0;
+    HRESULT hr = Project_ReadSettings(stream, static_cast<uint32_t>(deep), project, &word);
+    if (formatWord) *formatWord = word;
+    return hr;
+}
+
 void RaiseUpdateBits(int index, uint32_t bits) {
     HvApp_OrUpdateWord(index, bits);
 }
 
 BOOL CALLBACK Install(PINIT_ONCE, PVOID, PVOID*) {
     PersistHooks hooks = Persist_Hooks();
+    hooks.writeSettings = WriteSettings;
+    hooks.readSettings = ReadSettings;
     hooks.getPath = GetPath;
     hooks.setPath = SetPath;
     hooks.setRebaseTexts = SetRebaseTexts;

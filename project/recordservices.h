@@ -71,6 +71,13 @@ struct HVRECORDSERVICES {
     // Stabilization data found in a media's metadata, handed to the built-in stabilize plug-in of its chain.
     HRESULT (*adoptStabilization)(HVMEDIA* media, const void* data, uint32_t size);
 
+    // The loaded colour-management configuration: a display or view index by name (-1 when unknown), and the
+    // name of an index (false when there is none).
+    int (*ocioFindDisplay)(const char* name);
+    int (*ocioFindView)(int display, const char* name);
+    bool (*ocioDisplayName)(int display, char* name, int room);
+    bool (*ocioViewName)(int display, int view, char* name, int room);
+
     // The prerendered-file list re-adopts a stored file when it still exists with the stored date.
     HRESULT (*adoptPrerender)(HVPROJECT* project, const HVPRERENDERRECORD* record);
 };
