@@ -184,9 +184,12 @@ LRESULT CALLBACK SiteProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             HvDockSite_Layout(window);
             return 0;
         case WM_ERASEBKGND: {
+            // The area reads as a well for tool windows, apart from the main area above it.
             RECT client;
             GetClientRect(window, &client);
-            FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_APPWORKSPACE));
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+            DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
             return 1;
         }
         default:

@@ -178,6 +178,13 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_SIZE:
             HvFrame_Layout();
             return 0;
+        case WM_ERASEBKGND: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            Areas a = ComputeAreas(f);
+            FillRect(dc, &a.main, GetSysColorBrush(COLOR_APPWORKSPACE));
+            FillRect(dc, &a.splitter, GetSysColorBrush(COLOR_BTNFACE));
+            return 1;
+        }
         case WM_SETCURSOR:
             if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT) {
                 POINT pt;
