@@ -97,7 +97,7 @@ struct HvCmdLineHandlers {
     HRESULT (*applyProjectOptions)(int soloTrack, const wchar_t* timeSelect, const wchar_t* timeFormat);
     HRESULT (*runScript)(const wchar_t* path, const wchar_t* args);
     HRESULT (*queueScript)(const wchar_t* path, const wchar_t* args);
-    HRESULT (*renderAs)
+    HRESULT(*renderAs)
     (const wchar_t* path, const wchar_t* spec, const wchar_t* range, const wchar_t* format);
     HRESULT (*saveAs)(const wchar_t* path);
     // Queues the step that ends the program after the queued work (EXIT).

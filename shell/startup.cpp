@@ -98,7 +98,8 @@ int Crale_Run(HINSTANCE instance, int show) {
         return SUCCEEDED(hr) ? 0 : 1;
     }
 
-    // The background task queue thread.
+    // The background task queue thread; project files report their progress and see cancellation through it.
+    Shell_InstallPersistHooks();
     if (!HvTask_Startup()) {
         HvErrorHandler_MsgBox(nullptr, MB_ICONERROR, 0, HV_E_THREADCREATE, nullptr, 0);
         shell::App_Shutdown(app);

@@ -7,3 +7,6 @@
 // The whole run of crale.exe; the process exit code (0 success, 1 cancelled, 2 failed background work; 1
 // when start-up failed).
 int Crale_Run(HINSTANCE instance, int show);
+
+// Hands persistence the shell's task cancellation and progress value.
+void Shell_InstallPersistHooks();

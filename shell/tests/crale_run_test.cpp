@@ -21,8 +21,8 @@ std::string ReadProcessLog() {
     wchar_t base[MAX_PATH];
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base))) return {};
     std::wstring path = std::wstring(base) + L"\\Quenmark\\Crale 12.0\\crale_x64.log";
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           0, nullptr);
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return {};
     std::string bytes(1 << 20, '\0');
     DWORD got = 0;
@@ -49,13 +49,15 @@ struct RunResult {
 RunResult RunCrale(const std::wstring& arguments) {
     RunResult r;
     const std::wstring exe = Beside(L"crale.exe");
-    EXPECT_NE(GetFileAttributesW(exe.c_str()), INVALID_FILE_ATTRIBUTES) << "crale.exe is built beside the tests";
+    EXPECT_NE(GetFileAttributesW(exe.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "crale.exe is built beside the tests";
     std::wstring command = L"\"" + exe + L"\" " + arguments;
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     SetEnvironmentVariableW(L"CRALE_HEADLESS", L"1");
-    BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    BOOL started =
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
     SetEnvironmentVariableW(L"CRALE_HEADLESS", nullptr);
     if (!started) {
         ADD_FAILURE() << "crale.exe starts";
@@ -77,7 +79,8 @@ RunResult RunCrale(const std::wstring& arguments) {
         GetWindowTextW(frame, title, 64);
         r.title = title;
         r.statusBar = FindWindowExW(frame, nullptr, L"HvStatusBar", nullptr) != nullptr;
-        for (int i = 0; i < 200 && ReadProcessLog().find("Init Complete") == std::string::npos; ++i) Sleep(50);
+        for (int i = 0; i < 200 && ReadProcessLog().find("Init Complete") == std::string::npos; ++i)
+            Sleep(50);
         PostMessageW(frame, WM_CLOSE, 0, 0);
     }
     if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) {
