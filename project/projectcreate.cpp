@@ -2,7 +2,7 @@
 #include "audio/transport.h"
 #include "dialogs/appprefs.h"
 #include "hvcore/hvlang.h"
-#include "hvcore/hvmarker.h"
+#include "project/projectaccess.h"
 #include "hvcore/hvmem.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
@@ -217,7 +217,7 @@ void Project_FreeContents(HVPROJECT* p) {
         FreeList(*list);
     }
     for (tHVLIST** list : {&p->markerList, &p->commandMarkerList, &p->keyframeMarkerList, &p->cdMarkerList}) {
-        if (*list) HvMarkerList_DeleteAll(*list);
+        if (*list) MarkerList_DeleteAll(*list);
         FreeList(*list);
     }
     TempoMap_Free(&p->tempoMap);
