@@ -4,6 +4,8 @@
 #include "project/persist/project_file_ids.h"
 #include "project/persist/project_file_lists.h"
 
+#include "project/project.h"
+
 #include "hvcore/hvriff.h"
 
 namespace {
@@ -163,7 +165,10 @@ HRESULT ProjectFile_Read(HANDLE file, IHvFileStream* stream, HVPROJECT* project,
         hr = ProjectFile_ReportProgress(task, 100);
         if (FAILED(hr)) return hr;
     }
-    if (path) hooks.setPath(project, path);
+    if (path) {
+        lstrcpynW(project->title, path, HVPROJECT_TEXT);
+        project->untitled = 0;
+    }
     return result;
 }
 

@@ -1,6 +1,13 @@
 #include "test_support.h"
 
+#include "project/persist/undo_log.h"
+#include "shell/appflags.h"
+#include "shell/appupdate.h"
+
 #include "hvcore/hvriff.h"
+
+#include <cstdlib>
+#include <map>
 
 #include <cstring>
 
@@ -173,15 +180,19 @@ ShellLog& Shell() {
 
 namespace {
 
+std::map<HVPROJECT*, FakeProject*>& Fakes() {
+    static std::map<HVPROJECT*, FakeProject*> fakes;
+    return fakes;
+}
 FakeProject* P(HVPROJECT* project) {
-    return reinterpret_cast<FakeProject*>(project);
+    return Fakes().at(project);
 }
 FakeTask* T(HvTask* task) {
     return reinterpret_cast<FakeTask*>(task);
 }
 
 HRESULT WriteSettings(HVPROJECT* project, IStream* stream, int) {
-    Bytes record = SettingsRecord(P(project)->path);
+    Bytes record = SettingsRecord(project->title);
     ULONG n = 0;
     HRESULT hr = stream->Write(record.data(), static_cast<ULONG>(record.size()), &n);
     return FAILED(hr) ? hr : (n == record.size() ? S_OK : HV_E_WRITE);
@@ -205,36 +216,16 @@ HRESULT ReadSettings(IStream* stream, int, HVPROJECT* project, DWORD* formatWord
     if (pathBytes > 259 * 2 || pathBytes % 2) return static_cast<HRESULT>(0x8004E083);
     wchar_t path[260] = {};
     if (pathBytes && (FAILED(stream->Read(path, pathBytes, &n)) || n != pathBytes)) return HV_E_READ;
-    P(project)->path = path;
+    lstrcpynW(project->title, path, HVPROJECT_TEXT);
     return S_OK;
 }
 
-void GetPath(HVPROJECT* project, wchar_t* path, int room) {
-    lstrcpynW(path, P(project)->path.c_str(), room);
-}
-void SetPath(HVPROJECT* project, const wchar_t* path) {
-    P(project)->path = path;
-}
 void SetOpenedKind(HVPROJECT* project, BOOL kind2, BOOL kind3) {
     P(project)->kind2 = kind2;
     P(project)->kind3 = kind3;
 }
-void SetRebaseTexts(HVPROJECT* project, const wchar_t* oldBase, const wchar_t* newBase) {
-    P(project)->oldBase = oldBase;
-    P(project)->newBase = newBase;
-}
-UndoLog* GetUndoLog(HVPROJECT* project) {
-    return P(project)->undoLog;
-}
-void SetUndoLog(HVPROJECT* project, UndoLog* log) {
-    P(project)->undoLog = log;
-}
-void Lock(HVPROJECT* project, BOOL exclusive) {
-    ++P(project)->locks;
-    if (exclusive) ++P(project)->exclusiveLocks;
-}
-void Unlock(HVPROJECT* project, BOOL) {
-    ++P(project)->unlocks;
+BOOL OpenedFromKind2(HVPROJECT* project) {
+    return P(project)->kind2;
 }
 BOOL IsCancelled(HvTask* task) {
     return T(task)->flags & 1;
@@ -259,19 +250,47 @@ int DeleteDaoTempFile() {
 
 } // namespace
 
+FakeProject::FakeProject() {
+    HvApp_SetUIThreadId(GetCurrentThreadId());
+    project_ = Project_Create(0, 0);
+    if (!project_) std::abort();
+    UndoLog_Destroy(project_);
+    lstrcpynW(project_->pathInfo[0], L"unset", HVPROJECT_TEXT);
+    lstrcpynW(project_->pathInfo[1], L"unset", HVPROJECT_TEXT);
+    project_->title[0] = 0;
+    Fakes()[project_] = this;
+}
+
+FakeProject::~FakeProject() {
+    Fakes().erase(project_);
+    Project_Close(project_, 0, 1);
+}
+
+std::wstring FakeProject::Path() const {
+    return project_->title;
+}
+void FakeProject::SetPath(const std::wstring& path) {
+    lstrcpynW(project_->title, path.c_str(), HVPROJECT_TEXT);
+}
+std::wstring FakeProject::OldBase() const {
+    return project_->pathInfo[0];
+}
+std::wstring FakeProject::NewBase() const {
+    return project_->pathInfo[1];
+}
+UndoLog* FakeProject::UndoLogOf() const {
+    return project_->undoLog;
+}
+
 FakeHooks::FakeHooks() {
+    // The model installs its own entries once, at its first project; that must not overwrite these.
+    Project_InstallPersistHooks();
     Shell() = ShellLog{};
     PersistHooks hooks{};
     hooks.writeSettings = WriteSettings;
     hooks.readSettings = ReadSettings;
-    hooks.getPath = GetPath;
-    hooks.setPath = SetPath;
     hooks.setOpenedKind = SetOpenedKind;
-    hooks.setRebaseTexts = SetRebaseTexts;
-    hooks.getUndoLog = GetUndoLog;
-    hooks.setUndoLog = SetUndoLog;
-    hooks.lock = Lock;
-    hooks.unlock = Unlock;
+    hooks.openedFromKind2 = OpenedFromKind2;
     hooks.isCancelled = IsCancelled;
     hooks.setProgressValue = SetProgressValue;
     hooks.setMediaOffline = SetMediaOffline;
