@@ -79,6 +79,17 @@ void HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...) {
     t_details.push_back({code, buf});
 }
 
+int HvErrorHandler_DetailsGetCount(void) {
+    return static_cast<int>(t_details.size());
+}
+
+int HvErrorHandler_DetailsGet(int index, HRESULT* code, wchar_t* text, int room) {
+    if (index < 0 || index >= static_cast<int>(t_details.size())) return 0;
+    if (code) *code = t_details[index].code;
+    if (text && room > 0) lstrcpynW(text, t_details[index].text.c_str(), room);
+    return 1;
+}
+
 int HvErrorHandler_GetHresultString(HRESULT hr, wchar_t* buffer, int room) {
     if (!buffer || room <= 0) return 0;
     wchar_t* text = nullptr;

@@ -18,6 +18,11 @@ const GUID kUnknownList = {0x0DDBA11, 0x3333, 0x4444, {5, 5, 6, 6, 7, 7, 8, 8}};
 const wchar_t kSavedPath[] = L"C:\\Users\\a\\Projects\\Song\\song.crp";
 const wchar_t kOpenedPath[] = L"E:\\Backup\\Song\\song.crp";
 
+// What a new project writes: the header and the lists that are written even when empty.
+Bytes EmptyProjectFile(const wchar_t* path) {
+    return File(kFileIdKind1, {HeaderChunk(path), List(kSmartFolderList, {})});
+}
+
 const std::vector<int> kWriteProgress = {0, 6, 13, 20, 26, 33, 40, 46, 53, 60, 66, 73, 80, 86, 93, 100};
 
 class ProjectFileTest : public testing::Test {
@@ -46,11 +51,11 @@ protected:
 
 TEST_F(ProjectFileTest, WriterEmitsFileIdThenHeaderChunk) {
     FakeProject project;
-    project.path = kSavedPath;
+    project.SetPath(kSavedPath);
     ScratchFile file(L"write.crp");
     ASSERT_EQ(Write(project, file), S_OK);
     // The lists whose writers are not part of the program yet are left out; the header record comes first.
-    Bytes expected = File(kFileIdKind1, {HeaderChunk(kSavedPath)});
+    Bytes expected = EmptyProjectFile(kSavedPath);
     EXPECT_EQ(file.Contents(), expected);
     EXPECT_EQ(Shell().progress, kWriteProgress);
 
@@ -109,7 +114,7 @@ TEST_F(ProjectFileTest, CancelledSaveLeavesNoCompletedHeader) {
 
 TEST_F(ProjectFileTest, ReadsBackWhatItWrote) {
     FakeProject saved;
-    saved.path = kSavedPath;
+    saved.SetPath(kSavedPath);
     ScratchFile file(L"roundtrip.crp");
     ASSERT_EQ(Write(saved, file), S_OK);
 
@@ -119,7 +124,7 @@ TEST_F(ProjectFileTest, ReadsBackWhatItWrote) {
     Shell().progress.clear();
     ASSERT_EQ(Read(file.Contents(), opened, &task, kOpenedPath, FALSE, &formatWord), S_OK);
     EXPECT_EQ(formatWord, kCurrentFormatWord);
-    EXPECT_EQ(opened.path, kOpenedPath) << "the header path is replaced by the opening path";
+    EXPECT_EQ(opened.Path(), kOpenedPath) << "the header path is replaced by the opening path";
     EXPECT_FALSE(opened.kind2);
     EXPECT_FALSE(opened.kind3);
     EXPECT_EQ(Shell().progress.front(), 0);
@@ -139,9 +144,9 @@ TEST_F(ProjectFileTest, ListsInAnyOrderAndUnknownChunksAreWalked) {
     FakeProject project;
     FakeTask task;
     ASSERT_EQ(Read(file, project, &task), S_OK);
-    EXPECT_EQ(project.path, kOpenedPath);
-    EXPECT_EQ(project.oldBase, L"C:\\Users\\a\\Projects\\") << "the media list settled the base folders";
-    EXPECT_EQ(project.newBase, L"E:\\Backup\\");
+    EXPECT_EQ(project.Path(), kOpenedPath);
+    EXPECT_EQ(project.OldBase(), L"C:\\Users\\a\\Projects\\") << "the media list settled the base folders";
+    EXPECT_EQ(project.NewBase(), L"E:\\Backup\\");
     EXPECT_EQ(Shell().progress.back(), 100);
 }
 
@@ -163,13 +168,13 @@ TEST_F(ProjectFileTest, MediaBaseFoldersFollowTheOpeningPath) {
         Bytes file = File(kFileIdKind1, {HeaderChunk(c.stored), List(kMediaList, {})});
         FakeProject project;
         ASSERT_EQ(Read(file, project, nullptr, c.opened, c.skipMedia), S_OK);
-        EXPECT_EQ(project.oldBase, c.oldBase) << c.stored << " -> " << c.opened;
-        EXPECT_EQ(project.newBase, c.newBase);
+        EXPECT_EQ(project.OldBase(), c.oldBase) << c.stored << " -> " << c.opened;
+        EXPECT_EQ(project.NewBase(), c.newBase);
     }
     // Without a media list nothing touches the base folders.
     FakeProject project;
     ASSERT_EQ(Read(File(kFileIdKind1, {HeaderChunk(kSavedPath)}), project), S_OK);
-    EXPECT_EQ(project.oldBase, L"unset");
+    EXPECT_EQ(project.OldBase(), L"unset");
 }
 
 TEST_F(ProjectFileTest, OtherFileFamiliesAreReadAndRemembered) {
@@ -272,7 +277,7 @@ TEST_F(ProjectFileTest, HeaderProblemsStopTheRead) {
         DWORD formatWord = 12345;
         EXPECT_EQ(Read(c.bytes, project, nullptr, kOpenedPath, FALSE, &formatWord), c.result) << c.name;
         EXPECT_EQ(formatWord, c.formatWord) << c.name;
-        EXPECT_NE(project.path, kOpenedPath) << c.name << ": a failed read keeps the project's path";
+        EXPECT_NE(project.Path(), kOpenedPath) << c.name << ": a failed read keeps the project's path";
     }
 }
 
@@ -314,7 +319,7 @@ TEST_F(ProjectFileTest, CancellingAReadStopsAtTheNextProgressPoint) {
         FakeTask cancelling;
         cancelling.cancelAtProgress = seen[i];
         EXPECT_EQ(Read(file, again, &cancelling), HV_E_CANCELLED) << "at " << seen[i];
-        EXPECT_NE(again.path, kOpenedPath);
+        EXPECT_NE(again.Path(), kOpenedPath);
     }
 }
 
@@ -385,7 +390,7 @@ TEST_F(ProjectFileTest, SavingReplacesTheTargetOnlyWithACompleteFile) {
     int temps = CountSaveTemps();
 
     FakeProject project;
-    project.path = kSavedPath;
+    project.SetPath(kSavedPath);
     for (int at : {0, 40, 100}) {
         FakeTask task;
         task.cancelAtProgress = at;
@@ -400,7 +405,7 @@ TEST_F(ProjectFileTest, SavingReplacesTheTargetOnlyWithACompleteFile) {
 
     FakeTask task;
     ASSERT_EQ(ProjectFile_SaveToTempAndMove(target.c_str(), project.handle(), 1, task.handle()), S_OK);
-    EXPECT_EQ(ReadWholeFile(target), File(kFileIdKind1, {HeaderChunk(kSavedPath)}));
+    EXPECT_EQ(ReadWholeFile(target), EmptyProjectFile(kSavedPath));
     EXPECT_EQ(CountSaveTemps(), temps);
 
     std::wstring nowhere = ScratchPath(L"no such folder\\saved.crp");
