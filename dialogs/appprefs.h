@@ -83,6 +83,9 @@ struct tHVAPPPREFS {
     float defEventBackground[4];
     float defEventFadeFrom[4];
     float defEventFadeTo[4];
+    // Application-wide output folders by folder kind (media, renders, captures, disc images...); kinds 4 and 5
+    // use prerenderFolderPath and recordPath.
+    wchar_t folderPaths[22][260];
 };
 
 // The program's preferences record (defaults until the settings store is read).

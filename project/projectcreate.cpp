@@ -224,4 +224,5 @@ void Project_FreeContents(HVPROJECT* p) {
     FreeList(p->prerenderedRanges);
     FreeList(p->prerenderedFiles);
     PendingRipple_Free(&p->pendingRipple);
+    ProjectAudio_ReleasePending(&p->audio);
 }

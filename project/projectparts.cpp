@@ -44,12 +44,7 @@ void TempoMap_Free(HVTEMPOMAP* map) {
 }
 
 void ProjectAudio_InitDefaults(HVPROJECTAUDIO* audio) {
-    if (!audio) return;
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
-    audio->sampleRate = prefs->defaultSampleRate;
-    audio->bitDepth = prefs->defaultBitDepth;
-    audio->masterMode = 0;
-    audio->busCount = 0;
+    ProjectAudio_SetDefaults(audio);
 }
 
 HRESULT PendingRipple_Init(HVPENDINGRIPPLE* ripple) {

@@ -9,8 +9,8 @@ HRESULT NoReadSettings(IStream*, int, HVPROJECT*, DWORD*) {
     return E_NOTIMPL;
 }
 void IgnoreKind(HVPROJECT*, BOOL, BOOL) {}
-BOOL NotKind2(HVPROJECT*) {
-    return FALSE;
+int NoKind(HVPROJECT*) {
+    return 0;
 }
 BOOL Never(HvTask*) {
     return FALSE;
@@ -23,7 +23,7 @@ int NoDaoFile() {
 }
 
 const PersistHooks kDefaults = {
-    NoWriteSettings, NoReadSettings, IgnoreKind, NotKind2,   Never,
+    NoWriteSettings, NoReadSettings, IgnoreKind, NoKind,     Never,
     IgnoreProgress,  IgnoreTask,     Never,      IgnoreBits, NoDaoFile,
 };
 
@@ -43,7 +43,7 @@ void Persist_SetHooks(const PersistHooks* hooks) {
     Take(g_hooks.writeSettings, hooks->writeSettings, kDefaults.writeSettings);
     Take(g_hooks.readSettings, hooks->readSettings, kDefaults.readSettings);
     Take(g_hooks.setOpenedKind, hooks->setOpenedKind, kDefaults.setOpenedKind);
-    Take(g_hooks.openedFromKind2, hooks->openedFromKind2, kDefaults.openedFromKind2);
+    Take(g_hooks.openedKind, hooks->openedKind, kDefaults.openedKind);
     Take(g_hooks.isCancelled, hooks->isCancelled, kDefaults.isCancelled);
     Take(g_hooks.setProgressValue, hooks->setProgressValue, kDefaults.setProgressValue);
     Take(g_hooks.setMediaOffline, hooks->setMediaOffline, kDefaults.setMediaOffline);

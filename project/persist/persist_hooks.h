@@ -25,8 +25,8 @@ struct PersistHooks {
     HRESULT (*readSettings)(IStream* stream, int flag, HVPROJECT* project, DWORD* formatWord);
     // Which file family the project was opened from: kind 2, kind 3, or neither.
     void (*setOpenedKind)(HVPROJECT* project, BOOL kind2, BOOL kind3);
-    // Whether the project was opened from a kind-2 file. Default: no.
-    BOOL (*openedFromKind2)(HVPROJECT* project);
+    // The file family the project was opened from: 2, 3, or 0 for neither. Default 0.
+    int (*openedKind)(HVPROJECT* project);
 
     // Shell.
     // Bit 0 of the task's flags word: the user cancelled. Default: never.

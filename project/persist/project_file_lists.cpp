@@ -1,6 +1,8 @@
 #include "project/persist/project_file_lists.h"
 
+#include "project/persist/mixer_list.h"
 #include "project/persist/project_file_ids.h"
+#include "project/persist/project_folders.h"
 #include "project/persist/project_lists.h"
 #include "project/persist/typed_chunk.h"
 #include "project/persist/undo_log.h"
@@ -95,6 +97,20 @@ HRESULT ReadSmartFolders(ProjectFileReadState& s, uint64_t size) {
     return ProjectFile_ReadSmartFolders(s.file, s.stream, &s.project->smartFolders.list, size);
 }
 
+HRESULT WriteMixer(HANDLE file, IHvFileStream* stream, HVPROJECT* project) {
+    return ProjectFile_WriteMixerList(file, stream, project);
+}
+HRESULT ReadMixer(ProjectFileReadState& s, uint64_t size) {
+    return ProjectFile_ReadMixerList(s.file, s.task, s.stream, s.project, size);
+}
+
+HRESULT WriteFolders(HANDLE file, IHvFileStream* stream, HVPROJECT* project) {
+    return ProjectFile_WriteFolderSettings(file, stream, project);
+}
+HRESULT ReadFolders(ProjectFileReadState& s, uint64_t size) {
+    return ProjectFile_ReadFolderSettings(s.file, s.stream, s.project, size, s.formatWord);
+}
+
 const TopLevelList kLists[] = {
     {&kCameraList, -1, false, WriteCamera, ReadCamera},
     {&kVideoFxList, -1, false, WriteVideoFx, ReadVideoFx},
@@ -111,11 +127,11 @@ const TopLevelList kLists[] = {
     {&kKeyframeMarkerList, 66, false, WriteMarkers<&HVPROJECT::keyframeMarkerList, kKeyframeMarkerList>,
      ReadMarkers<&HVPROJECT::keyframeMarkerList>},
     {&kCDMarkerList, 73, false, WriteCdMarkers, ReadCdMarkers},
-    {&kMixerList, 80, false, nullptr, nullptr},
+    {&kMixerList, 80, false, WriteMixer, ReadMixer},
     {&kPrerenderedList, 86, false, WritePrerendered, ReadPrerendered},
     {&kMediaBinList, -1, false, nullptr, nullptr},
     {&kSmartFolderList, -1, false, WriteSmartFolders, ReadSmartFolders},
-    {&kFolderSettingsList, 93, true, nullptr, nullptr},
+    {&kFolderSettingsList, 93, true, WriteFolders, ReadFolders},
 };
 
 } // namespace

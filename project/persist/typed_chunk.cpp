@@ -1,6 +1,8 @@
 #include "project/persist/typed_chunk.h"
 
 #include "project/persist/marker.h"
+#include "project/persist/mixer_list.h"
+#include "project/persist/mixer_records.h"
 #include "project/persist/persist_hooks.h"
 #include "project/persist/project_file_ids.h"
 
@@ -35,6 +37,32 @@ HRESULT ReadSettings(IStream* stream, va_list* args) {
     return Persist_Hooks().readSettings(stream, 0, project, formatWord ? formatWord : &ignored);
 }
 
+HRESULT WriteAudioProperties(IStream* stream, va_list* args) {
+    HVPROJECTAUDIO* audio = va_arg(*args, HVPROJECTAUDIO*);
+    int withNodes = va_arg(*args, int);
+    int partial = va_arg(*args, int);
+    return ProjectAudio_Write(audio, stream, withNodes, partial);
+}
+HRESULT ReadAudioProperties(IStream* stream, va_list* args) {
+    return ProjectAudio_Read(stream, 0, va_arg(*args, HVPROJECTAUDIO*));
+}
+HRESULT WriteMixerNode(IStream* stream, va_list* args) {
+    HVMIXERNODESTATE* state = va_arg(*args, HVMIXERNODESTATE*);
+    int trackParts = va_arg(*args, int);
+    int partial = va_arg(*args, int);
+    return MixerNodeState_Write(state, stream, trackParts, partial);
+}
+HRESULT ReadMixerNode(IStream* stream, va_list* args) {
+    return MixerNodeState_Read(stream, 0, va_arg(*args, HVMIXERNODESTATE*));
+}
+
+HRESULT ReadOlderAudio(IStream* stream, va_list* args) {
+    return ProjectAudio_ReadLegacy(stream, va_arg(*args, HVPROJECTAUDIO*));
+}
+HRESULT ReadOlderNode(IStream* stream, va_list* args) {
+    return MixerNodeState_ReadLegacy(stream, va_arg(*args, HVMIXERNODESTATE*));
+}
+
 HRESULT NoReader(IStream*, va_list*) {
     return E_UNEXPECTED;
 }
@@ -44,6 +72,10 @@ const TypedChunkHandler kBuiltIn[] = {
     {kSummaryChunk, WriteSummary, ReadSummary},
     {kFolderSettingsChunk, WriteSummary, ReadSummary},
     {kHeaderChunk, WriteSettings, ReadSettings},
+    {kAudioPropertiesChunk, WriteAudioProperties, ReadAudioProperties},
+    {kMixerNodeChunk, WriteMixerNode, ReadMixerNode},
+    {kOlderAudioPropertiesChunk, nullptr, ReadOlderAudio},
+    {kOlderMixerNodeChunk, nullptr, ReadOlderNode},
     // Media records are framed by the media list itself.
     {kMediaChunk, nullptr, nullptr},
     {kTrackLegacyAudioFxChunk, nullptr, NoReader},

@@ -19,8 +19,8 @@ const wchar_t kSavedPath[] = L"C:\\Users\\a\\Projects\\Song\\song.crp";
 const wchar_t kOpenedPath[] = L"E:\\Backup\\Song\\song.crp";
 
 // What a new project writes: the header and the lists that are written even when empty.
-Bytes EmptyProjectFile(const wchar_t* path) {
-    return File(kFileIdKind1, {HeaderChunk(path), List(kSmartFolderList, {})});
+Bytes EmptyProjectFile(const wchar_t* path, HVPROJECT* project) {
+    return ProjectFileOf(path, project);
 }
 
 const std::vector<int> kWriteProgress = {0, 6, 13, 20, 26, 33, 40, 46, 53, 60, 66, 73, 80, 86, 93, 100};
@@ -55,7 +55,7 @@ TEST_F(ProjectFileTest, WriterEmitsFileIdThenHeaderChunk) {
     ScratchFile file(L"write.crp");
     ASSERT_EQ(Write(project, file), S_OK);
     // The lists whose writers are not part of the program yet are left out; the header record comes first.
-    Bytes expected = EmptyProjectFile(kSavedPath);
+    Bytes expected = EmptyProjectFile(kSavedPath, project.handle());
     EXPECT_EQ(file.Contents(), expected);
     EXPECT_EQ(Shell().progress, kWriteProgress);
 
@@ -134,7 +134,7 @@ TEST_F(ProjectFileTest, ReadsBackWhatItWrote) {
 TEST_F(ProjectFileTest, ListsInAnyOrderAndUnknownChunksAreWalked) {
     Bytes file = File(kFileIdKind1, {
                                         Chunk(kUnknownChunk, Bytes(13, 0xAB)),
-                                        List(kMixerList, {Chunk(kUnknownChunk, Bytes(5, 1))}),
+                                        List(kRecaptureList, {Chunk(kUnknownChunk, Bytes(5, 1))}),
                                         List(kUnknownList, {Chunk(kUnknownChunk, Bytes(40, 2))}),
                                         HeaderChunk(kSavedPath),
                                         List(kMediaList, {Chunk(kUnknownChunk, Bytes(3, 3))}),
@@ -242,7 +242,7 @@ TEST_F(ProjectFileTest, CurrentFormatNeedsKind1AndTheCurrentHeader) {
         {"older format word", File(kFileIdKind1, {HeaderChunk(kSavedPath, 0x000B0000)}), 1},
         {"smaller record", File(kFileIdKind1, {Chunk(header, SettingsRecord(L"", 0x000C0000, 120))}), 1},
         {"kind 2", File(kFileIdKind2a, {HeaderChunk(kSavedPath)}), 1},
-        {"no header", File(kFileIdKind1, {List(kMixerList, {})}), 1},
+        {"no header", File(kFileIdKind1, {List(kRecaptureList, {})}), 1},
         {"header cut short", File(kFileIdKind1, {Chunk(header, {136, 0, 0})}), 1},
         {"not a project", Bytes(64, 0x41), 1},
         {"empty", {}, 1},
@@ -268,7 +268,7 @@ TEST_F(ProjectFileTest, HeaderProblemsStopTheRead) {
          static_cast<HRESULT>(0x8004E089), 0x000D0000},
         {"early format", File(kFileIdKind1, {HeaderChunk(kSavedPath, 0x00020000)}),
          static_cast<HRESULT>(0x8004E016), 0x00020000},
-        {"missing header", File(kFileIdKind1, {List(kMixerList, {})}), HV_E_NOTFOUND, 0},
+        {"missing header", File(kFileIdKind1, {List(kRecaptureList, {})}), HV_E_NOTFOUND, 0},
         {"header chunk empty", File(kFileIdKind1, {Chunk(kHeaderChunk, {})}), HV_E_READ, 0},
         {"not a project file", File(kUnknownChunk, {HeaderChunk(kSavedPath)}), HV_E_READ, 0},
     };
@@ -283,15 +283,15 @@ TEST_F(ProjectFileTest, HeaderProblemsStopTheRead) {
 
 TEST_F(ProjectFileTest, SizesMustAddUpUpToTheLastPadding) {
     // The last list lacks its padding and the outer size says so: accepted.
-    Bytes unpadded = File(
-        kFileIdKind1, {HeaderChunk(kSavedPath), List(kMixerList, {Chunk(kUnknownChunk, {1}, false)}, false)});
+    Bytes unpadded = File(kFileIdKind1, {HeaderChunk(kSavedPath),
+                                         List(kRecaptureList, {Chunk(kUnknownChunk, {1}, false)}, false)});
     ASSERT_NE(unpadded.size() % 8, 0u);
     FakeProject project;
     EXPECT_EQ(Read(unpadded, project), S_OK);
 
     // A list that claims 16 bytes more than remain.
     Bytes overlong =
-        File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kMixerList, {Chunk(kUnknownChunk, {1})})});
+        File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kRecaptureList, {Chunk(kUnknownChunk, {1})})});
     size_t list = overlong.size() - 72;
     Set64(overlong, list + 16, Get64(overlong, list + 16) + 16);
     EXPECT_EQ(Read(overlong, project), E_FAIL);
@@ -307,7 +307,7 @@ TEST_F(ProjectFileTest, SizesMustAddUpUpToTheLastPadding) {
 }
 
 TEST_F(ProjectFileTest, CancellingAReadStopsAtTheNextProgressPoint) {
-    Bytes file = File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kMixerList, {}), List(kTrackList, {}),
+    Bytes file = File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kRecaptureList, {}), List(kTrackList, {}),
                                      List(kMarkerList, {})});
     FakeProject project;
     FakeTask task;
@@ -405,7 +405,7 @@ TEST_F(ProjectFileTest, SavingReplacesTheTargetOnlyWithACompleteFile) {
 
     FakeTask task;
     ASSERT_EQ(ProjectFile_SaveToTempAndMove(target.c_str(), project.handle(), 1, task.handle()), S_OK);
-    EXPECT_EQ(ReadWholeFile(target), EmptyProjectFile(kSavedPath));
+    EXPECT_EQ(ReadWholeFile(target), EmptyProjectFile(kSavedPath, project.handle()));
     EXPECT_EQ(CountSaveTemps(), temps);
 
     std::wstring nowhere = ScratchPath(L"no such folder\\saved.crp");

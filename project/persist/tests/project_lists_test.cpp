@@ -435,10 +435,9 @@ TEST_F(ProjectLists, ProjectFileLayoutOfMarkersByteForByte) {
     HvList_InsertList(project.handle()->commandMarkerList, -1, &c, 1);
     FakeTask task;
     ASSERT_EQ(ProjectFile_Write(file.handle(), stream, project.handle(), 0, task.handle()), S_OK);
-    Bytes expected =
-        File(kFileIdKind1,
-             {HeaderChunk(kPath), List(kCommandMarkerList, {Chunk(kMarkerChunk, MarkerBytes(c))}),
-              List(kKeyframeMarkerList, {Chunk(kMarkerChunk, MarkerBytes(m))}), List(kSmartFolderList, {})});
+    Bytes expected = ProjectFileOf(kPath, project.handle(),
+                                   {List(kCommandMarkerList, {Chunk(kMarkerChunk, MarkerBytes(c))}),
+                                    List(kKeyframeMarkerList, {Chunk(kMarkerChunk, MarkerBytes(m))})});
     EXPECT_EQ(Written(), expected);
 }
 

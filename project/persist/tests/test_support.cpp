@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include "project/persist/memory_stream.h"
+#include "project/persist/mixer_records.h"
+#include "project/persist/project_folders.h"
 #include "project/persist/undo_log.h"
 #include "shell/appflags.h"
 #include "shell/appupdate.h"
@@ -173,6 +176,50 @@ Bytes HeaderChunk(const std::wstring& path, uint32_t formatWord) {
     return Chunk(header, SettingsRecord(path, formatWord));
 }
 
+namespace {
+
+Bytes BytesOf(IHvMemoryBufferStream* stream) {
+    void* data = nullptr;
+    ULONG size = 0;
+    stream->GetBuffer(&data, &size);
+    Bytes b(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    stream->Release();
+    return b;
+}
+
+} // namespace
+
+Bytes AudioRecord(HVPROJECT* project) {
+    IHvMemoryBufferStream* stream = new IHvMemoryBufferStream();
+    ProjectAudio_Write(&project->audio, stream, 0, 0);
+    return BytesOf(stream);
+}
+
+Bytes FolderRecord(HVPROJECT* project) {
+    IHvMemoryBufferStream* stream = new IHvMemoryBufferStream();
+    HvSummary summary{};
+    ProjectFolders_ToSummary(project, &summary);
+    HvSummary_Persist(&summary, stream);
+    HvSummary_Free(&summary);
+    return BytesOf(stream);
+}
+
+Bytes ProjectFileOf(const std::wstring& path, HVPROJECT* project, const std::vector<Bytes>& beforeMixer,
+                    const std::vector<Bytes>& afterMixer) {
+    static const GUID mixer = {0x220D2BE4, 0x7FD3, 0x11D2, {0x87, 0x18, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
+    static const GUID audio = {0xF1FF1C46, 0xA61A, 0x4BCC, {0xBC, 0xF3, 0x24, 0x77, 0xD1, 0x38, 0xDB, 0x8A}};
+    static const GUID smart = {0x1F0900B5, 0xDC84, 0x4743, {0x81, 0xCB, 0x08, 0x77, 0x44, 0x40, 0x45, 0x98}};
+    static const GUID folders = {
+        0xC5EA942E, 0x91F9, 0x4AD0, {0xAC, 0xCC, 0x72, 0xC0, 0x90, 0xE7, 0x19, 0x69}};
+    std::vector<Bytes> chunks = {HeaderChunk(path)};
+    chunks.insert(chunks.end(), beforeMixer.begin(), beforeMixer.end());
+    chunks.push_back(List(mixer, {Chunk(audio, AudioRecord(project))}));
+    chunks.insert(chunks.end(), afterMixer.begin(), afterMixer.end());
+    chunks.push_back(List(smart, {}));
+    chunks.push_back(List(folders, {Chunk(folders, FolderRecord(project))}));
+    return File(GUID{0x46C429EF, 0x904A, 0x11D2, {0x87, 0x22, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}}, chunks);
+}
+
 ShellLog& Shell() {
     static ShellLog log;
     return log;
@@ -224,8 +271,8 @@ void SetOpenedKind(HVPROJECT* project, BOOL kind2, BOOL kind3) {
     P(project)->kind2 = kind2;
     P(project)->kind3 = kind3;
 }
-BOOL OpenedFromKind2(HVPROJECT* project) {
-    return P(project)->kind2;
+int OpenedKind(HVPROJECT* project) {
+    return P(project)->kind2 ? 2 : P(project)->kind3 ? 3 : 0;
 }
 BOOL IsCancelled(HvTask* task) {
     return T(task)->flags & 1;
@@ -290,7 +337,7 @@ FakeHooks::FakeHooks() {
     hooks.writeSettings = WriteSettings;
     hooks.readSettings = ReadSettings;
     hooks.setOpenedKind = SetOpenedKind;
-    hooks.openedFromKind2 = OpenedFromKind2;
+    hooks.openedKind = OpenedKind;
     hooks.isCancelled = IsCancelled;
     hooks.setProgressValue = SetProgressValue;
     hooks.setMediaOffline = SetMediaOffline;

@@ -58,6 +58,15 @@ Bytes SettingsRecord(const std::wstring& path, uint32_t formatWord = 0x000C0000,
 // The header chunk with such a record.
 Bytes HeaderChunk(const std::wstring& path, uint32_t formatWord = 0x000C0000);
 
+// The records a project writes of its audio properties and its folder fields.
+Bytes AudioRecord(HVPROJECT* project);
+Bytes FolderRecord(HVPROJECT* project);
+// A project file as the writer lays it out: the header, the given lists that come before the mixer list, the
+// mixer list with the audio properties, the given lists between it and the smart folders, the empty smart
+// folder list and the folder settings.
+Bytes ProjectFileOf(const std::wstring& path, HVPROJECT* project, const std::vector<Bytes>& beforeMixer = {},
+                    const std::vector<Bytes>& afterMixer = {});
+
 // A real project of the model without an undo log, with what the stand-in hooks keep beside it: the file
 // family it was opened from and the format word its settings record gave. Its rebasing texts start as
 // "unset" so that a test sees whether the reader touched them.
