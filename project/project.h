@@ -161,6 +161,8 @@ struct HVPROJECT {
     HVMEDIABIN* rootMediaBin;
     HVSMARTFOLDERS smartFolders;
     wchar_t uniqueId[HVPROJECT_TEXT];
+    uint32_t recaptureSize; // disc-camera recapture information kept as read
+    HGLOBAL recaptureData;
     int32_t interchangeCount;
     void* interchangeBlock;
     HVRENDERLINK renderLink;

@@ -4,6 +4,7 @@
 #include "hvcore/hvlang.h"
 #include "project/projectaccess.h"
 #include "hvcore/hvmem.h"
+#include "project/persist/media_bins.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
 #include "project/tracklist.h"
@@ -225,4 +226,5 @@ void Project_FreeContents(HVPROJECT* p) {
     FreeList(p->prerenderedFiles);
     PendingRipple_Free(&p->pendingRipple);
     ProjectAudio_ReleasePending(&p->audio);
+    Project_FreeRecapture(p);
 }

@@ -1,5 +1,6 @@
 #include "project/persist/project_file_lists.h"
 
+#include "project/persist/media_bins.h"
 #include "project/persist/mixer_list.h"
 #include "project/persist/project_file_ids.h"
 #include "project/persist/project_folders.h"
@@ -97,6 +98,21 @@ HRESULT ReadSmartFolders(ProjectFileReadState& s, uint64_t size) {
     return ProjectFile_ReadSmartFolders(s.file, s.stream, &s.project->smartFolders.list, size);
 }
 
+HRESULT WriteRecapture(HANDLE file, IHvFileStream* stream, HVPROJECT* project) {
+    return ProjectFile_WriteRecapture(file, stream, project);
+}
+HRESULT ReadRecapture(ProjectFileReadState& s, uint64_t size) {
+    return ProjectFile_ReadRecapture(s.file, s.stream, s.project, size);
+}
+
+HRESULT WriteMediaBins(HANDLE file, IHvFileStream* stream, HVPROJECT* project) {
+    return ProjectFile_WriteMediaBins(file, stream, project->rootMediaBin, kMediaBinList);
+}
+HRESULT ReadMediaBins(ProjectFileReadState& s, uint64_t size) {
+    if (!s.project->rootMediaBin) return S_OK;
+    return ProjectFile_ReadMediaBins(s.file, s.stream, s.project, s.project->rootMediaBin, size);
+}
+
 HRESULT WriteMixer(HANDLE file, IHvFileStream* stream, HVPROJECT* project) {
     return ProjectFile_WriteMixerList(file, stream, project);
 }
@@ -117,7 +133,7 @@ const TopLevelList kLists[] = {
     {&kEnvelopeList, 13, false, WriteEnvelopes, ReadEnvelopes},
     {&kMediaList, 20, false, nullptr, ReadMediaList},
     {&kEventGroupList, 26, false, WriteEventGroups, ReadEventGroups},
-    {&kRecaptureList, 33, false, nullptr, nullptr},
+    {&kRecaptureList, 33, false, WriteRecapture, ReadRecapture},
     {&kTrackList, 40, false, nullptr, nullptr},
     {&kSummaryList, 46, false, WriteSummary, ReadSummary},
     {&kMarkerList, 53, false, WriteMarkers<&HVPROJECT::markerList, kMarkerList>,
@@ -129,7 +145,7 @@ const TopLevelList kLists[] = {
     {&kCDMarkerList, 73, false, WriteCdMarkers, ReadCdMarkers},
     {&kMixerList, 80, false, WriteMixer, ReadMixer},
     {&kPrerenderedList, 86, false, WritePrerendered, ReadPrerendered},
-    {&kMediaBinList, -1, false, nullptr, nullptr},
+    {&kMediaBinList, -1, false, WriteMediaBins, ReadMediaBins},
     {&kSmartFolderList, -1, false, WriteSmartFolders, ReadSmartFolders},
     {&kFolderSettingsList, 93, true, WriteFolders, ReadFolders},
 };

@@ -134,7 +134,7 @@ TEST_F(ProjectFileTest, ReadsBackWhatItWrote) {
 TEST_F(ProjectFileTest, ListsInAnyOrderAndUnknownChunksAreWalked) {
     Bytes file = File(kFileIdKind1, {
                                         Chunk(kUnknownChunk, Bytes(13, 0xAB)),
-                                        List(kRecaptureList, {Chunk(kUnknownChunk, Bytes(5, 1))}),
+                                        List(kTrackList, {Chunk(kUnknownChunk, Bytes(5, 1))}),
                                         List(kUnknownList, {Chunk(kUnknownChunk, Bytes(40, 2))}),
                                         HeaderChunk(kSavedPath),
                                         List(kMediaList, {Chunk(kUnknownChunk, Bytes(3, 3))}),
@@ -242,7 +242,7 @@ TEST_F(ProjectFileTest, CurrentFormatNeedsKind1AndTheCurrentHeader) {
         {"older format word", File(kFileIdKind1, {HeaderChunk(kSavedPath, 0x000B0000)}), 1},
         {"smaller record", File(kFileIdKind1, {Chunk(header, SettingsRecord(L"", 0x000C0000, 120))}), 1},
         {"kind 2", File(kFileIdKind2a, {HeaderChunk(kSavedPath)}), 1},
-        {"no header", File(kFileIdKind1, {List(kRecaptureList, {})}), 1},
+        {"no header", File(kFileIdKind1, {List(kTrackList, {})}), 1},
         {"header cut short", File(kFileIdKind1, {Chunk(header, {136, 0, 0})}), 1},
         {"not a project", Bytes(64, 0x41), 1},
         {"empty", {}, 1},
@@ -268,7 +268,7 @@ TEST_F(ProjectFileTest, HeaderProblemsStopTheRead) {
          static_cast<HRESULT>(0x8004E089), 0x000D0000},
         {"early format", File(kFileIdKind1, {HeaderChunk(kSavedPath, 0x00020000)}),
          static_cast<HRESULT>(0x8004E016), 0x00020000},
-        {"missing header", File(kFileIdKind1, {List(kRecaptureList, {})}), HV_E_NOTFOUND, 0},
+        {"missing header", File(kFileIdKind1, {List(kTrackList, {})}), HV_E_NOTFOUND, 0},
         {"header chunk empty", File(kFileIdKind1, {Chunk(kHeaderChunk, {})}), HV_E_READ, 0},
         {"not a project file", File(kUnknownChunk, {HeaderChunk(kSavedPath)}), HV_E_READ, 0},
     };
@@ -283,15 +283,15 @@ TEST_F(ProjectFileTest, HeaderProblemsStopTheRead) {
 
 TEST_F(ProjectFileTest, SizesMustAddUpUpToTheLastPadding) {
     // The last list lacks its padding and the outer size says so: accepted.
-    Bytes unpadded = File(kFileIdKind1, {HeaderChunk(kSavedPath),
-                                         List(kRecaptureList, {Chunk(kUnknownChunk, {1}, false)}, false)});
+    Bytes unpadded = File(
+        kFileIdKind1, {HeaderChunk(kSavedPath), List(kTrackList, {Chunk(kUnknownChunk, {1}, false)}, false)});
     ASSERT_NE(unpadded.size() % 8, 0u);
     FakeProject project;
     EXPECT_EQ(Read(unpadded, project), S_OK);
 
     // A list that claims 16 bytes more than remain.
     Bytes overlong =
-        File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kRecaptureList, {Chunk(kUnknownChunk, {1})})});
+        File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kTrackList, {Chunk(kUnknownChunk, {1})})});
     size_t list = overlong.size() - 72;
     Set64(overlong, list + 16, Get64(overlong, list + 16) + 16);
     EXPECT_EQ(Read(overlong, project), E_FAIL);
@@ -307,7 +307,7 @@ TEST_F(ProjectFileTest, SizesMustAddUpUpToTheLastPadding) {
 }
 
 TEST_F(ProjectFileTest, CancellingAReadStopsAtTheNextProgressPoint) {
-    Bytes file = File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kRecaptureList, {}), List(kTrackList, {}),
+    Bytes file = File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kTrackList, {}), List(kTrackList, {}),
                                      List(kMarkerList, {})});
     FakeProject project;
     FakeTask task;
