@@ -6,8 +6,13 @@
 #include "project/persist/persist_hooks.h"
 #include "project/persist/project_file_ids.h"
 
+#include "project/persist/memory_stream.h"
+
 #include "hvcore/hvriff.h"
 #include "hvcore/hvsummary.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -150,19 +155,87 @@ bool ProjectFile_HasTypedChunkReader(const GUID& id) {
     return Find(id, &h) && h.read && h.read != NoReader;
 }
 
+namespace {
+
+// Records are staged in memory and reach the file in one write with their chunk header and padding, and
+// chunks are read whole into memory for their reader: a project of many small records then costs two file
+// calls per record instead of a dozen. Larger chunks are read through the fenced file stream.
+constexpr uint64_t kMaxStagedRead = 16u << 20;
+
+// One read buffer per nesting level of the calling thread.
+struct Staging {
+    uint8_t* data = nullptr;
+    size_t capacity = 0;
+    ~Staging() { std::free(data); }
+    bool Reserve(size_t size) {
+        if (size <= capacity) return true;
+        size_t grown = capacity ? capacity : 4096;
+        while (grown < size) grown *= 2;
+        void* more = std::realloc(data, grown);
+        if (!more) return false;
+        data = static_cast<uint8_t*>(more);
+        capacity = grown;
+        return true;
+    }
+};
+constexpr int kLevels = 4;
+thread_local Staging t_staging[kLevels];
+thread_local int t_depth = 0;
+
+struct DepthGuard {
+    int level;
+    DepthGuard() : level(t_depth++) {}
+    ~DepthGuard() { --t_depth; }
+};
+
+HRESULT WriteWhole(HANDLE file, const void* data, size_t size) {
+    DWORD written = 0;
+    if (!WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr))
+        return HV_HRESULT_FROM_WIN32(GetLastError());
+    return written == size ? S_OK : HV_E_WRITE;
+}
+
+} // namespace
+
 HRESULT ProjectFile_WriteTypedChunk(HANDLE file, IHvFileStream* stream, GUID id, ...) {
     if (!stream) return E_INVALIDARG;
-    uint64_t location;
-    HRESULT hr = riff64_PrepareChunk(file, &id, &location);
-    if (FAILED(hr)) return hr;
     TypedChunkHandler handler;
-    if (!Find(id, &handler) || !handler.write) return E_UNEXPECTED;
+    if (!Find(id, &handler) || !handler.write) {
+        // The chunk is begun as for any id, so that the file shows where the save stopped.
+        uint64_t location;
+        HRESULT hr = riff64_PrepareChunk(file, &id, &location);
+        return FAILED(hr) ? hr : E_UNEXPECTED;
+    }
+    IHvMemoryBufferStream* staged = new IHvMemoryBufferStream();
+    if (!staged) return E_OUTOFMEMORY;
+    // Room for the chunk header first; the record follows it.
+    uint8_t header[HVRIFF64_CHUNK_HEADER_SIZE] = {};
+    ULONG n = 0;
+    HRESULT hr = staged->Write(header, sizeof header, &n);
     va_list args;
     va_start(args, id);
-    hr = handler.write(stream, &args);
+    if (SUCCEEDED(hr)) hr = handler.write(staged, &args);
     va_end(args);
-    if (FAILED(hr)) return hr;
-    return riff64_CompleteChunk(file, location);
+    ULONG size = 0;
+    void* data = nullptr;
+    if (SUCCEEDED(hr)) {
+        LARGE_INTEGER zero{};
+        ULARGE_INTEGER end{};
+        hr = staged->Seek(zero, STREAM_SEEK_END, &end);
+        size = static_cast<ULONG>(end.QuadPart);
+    }
+    uint64_t padded = (uint64_t{size} + 7) & ~uint64_t{7};
+    uint8_t zeros[8] = {};
+    if (SUCCEEDED(hr) && padded > size) hr = staged->Write(zeros, static_cast<ULONG>(padded - size), &n);
+    if (SUCCEEDED(hr)) hr = staged->GetBuffer(&data, &n);
+    if (SUCCEEDED(hr)) {
+        uint64_t chunkSize = size;
+        std::memcpy(data, &id, sizeof id);
+        std::memcpy(static_cast<uint8_t*>(data) + sizeof id, &chunkSize, 8);
+        hr = WriteWhole(file, data, static_cast<size_t>(padded));
+    }
+    staged->Release();
+    return hr;
 }
 
 HRESULT ProjectFile_ReadTypedChunkV(HANDLE file, IHvFileStream* stream, uint64_t* size, const GUID& id,
@@ -171,12 +244,37 @@ HRESULT ProjectFile_ReadTypedChunkV(HANDLE file, IHvFileStream* stream, uint64_t
     uint64_t dataSize = *size;
     *size = 0;
     if (dataSize > HVRIFF64_MAX_SIZE) return E_INVALIDARG;
+    uint64_t padded = (dataSize + 7) & ~uint64_t{7};
+    TypedChunkHandler handler;
+    bool known = Find(id, &handler) && handler.read;
+    if (known && padded <= kMaxStagedRead && t_depth < kLevels) {
+        DepthGuard level;
+        Staging& staging = t_staging[level.level];
+        if (!staging.Reserve(static_cast<size_t>(padded) + 8)) return E_OUTOFMEMORY;
+        DWORD got = 0;
+        if (padded && !ReadFile(file, staging.data, static_cast<DWORD>(padded), &got, nullptr))
+            return HV_HRESULT_FROM_WIN32(GetLastError());
+        // The last chunk of a file may lack its padding, not its data.
+        if (got < dataSize) return HV_E_READ;
+        if (got < padded) {
+            LARGE_INTEGER by;
+            by.QuadPart = static_cast<LONGLONG>(padded - got);
+            if (!SetFilePointerEx(file, by, nullptr, FILE_CURRENT))
+                return HV_HRESULT_FROM_WIN32(GetLastError());
+        }
+        *size = padded;
+        IHvMemoryBufferStream* view = new IHvMemoryBufferStream(
+            staging.data, static_cast<ULONG>(staging.capacity), static_cast<ULONG>(dataSize));
+        if (!view) return E_OUTOFMEMORY;
+        HRESULT result = handler.read(view, args);
+        view->Release();
+        return result;
+    }
     uint64_t start;
     HRESULT hr = riff64_SaveLocation(file, &start);
     if (FAILED(hr)) return hr;
-    TypedChunkHandler handler;
     HRESULT result = E_UNEXPECTED;
-    if (Find(id, &handler) && handler.read) {
+    if (known) {
         hr = stream->SetWindow(TRUE, TRUE, static_cast<int64_t>(start), static_cast<int64_t>(dataSize));
         if (FAILED(hr)) return hr;
         result = handler.read(stream, args);
