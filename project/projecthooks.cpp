@@ -1,4 +1,5 @@
 #include "project/persist/persist_hooks.h"
+#include "project/persist/undo_tags.h"
 #include "project/project.h"
 #include "shell/appupdate.h"
 
@@ -12,6 +13,7 @@ BOOL CALLBACK Install(PINIT_ONCE, PVOID, PVOID*) {
     PersistHooks hooks = Persist_Hooks();
     hooks.raiseUpdateBits = RaiseUpdateBits;
     Persist_SetHooks(&hooks);
+    UndoTags_RegisterPersistTags();
     return TRUE;
 }
 

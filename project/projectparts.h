@@ -72,6 +72,13 @@ void ProjectAudio_InitDefaults(HVPROJECTAUDIO* audio);
 void ProjectAudio_SetDefaults(HVPROJECTAUDIO* audio);
 // Releases what the record holds (pending streams and states); the fields stay.
 void ProjectAudio_ReleasePending(HVPROJECTAUDIO* audio);
+struct HVPROJECT;
+// Takes over a block read from a stream: the device, master mode, counts and routing table, and the node
+// records and node order it read (the block no longer holds them). The project's queued node states stay.
+void Project_ApplyAudioProperties(HVPROJECT* project, HVPROJECTAUDIO* block);
+// Applies what undo steps queued for the mixer: each pending node state (a gain-and-pan state and a sends
+// state only in those parts, any other state whole) and the node order read last; the queue is emptied.
+HRESULT Project_ApplyPendingMixerState(HVPROJECT* project);
 
 // Post-edit ripple pending after an edit.
 struct HVPENDINGRIPPLE {
