@@ -17,6 +17,7 @@ struct tHVAPPPREFS {
     int32_t defaultProjectKey;  // "Default Project Key"
     int64_t defaultRulerOffset; // "Default Ruler Offset"
     uint32_t tickResolution;    // ticks per quarter note shown by the time display
+    int32_t tempoRampResolution; // tempoRampResolution: a tempo ramp has 2^n points per half note
     // Tracks.
     int32_t defaultAudioTrackHeight; // "Default Audio Track Height"
     int32_t defaultVideoTrackHeight; // "Default Video Track Height"
@@ -83,6 +84,8 @@ struct tHVAPPPREFS {
     float defEventBackground[4];
     float defEventFadeFrom[4];
     float defEventFadeTo[4];
+    // External monitor.
+    int32_t pulldownModeForExternalMonitor; // "Pulldown Mode for External Monitor": 1 or 2 selects a cadence
     // Application-wide output folders by folder kind (media, renders, captures, disc images...); kinds 4 and 5
     // use prerenderFolderPath and recordPath.
     wchar_t folderPaths[22][260];

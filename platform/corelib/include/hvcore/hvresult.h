@@ -12,6 +12,7 @@
 #define HV_E_WRITE ((HRESULT)0x8004E009L)           // write failure, folder not writable
 #define HV_E_NOTFOUND ((HRESULT)0x8004E00AL)        // not found
 #define HV_E_MALFORMED ((HRESULT)0x8004E00BL)       // a value text or data is malformed
+#define HV_E_VOLUMEROOT ((HRESULT)0x8004E00DL)     // the volume root of a path is unknown
 #define HV_E_CANCELLED ((HRESULT)0x8004E00CL)       // operation cancelled by the user
 #define HV_E_IMAGELIST ((HRESULT)0x8004E00EL)       // a dialog or a menu image list cannot be made
 #define HV_E_WINDOWCREATE ((HRESULT)0x8004E00FL)    // a window cannot be created
