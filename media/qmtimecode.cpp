@@ -1,5 +1,6 @@
 #include "media/qmtimecode.h"
 
+#include "hvcore/hvsmpte.h"
 #include "hvcore/hvvideo.h"
 
 #include <cmath>
@@ -21,21 +22,7 @@ bool IsTimecodeType(uint32_t type) {
 }
 
 double TimecodeTypeRate(uint32_t type) {
-    switch (type) {
-        case 1:
-            return 30.0;
-        case 2:
-        case 5:
-            return 30000.0 / 1001.0;
-        case 3:
-            return 25.0;
-        case 4:
-            return 24.0;
-        case 6:
-            return 24000.0 / 1001.0;
-        default:
-            return 0.0;
-    }
+    return type > kLastType ? 0.0 : HVSMPTE_TypeRate(static_cast<int32_t>(type));
 }
 
 bool IsValidTimecodeFrame(uint32_t type, uint32_t minutes, uint32_t seconds, uint32_t frames) {

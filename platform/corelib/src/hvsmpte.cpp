@@ -45,23 +45,6 @@ bool RateFraction(double rate, int32_t* num, int32_t* den) {
     return *num > 0 && *den > 0;
 }
 
-double TypeRate(int32_t type) {
-    switch (type) {
-        case 1:
-            return 30.0;
-        case 2:
-        case 5:
-            return 30000.0 / 1001.0;
-        case 3:
-            return 25.0;
-        case 4:
-            return 24.0;
-        case 6:
-            return 24000.0 / 1001.0;
-        default:
-            return 0.0;
-    }
-}
 
 // Frames per second that a record counts in: its type's, or for an unknown type the rate rounded up.
 LONGLONG CountingFps(int32_t type, double rate) {
@@ -115,13 +98,13 @@ LONGLONG HundredthsTime(const HVSMPTE& r) {
 LONGLONG CountFromTime(LONGLONG t, int32_t type) {
     LONGLONG fps = CountingFps(type, 0);
     int32_t num = 0, den = 0;
-    if (!RateFraction(TypeRate(type), &num, &den)) return Wrap(t, kUnitsPerDay) / 100000;
+    if (!RateFraction(HVSMPTE_TypeRate(type), &num, &den)) return Wrap(t, kUnitsPerDay) / 100000;
     return Wrap(FrameAt(t, num, den), DayFrames(type, fps));
 }
 
 LONGLONG TimeOf(const HVSMPTE& r) {
     int32_t num = 0, den = 0;
-    if (!RateFraction(TypeRate(r.type), &num, &den)) return HundredthsTime(r);
+    if (!RateFraction(HVSMPTE_TypeRate(r.type), &num, &den)) return HundredthsTime(r);
     return FrameStart(HVSMPTE_SMPTEToFrameCount(&r), num, den);
 }
 
@@ -242,4 +225,22 @@ void HVSMPTE_AddSMPTE(HVSMPTE* a, const HVSMPTE* b) {
 
 void HVSMPTE_SubtractSMPTE(HVSMPTE* a, const HVSMPTE* b) {
     AddFrames(a, b, -1);
+}
+
+double HVSMPTE_TypeRate(int32_t type) {
+    switch (type) {
+        case 1:
+            return 30.0;
+        case 2:
+        case 5:
+            return 30000.0 / 1001.0;
+        case 3:
+            return 25.0;
+        case 4:
+            return 24.0;
+        case 6:
+            return 24000.0 / 1001.0;
+        default:
+            return 0.0;
+    }
 }

@@ -20,6 +20,8 @@ static_assert(sizeof(HVSMPTE) == 24, "HVSMPTE is six 32-bit fields");
 
 // Frames per second counted by the time code of a type (30 for both 29.97 types); 0 for an unknown type.
 HVCORE_FN(UINT) HVSMPTE_FramesPerSecond(int32_t type);
+// The frame rate a time-code type stands for (29.97 as 30000/1001); 0 for an unknown type.
+HVCORE_FN(double) HVSMPTE_TypeRate(int32_t type);
 // Frames in 24 hours of time code of a type (drop frame: 2,589,408); 0 for an unknown type.
 HVCORE_FN(DWORD) HVSMPTE_FramesPerDay(int32_t type);
 // The frame count of the time code since 00:00:00:00, counted under its type (drop frame skips the dropped

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include "fio_unknown.h"
 
 namespace fio {
 
@@ -59,7 +60,7 @@ bool HasExtension(const ReaderClassDesc* d, const std::wstring& path) {
     return false;
 }
 
-class Manager final : public IHvFileIOMgrForApp {
+class Manager final : public FioUnknown<IHvFileIOMgrForApp, IID_IHvFileIOMgrForApp> {
 public:
     explicit Manager(const HVFILEIOCREATEINFO* info) {
         for (int i = 0; i < HVFIO_OPTION_COUNT; ++i) options_[i] = DefaultOption(i);
@@ -68,22 +69,6 @@ public:
                 if (info->qwOptionMask & (1ull << i)) options_[i] = info->alOptions[i];
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IHvFileIOMgrForApp)) {
-            *out = static_cast<IHvFileIOMgrForApp*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = --refs_;
-        if (n == 0) delete this;
-        return (ULONG)n;
-    }
 
     HRESULT STDMETHODCALLTYPE Shutdown() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetReadFileClassCount(int* count) override {
@@ -251,7 +236,6 @@ private:
         return first != S_OK ? first : HV_E_NOREADER;
     }
 
-    std::atomic<LONG> refs_{1};
     std::mutex lock_;
     int options_[HVFIO_OPTION_COUNT];
 };

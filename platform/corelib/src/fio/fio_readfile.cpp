@@ -4,31 +4,16 @@
 #include "fio_internal.h"
 
 #include <cstring>
+#include "fio_unknown.h"
 
 namespace fio {
 namespace {
 
-class ReaderClass final : public IHvReadFileClass {
+class ReaderClass final : public FioUnknown<IHvReadFileClass, IID_IHvReadFileClass> {
 public:
     explicit ReaderClass(const ReaderClassDesc* d) : desc_(d) {}
     const ReaderClassDesc* Desc() const { return desc_; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IHvReadFileClass)) {
-            *out = static_cast<IHvReadFileClass*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = --refs_;
-        if (n == 0) delete this;
-        return (ULONG)n;
-    }
     HRESULT STDMETHODCALLTYPE GetName(LPWSTR text, int cch) override {
         if (!text || cch <= 0) return E_INVALIDARG;
         CopyText(desc_->name, text, cch);
@@ -63,11 +48,10 @@ public:
     }
 
 private:
-    std::atomic<LONG> refs_{1};
     const ReaderClassDesc* desc_;
 };
 
-class ReadFile final : public IHvReadFile {
+class ReadFile final : public FioUnknown<IHvReadFile, IID_IHvReadFile> {
 public:
     ReadFile(const ReaderClassDesc* desc, IHvReadFileClass* cls) : desc_(desc), class_(cls) {
         if (cls) cls->AddRef();
@@ -76,22 +60,6 @@ public:
         if (class_) class_->Release();
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IHvReadFile)) {
-            *out = static_cast<IHvReadFile*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = --refs_;
-        if (n == 0) delete this;
-        return (ULONG)n;
-    }
 
     HRESULT STDMETHODCALLTYPE GetFileClass(IHvReadFileClass** cls) override {
         if (!cls) return E_POINTER;
@@ -338,7 +306,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<LONG> refs_{1};
     const ReaderClassDesc* desc_;
     IHvReadFileClass* class_;
     std::mutex lock_;
