@@ -321,6 +321,10 @@ HRESULT ReadByKind(uint32_t kind, HVPROJECT* project, void* parent, uint32_t ind
         }
         case HVOBJ_RIPPLE:
             return PendingRipple_Read(stream, &project->pendingRipple);
+        case HVOBJ_MARKER:
+            // A marker goes into the list its parent designates.
+            if (!parent) return E_INVALIDARG;
+            return ReadOther(kind, project, parent, index, stream, deep);
         default:
             return ReadOther(kind, project, parent, index, stream, deep);
     }

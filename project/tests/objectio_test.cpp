@@ -390,8 +390,10 @@ TEST_F(ObjectDispatch, KindsOwnedElsewhereWaitForTheirServices) {
     int dummy = 0;
     for (uint32_t kind : {2u, 5u, 6u, 7u, 10u, 69u, 76u, 77u, 78u, 80u}) {
         EXPECT_EQ(Project_WriteObject(&dummy, kind, nullptr, s, 0, nullptr), E_NOTIMPL) << kind;
-        EXPECT_EQ(Project_ReadObject(kind, project, nullptr, 0, s, 0, nullptr), E_NOTIMPL) << kind;
+        EXPECT_EQ(Project_ReadObject(kind, project, &dummy, 0, s, 0, nullptr), E_NOTIMPL) << kind;
     }
+    EXPECT_EQ(Project_ReadObject(HVOBJ_MARKER, project, nullptr, 0, s, 0, nullptr), E_INVALIDARG)
+        << "a marker needs the list it goes into";
     // Once installed, the owner's writer and reader are called with what the dispatcher got.
     static uint32_t seenKind;
     static void* seenParent;
