@@ -114,7 +114,7 @@ void TakeVideoFields(HVMEDIASTREAM* s, const HVMEDIASTREAMRECORD& r) {
 }
 
 void TakeVideoLook(HVMEDIASTREAM* s, const HVMEDIASTREAMRECORD& r) {
-    s->rotation = r.rotation;
+    s->orientation = r.rotation;
     s->videoValueF = r.valueF;
     std::memcpy(s->colorSpace, r.colorSpace, sizeof s->colorSpace);
     s->colorSpace[sizeof s->colorSpace - 1] = 0;
@@ -137,7 +137,7 @@ HRESULT WriteStream(const HVMEDIASTREAM* s, IStream* stream) {
         r.valueC = s->videoValueC;
         r.valueD = s->videoValueD;
         r.pixelAspect = s->pixelAspect;
-        r.rotation = s->rotation;
+        r.rotation = s->orientation;
         r.valueF = s->videoValueF;
         std::memcpy(r.colorSpace, s->colorSpace, 63);
     }
@@ -378,9 +378,9 @@ HRESULT HVMEDIA::ReadProjectRecord(IStream* stream, MediaPool* pool, HVMEDIA** o
     if (!path[0]) return HV_E_READ;
     ResolveStoredPath(path);
 
-    HVMEDIA* media = pool ? MediaPool_FindByPath(pool, path) : nullptr;
+    HVMEDIA* media = nullptr;
     bool added = false;
-    if (media) {
+    if (pool && SUCCEEDED(MediaPool_FindByPath(pool, path, &media))) {
         HVMEDIA::AddRef(media);
     } else {
         HRESULT opened = HVMEDIA_Open(path, nullptr, &media, pool, openFlags);

@@ -93,6 +93,8 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
 
     MediaPool* pool = PoolFor(project, useGlobalPool);
     HVMEDIA* media = nullptr;
+    // A media new to a project pool arrives with the reference the take is to hold.
+    bool referenced = false;
     if (size == kFileSize || size == kOldIdSize) {
         hr = MediaPool_FindMediaById(pool, r.word36, &media);
         if (FAILED(hr)) hr = E_FAIL;
@@ -100,9 +102,12 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
         media = FindByOldNumber(pool, r.word4);
         hr = media ? S_OK : E_FAIL;
     } else if (path[0]) {
-        hr = MediaPool_AddMedia(pool, path, 0, &media);
+        HVMEDIA* pooled = nullptr;
+        bool known = SUCCEEDED(MediaPool_FindByPath(pool, path, &pooled));
+        hr = MediaPool_AddMedia(pool, path, nullptr, &media, MEDIAPOOL_ADD_KEEP_OFFLINE, nullptr, 0);
         // An offline media is still a media: the take keeps it.
-        if (hr == HV_E_NOTFOUND && media) hr = S_OK;
+        if (FAILED(hr) && media) hr = S_OK;
+        referenced = media && !known && pool != MediaPool_GetGlobal();
     }
     if (FAILED(hr)) {
         HvMem_Free(name);
@@ -129,7 +134,7 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
         take->channelFirst = r.channelFirst;
         take->channelCount = r.channelCount;
     }
-    if (media) MediaPool_AddMediaRef(pool, media, 1);
+    if (media && !referenced) MediaPool_AddMediaRef(pool, media, 1);
     *out = take;
     return S_OK;
 }
