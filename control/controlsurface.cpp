@@ -40,3 +40,8 @@ void ControlSurface_RemoveReceiver(PFNCSNOTIFY receiver, void* context) {
                        [&](const Receiver& r) { return r.fn == receiver && r.context == context; }),
         g_receivers.end());
 }
+
+int ControlSurface_NotifyChannelChange(void* node, uint32_t channelBits, uint32_t what, uint32_t changeBits) {
+    return ControlSurface_NotifyChange(HVCS_TYPE_TRACK, what, changeBits, node,
+                                       reinterpret_cast<void*>(static_cast<uintptr_t>(channelBits)));
+}

@@ -21,6 +21,9 @@ typedef void (*PFNCSNOTIFY)(int type, uint32_t what, uint32_t code, void* object
 
 // Queues a notification for every registered surface; 0 when there are no surfaces, else the number told.
 int ControlSurface_NotifyChange(int type, uint32_t what, uint32_t code, void* object, void* further);
+// A channel-level change of a surround node: the changed channels (gain masks) and the change bits, told as
+// a notification of type 4 whose further argument carries the channel bits.
+int ControlSurface_NotifyChannelChange(void* node, uint32_t channelBits, uint32_t what, uint32_t changeBits);
 // Surfaces register and unregister their receivers.
 bool ControlSurface_AddReceiver(PFNCSNOTIFY receiver, void* context);
 void ControlSurface_RemoveReceiver(PFNCSNOTIFY receiver, void* context);

@@ -100,6 +100,9 @@ struct tHVAPPPREFS {
     float defEventFadeTo[4];
     // External monitor.
     int32_t pulldownModeForExternalMonitor; // "Pulldown Mode for External Monitor": 1 or 2 selects a cadence
+    // Application-wide output folders by folder kind (media, renders, captures, disc images...); kinds 4 and 5
+    // use prerenderFolderPath and recordPath.
+    wchar_t folderPaths[22][260];
 };
 
 // The program's preferences record (defaults until the settings store is read).

@@ -8,6 +8,7 @@
 #include "media/mpool/metadata.h"
 #include "project/persist/undostate.h"
 #include "project/projectlock.h"
+#include "project/projectfolders.h"
 #include "project/projectparts.h"
 #include "timeline/trackrow.h"
 #include "video2/render/compositestate.h"
@@ -119,7 +120,8 @@ struct HVPROJECT {
     int32_t timeDisplayExtra;
     wchar_t recordFolder[HVPROJECT_TEXT];
     wchar_t prerenderFolder[HVPROJECT_TEXT];
-    void* folderService;
+    const struct ProjectFolderService* folderService;
+    HVPROJECTFOLDERS folders;
     wchar_t lastSaveInfoPath[HVPROJECT_TEXT];
     int64_t lastSaveInfo[2];
     CHvUndoLogicalTimeStamp undoStamp;
@@ -159,6 +161,8 @@ struct HVPROJECT {
     HVMEDIABIN* rootMediaBin;
     HVSMARTFOLDERS smartFolders;
     wchar_t uniqueId[HVPROJECT_TEXT];
+    uint32_t recaptureSize; // disc-camera recapture information kept as read
+    HGLOBAL recaptureData;
     int32_t interchangeCount;
     void* interchangeBlock;
     HVRENDERLINK renderLink;
@@ -191,5 +195,8 @@ void Project_FreeContents(HVPROJECT* project);
 void Project_RenumberTracks(HVPROJECT* project);
 // Lets the project file and undo code reach the model (path, undo log, lock); done by Project_Create.
 void Project_InstallPersistHooks();
+// The folder of a folder kind from the project's folder service (the default service when it has none); with
+// create the folder is made. See ProjectFolderService.
+HRESULT Project_GetFolderPath(wchar_t* buffer, int length, HVPROJECT* project, int create, int kind);
 // Loads a language string of the model into buffer; its length.
 int Project_LoadString(unsigned id, wchar_t* buffer, int room);

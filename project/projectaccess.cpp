@@ -3,7 +3,7 @@
 #include "dialogs/appprefs.h"
 #include "hvcore/hvfile.h"
 #include "hvcore/hvfolder.h"
-#include "hvcore/hvmarker.h"
+#include "project/persist/marker.h"
 #include "hvcore/hvmem.h"
 #include "media/mpool/media.h"
 #include "project/event.h"
@@ -137,17 +137,17 @@ tHVLIST* Project_GetCDMarkerList(HVPROJECT* p) {
     return p ? p->cdMarkerList : nullptr;
 }
 HRESULT MarkerList_DeleteAll(tHVLIST* list) {
-    return HvMarkerList_DeleteAll(list);
+    return list ? _hvmarker::MarkerListDeleteAll(list) : S_OK;
 }
 
 int64_t MarkerList_GetEnd(const tHVLIST* list) {
     if (!list || !list->cbItem) return 0;
     int64_t end = 0;
     for (int i = 0; i < list->nItems; ++i) {
-        const tHVMARKER* m = reinterpret_cast<tHVMARKER* const*>(list->pItems)[i];
+        const _hvmarker* m = MarkerList_Get(list, i);
         if (!m) continue;
         int64_t e = m->position;
-        if (m->flags & HVMARKER_F_REGION) e = m->position + m->length;
+        if (m->flags & HVMARKER_FLAG_REGION) e = m->position + m->length;
         end = std::max({end, m->position, e});
     }
     return end;

@@ -2,8 +2,9 @@
 #include "audio/transport.h"
 #include "dialogs/appprefs.h"
 #include "hvcore/hvlang.h"
-#include "hvcore/hvmarker.h"
+#include "project/projectaccess.h"
 #include "hvcore/hvmem.h"
+#include "project/persist/media_bins.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
 #include "project/tracklist.h"
@@ -217,11 +218,13 @@ void Project_FreeContents(HVPROJECT* p) {
         FreeList(*list);
     }
     for (tHVLIST** list : {&p->markerList, &p->commandMarkerList, &p->keyframeMarkerList, &p->cdMarkerList}) {
-        if (*list) HvMarkerList_DeleteAll(*list);
+        if (*list) MarkerList_DeleteAll(*list);
         FreeList(*list);
     }
     TempoMap_Free(&p->tempoMap);
     FreeList(p->prerenderedRanges);
     FreeList(p->prerenderedFiles);
     PendingRipple_Free(&p->pendingRipple);
+    ProjectAudio_ReleasePending(&p->audio);
+    Project_FreeRecapture(p);
 }

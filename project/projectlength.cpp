@@ -1,6 +1,6 @@
 #include "audio/transport.h"
 #include "dialogs/appprefs.h"
-#include "hvcore/hvmarker.h"
+#include "project/persist/marker.h"
 #include "hvcore/hvtransport.h"
 #include "project/project.h"
 #include "project/projectaccess.h"

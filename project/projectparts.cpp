@@ -25,12 +25,7 @@ void FreeList(tHVLIST*& list) {
 } // namespace
 
 void ProjectAudio_InitDefaults(HVPROJECTAUDIO* audio) {
-    if (!audio) return;
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
-    audio->sampleRate = prefs->defaultSampleRate;
-    audio->bitDepth = prefs->defaultBitDepth;
-    audio->masterMode = 0;
-    audio->busCount = 0;
+    ProjectAudio_SetDefaults(audio);
 }
 
 HRESULT PendingRipple_Init(HVPENDINGRIPPLE* ripple) {

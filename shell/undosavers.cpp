@@ -2,7 +2,7 @@
 
 #include "shell/undobracket.h"
 
-#include "hvcore/hvmarker.h"
+#include "project/persist/marker.h"
 #include "media/mpool/media.h"
 #include "project/event.h"
 #include "project/events.h"
@@ -483,7 +483,7 @@ int UndoSavePendingRipple(HVPROJECT* project, int part) {
     return s.result();
 }
 
-int UndoSaveMarker(HVPROJECT* project, tHVMARKER* marker, int part) {
+int UndoSaveMarker(HVPROJECT* project, _hvmarker* marker, int part) {
     Saver s(project);
     if (!s.Guard(UNDOKEYS_MARKERS, static_cast<uint32_t>(part), true)) return s.result();
     MarkerPart what;

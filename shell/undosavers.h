@@ -18,7 +18,7 @@ struct HVPROJECT;
 struct HVTRACK;
 struct HVEVENT;
 struct HVMEDIA;
-struct tHVMARKER;
+struct _hvmarker;
 
 // The part descriptor the savers fill: tag, the two words the log fills (sizes), action, id1, id2, value1,
 // value2.
@@ -126,7 +126,7 @@ int UndoSaveParams(HVPROJECT* project);
 // The pending post-edit ripple state (part 29), at every call.
 int UndoSavePendingRipple(HVPROJECT* project, int part);
 // A marker list or one marker of it; each part at most once per step whichever marker is passed.
-int UndoSaveMarker(HVPROJECT* project, tHVMARKER* marker, int part);
+int UndoSaveMarker(HVPROJECT* project, _hvmarker* marker, int part);
 // A media record, the media pool (once per step) or the bin tree.
 int UndoSaveMedia(HVPROJECT* project, int part, HVMEDIA* media);
 // The event groups, once per step.

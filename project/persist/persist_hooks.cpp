@@ -8,17 +8,10 @@ HRESULT NoWriteSettings(HVPROJECT*, IStream*, int) {
 HRESULT NoReadSettings(IStream*, int, HVPROJECT*, DWORD*) {
     return E_NOTIMPL;
 }
-void NoPath(HVPROJECT*, wchar_t* path, int room) {
-    if (path && room > 0) path[0] = 0;
-}
-void Ignore(HVPROJECT*, const wchar_t*) {}
 void IgnoreKind(HVPROJECT*, BOOL, BOOL) {}
-void IgnoreTexts(HVPROJECT*, const wchar_t*, const wchar_t*) {}
-UndoLog* NoLog(HVPROJECT*) {
-    return nullptr;
+int NoKind(HVPROJECT*) {
+    return 0;
 }
-void IgnoreLog(HVPROJECT*, UndoLog*) {}
-void NoLock(HVPROJECT*, BOOL) {}
 BOOL Never(HvTask*) {
     return FALSE;
 }
@@ -30,8 +23,8 @@ int NoDaoFile() {
 }
 
 const PersistHooks kDefaults = {
-    NoWriteSettings, NoReadSettings, NoPath, Ignore,         IgnoreKind, IgnoreTexts, NoLog,      IgnoreLog,
-    NoLock,          NoLock,         Never,  IgnoreProgress, IgnoreTask, Never,       IgnoreBits, NoDaoFile,
+    NoWriteSettings, NoReadSettings, IgnoreKind, NoKind,     Never,
+    IgnoreProgress,  IgnoreTask,     Never,      IgnoreBits, NoDaoFile,
 };
 
 PersistHooks g_hooks = kDefaults;
@@ -49,14 +42,8 @@ void Persist_SetHooks(const PersistHooks* hooks) {
     }
     Take(g_hooks.writeSettings, hooks->writeSettings, kDefaults.writeSettings);
     Take(g_hooks.readSettings, hooks->readSettings, kDefaults.readSettings);
-    Take(g_hooks.getPath, hooks->getPath, kDefaults.getPath);
-    Take(g_hooks.setPath, hooks->setPath, kDefaults.setPath);
     Take(g_hooks.setOpenedKind, hooks->setOpenedKind, kDefaults.setOpenedKind);
-    Take(g_hooks.setRebaseTexts, hooks->setRebaseTexts, kDefaults.setRebaseTexts);
-    Take(g_hooks.getUndoLog, hooks->getUndoLog, kDefaults.getUndoLog);
-    Take(g_hooks.setUndoLog, hooks->setUndoLog, kDefaults.setUndoLog);
-    Take(g_hooks.lock, hooks->lock, kDefaults.lock);
-    Take(g_hooks.unlock, hooks->unlock, kDefaults.unlock);
+    Take(g_hooks.openedKind, hooks->openedKind, kDefaults.openedKind);
     Take(g_hooks.isCancelled, hooks->isCancelled, kDefaults.isCancelled);
     Take(g_hooks.setProgressValue, hooks->setProgressValue, kDefaults.setProgressValue);
     Take(g_hooks.setMediaOffline, hooks->setMediaOffline, kDefaults.setMediaOffline);

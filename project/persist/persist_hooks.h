@@ -1,7 +1,9 @@
-// The calls persistence makes into code that is built beside it and lives above it: the project document
-// model, the shell's background tasks, progress and update words, and disc burning. Their owners fill this
-// table at start-up with Persist_SetHooks; an entry left null keeps the default named beside it, so the
-// container and the undo store work (without that service) before every neighbour exists.
+// The calls persistence makes into code that is built beside it and lives above it and that has no function
+// of its own yet: the project settings record and the opened-file family of the project document model, the
+// shell's background tasks, progress and update words, and disc burning. Their owners fill this table at
+// start-up with Persist_SetHooks; an entry left null keeps the default named beside it, so the container and
+// the undo store work (without that service) before every neighbour exists. What the model already provides
+// (path, rebasing texts, undo log, edit lock) is called directly.
 #pragma once
 #include <windows.h>
 #include <objidl.h>
@@ -21,20 +23,10 @@ struct PersistHooks {
     HRESULT (*writeSettings)(HVPROJECT* project, IStream* stream, int flag);
     // Project_ReadSettings(stream, 0, project, format word out). Default E_NOTIMPL.
     HRESULT (*readSettings)(IStream* stream, int flag, HVPROJECT* project, DWORD* formatWord);
-    // The project's path field (room characters, terminated). Default "".
-    void (*getPath)(HVPROJECT* project, wchar_t* path, int room);
-    void (*setPath)(HVPROJECT* project, const wchar_t* path);
     // Which file family the project was opened from: kind 2, kind 3, or neither.
     void (*setOpenedKind)(HVPROJECT* project, BOOL kind2, BOOL kind3);
-    // The base-folder pair for finding moved media: the folder part of the path stored in the file and the
-    // matching part of the path the file was opened from ("" and "" clear them).
-    void (*setRebaseTexts)(HVPROJECT* project, const wchar_t* oldBase, const wchar_t* newBase);
-    // Project_GetUndoLog / Project_SetUndoLog. Default: no log.
-    UndoLog* (*getUndoLog)(HVPROJECT* project);
-    void (*setUndoLog)(HVPROJECT* project, UndoLog* log);
-    // Project_Lock / Project_Unlock (exclusive 1, shared 0). Default: no lock.
-    void (*lock)(HVPROJECT* project, BOOL exclusive);
-    void (*unlock)(HVPROJECT* project, BOOL exclusive);
+    // The file family the project was opened from: 2, 3, or 0 for neither. Default 0.
+    int (*openedKind)(HVPROJECT* project);
 
     // Shell.
     // Bit 0 of the task's flags word: the user cancelled. Default: never.

@@ -1,8 +1,11 @@
 #include "project/persist/project_file.h"
 
 #include "project/persist/chunk_io.h"
+#include "project/persist/media_bins.h"
 #include "project/persist/project_file_ids.h"
 #include "project/persist/project_file_lists.h"
+
+#include "project/project.h"
 
 #include "hvcore/hvriff.h"
 
@@ -96,22 +99,34 @@ HRESULT AfterFull(void* context, uint64_t remaining, uint64_t skipped) {
     return ProjectFile_ReportProgress(state->task, Percent(state->total - remaining + skipped, state->total));
 }
 
-// The partial readers open only the media lists or only the media bin lists. Their records (media records,
-// bin entries) join the program with the media list reader; until then those lists are skipped like the rest.
-HRESULT VisitPartial(void*, const GUID&, uint64_t) {
+// The partial readers open only the media lists or only the media bin lists. The media records join the
+// program with the media list reader; until then media lists are skipped like the rest.
+struct Partial {
+    HANDLE file;
+    IHvFileStream* stream;
+    HvTask* task;
+    HVPROJECT* binsInto; // null: the media-only reader
+};
+
+HRESULT VisitPartial(void* context, const GUID& type, uint64_t dataSize) {
+    auto* partial = static_cast<Partial*>(context);
+    if (partial->binsInto && IsEqualGUID(type, kMediaBinList) && partial->binsInto->rootMediaBin)
+        return ProjectFile_ReadMediaBins(partial->file, partial->stream, partial->binsInto,
+                                         partial->binsInto->rootMediaBin, dataSize);
     return S_OK;
 }
 
 HRESULT AfterPartial(void* context, uint64_t, uint64_t) {
-    auto* task = static_cast<HvTask*>(context);
+    auto* task = static_cast<Partial*>(context)->task;
     return task && Persist_Hooks().isCancelled(task) ? HV_E_CANCELLED : S_OK;
 }
 
-HRESULT ReadPartial(HANDLE file, IHvFileStream* stream, HvTask* task, int endProgress) {
+HRESULT ReadPartial(HANDLE file, IHvFileStream* stream, HvTask* task, HVPROJECT* binsInto, int endProgress) {
     if (!file || file == INVALID_HANDLE_VALUE || !stream) return E_INVALIDARG;
     uint64_t body = 0;
     if (!ProjectFile_ReadFileId(file, &body, nullptr) || body < HVRIFF64_CHUNK_HEADER_SIZE) return HV_E_READ;
-    HRESULT hr = WalkTopLevel(file, &body, SizeFault::EndWalk, VisitPartial, AfterPartial, task, nullptr);
+    Partial partial{file, stream, task, binsInto};
+    HRESULT hr = WalkTopLevel(file, &body, SizeFault::EndWalk, VisitPartial, AfterPartial, &partial, nullptr);
     if (FAILED(hr)) return hr;
     return ProjectFile_ReportProgress(task, endProgress);
 }
@@ -163,7 +178,10 @@ HRESULT ProjectFile_Read(HANDLE file, IHvFileStream* stream, HVPROJECT* project,
         hr = ProjectFile_ReportProgress(task, 100);
         if (FAILED(hr)) return hr;
     }
-    if (path) hooks.setPath(project, path);
+    if (path) {
+        lstrcpynW(project->title, path, HVPROJECT_TEXT);
+        project->untitled = 0;
+    }
     return result;
 }
 
@@ -171,11 +189,11 @@ HRESULT ProjectFile_ReadMediaOnly(HANDLE file, const wchar_t*, IHvFileStream* st
                                   HvTask* task) {
     if (!pool) return E_INVALIDARG;
     int end = task && Persist_Hooks().wantsHalfProgress(task) ? 50 : 100;
-    return ReadPartial(file, stream, task, end);
+    return ReadPartial(file, stream, task, nullptr, end);
 }
 
 HRESULT ProjectFile_ReadMediaBinsOnly(HANDLE file, const wchar_t*, IHvFileStream* stream, HVPROJECT* project,
                                       int, HvTask* task) {
     if (!project) return E_INVALIDARG;
-    return ReadPartial(file, stream, task, 100);
+    return ReadPartial(file, stream, task, project, 100);
 }

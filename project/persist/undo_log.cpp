@@ -1,6 +1,8 @@
 #include "project/persist/undo_log.h"
 
 #include "project/persist/undo_step_name.h"
+#include "project/projectaccess.h"
+#include "project/projectlock.h"
 
 #include "hvcore/hvfile.h"
 #include "hvcore/hvlang.h"
@@ -120,8 +122,7 @@ HRESULT OpenFile(UndoLogFile* file, const std::wstring& folder, UINT prefixId) {
 
 HRESULT UndoLog_Create(HVPROJECT* project, const wchar_t* folder) {
     if (!project || !folder || !folder[0]) return E_INVALIDARG;
-    const PersistHooks& hooks = Persist_Hooks();
-    hooks.setUndoLog(project, nullptr);
+    Project_SetUndoLog(project, nullptr);
     auto* log = static_cast<UndoLog*>(HvMem_AllocZ(sizeof(UndoLog)));
     if (!log) return E_OUTOFMEMORY;
     InitFile(log, &log->undo, project, 1);
@@ -139,14 +140,14 @@ HRESULT UndoLog_Create(HVPROJECT* project, const wchar_t* folder) {
     for (int i = 0; i < count && SUCCEEDED(hr); ++i)
         hr = HvList_CreateExZ(&lists[i], KeySize(i), -1, -1, 0, nullptr, 0, nullptr);
     if (SUCCEEDED(hr)) {
-        hooks.setUndoLog(project, log);
+        Project_SetUndoLog(project, log);
         std::wstring where = WithSlash(folder);
         hr = OpenFile(&log->undo, where, kStringUndoPrefix);
         if (SUCCEEDED(hr)) hr = OpenFile(&log->redo, where, kStringRedoPrefix);
     }
     if (FAILED(hr)) {
         FreeLog(log);
-        hooks.setUndoLog(project, nullptr);
+        Project_SetUndoLog(project, nullptr);
         return hr;
     }
     log->unsavedChanges = 0;
@@ -157,11 +158,10 @@ HRESULT UndoLog_Create(HVPROJECT* project, const wchar_t* folder) {
 
 HRESULT UndoLog_Destroy(HVPROJECT* project) {
     if (!project) return E_INVALIDARG;
-    const PersistHooks& hooks = Persist_Hooks();
-    UndoLog* log = hooks.getUndoLog(project);
+    UndoLog* log = Project_GetUndoLog(project);
     if (log) FreeLog(log);
-    hooks.setUndoLog(project, nullptr);
-    hooks.deleteDaoTempFile();
+    Project_SetUndoLog(project, nullptr);
+    Persist_Hooks().deleteDaoTempFile();
     return S_OK;
 }
 
@@ -193,11 +193,10 @@ HRESULT UndoLog_AddPart(UndoLog* log, UndoPartHeader* part) {
     UndoLogFile* file = &log->undo;
     if (!file->recordOpen) return E_FAIL;
     if (!(file->flags & UNDOFILE_F_OPEN) || !file->stream) return HV_E_OPENFILE;
-    const PersistHooks& hooks = Persist_Hooks();
     uint32_t bytes = 0;
-    hooks.lock(log->project, FALSE);
+    Project_Lock(log->project, 0);
     HRESULT hr = UndoLogFile_WritePart(file, part, &bytes);
-    hooks.unlock(log->project, FALSE);
+    Project_Unlock(log->project, 0);
     if (FAILED(hr)) return hr;
     file->current.partCount++;
     file->payloadBytes += static_cast<int32_t>(bytes);
@@ -254,7 +253,7 @@ int32_t UndoLog_HasRecords(UndoLogFile* file) {
 }
 
 HRESULT Project_AddChanges(HVPROJECT* project, int32_t n) {
-    UndoLog* log = project ? Persist_Hooks().getUndoLog(project) : nullptr;
+    UndoLog* log = project ? Project_GetUndoLog(project) : nullptr;
     if (!log) return E_INVALIDARG;
     if (n) {
         log->unsavedChanges += n;
@@ -268,6 +267,6 @@ HRESULT Project_AddChanges(HVPROJECT* project, int32_t n) {
 }
 
 void Project_NotifyUndoStateIfClean(HVPROJECT* project) {
-    UndoLog* log = project ? Persist_Hooks().getUndoLog(project) : nullptr;
+    UndoLog* log = project ? Project_GetUndoLog(project) : nullptr;
     if (log && log->unsavedChanges == 0) Notify();
 }

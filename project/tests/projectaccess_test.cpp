@@ -1,7 +1,7 @@
 #include "fixture.h"
 
 #include "dialogs/appprefs.h"
-#include "hvcore/hvmarker.h"
+#include "project/persist/marker.h"
 #include "project/persist/undo_log.h"
 
 #include <cstring>
@@ -177,9 +177,9 @@ TEST_F(Accessors, MarkerListEndCoversRegions) {
     tHVLIST* list = Project_GetMarkerList(project);
     EXPECT_EQ(MarkerList_GetEnd(list), 0);
     EXPECT_EQ(MarkerList_GetEnd(nullptr), 0);
-    tHVMARKER* markers[] = {HvMarker_Create(5 * kSecond, 0, 0, L"a"),
-                            HvMarker_Create(2 * kSecond, 10 * kSecond, HVMARKER_F_REGION, nullptr),
-                            HvMarker_Create(9 * kSecond, 50 * kSecond, 0, nullptr)};
+    _hvmarker* markers[] = {Marker_New(5 * kSecond, 0, 0, 0, L"a"),
+                            Marker_New(2 * kSecond, 10 * kSecond, HVMARKER_FLAG_REGION, 0, nullptr),
+                            Marker_New(9 * kSecond, 50 * kSecond, 0, 0, nullptr)};
     HvList_InsertList(list, -1, markers, 3);
     EXPECT_EQ(MarkerList_GetEnd(list), 12 * kSecond) << "a marker's length counts only for regions";
     EXPECT_EQ(MarkerList_DeleteAll(list), S_OK);

@@ -2,7 +2,7 @@
 
 #include "audio/transport.h"
 #include "dialogs/appprefs.h"
-#include "hvcore/hvmarker.h"
+#include "project/persist/marker.h"
 #include "hvcore/hvtransport.h"
 #include "timeline/trackview.h"
 
@@ -235,7 +235,7 @@ TEST_F(UpdatePass, ProjectLengthGoesToTheTransportOnlyWhenItChanges) {
 
 TEST_F(UpdatePass, NestedProjectsCountTheirMarkers) {
     HVPROJECT* nested = Project_Create(0, 1);
-    tHVMARKER* region = HvMarker_Create(50 * kSecond, 10 * kSecond, HVMARKER_F_REGION, nullptr);
+    _hvmarker* region = Marker_New(50 * kSecond, 10 * kSecond, HVMARKER_FLAG_REGION, 0, nullptr);
     HvList_InsertList(nested->markerList, -1, &region, 1);
     Project_UpdateLength(nested, 1, 0);
     EXPECT_EQ(nested->length, 60 * kSecond);

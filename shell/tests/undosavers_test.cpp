@@ -1,6 +1,6 @@
 #include "undo_fixture.h"
 
-#include "hvcore/hvmarker.h"
+#include "project/persist/marker.h"
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 
@@ -213,9 +213,9 @@ TEST_F(UndoSavers, ProjectPartsTestTheirKeyOnlyWhenAsked) {
 
 TEST_F(UndoSavers, MarkerPartsAreSavedOnceWhicheverMarkerIsPassed) {
     tHVLIST* markers = Project_GetMarkerList(project);
-    tHVMARKER* m[3];
+    _hvmarker* m[3];
     for (int i = 0; i < 3; ++i) {
-        m[i] = HvMarker_Create(1000 * i, 0, 0, nullptr);
+        m[i] = Marker_New(1000 * i, 0, 0, 0, nullptr);
         ASSERT_EQ(HvList_InsertList(markers, -1, &m[i], 1), S_OK);
     }
     EXPECT_EQ(UndoSaveMarker(project, m[2], 4), S_OK);
@@ -227,7 +227,7 @@ TEST_F(UndoSavers, MarkerPartsAreSavedOnceWhicheverMarkerIsPassed) {
     EXPECT_EQ(Written()[1], (PartCall{"mkls", 0, 0, 0, 0, 0}));
 
     tHVLIST* commands = Project_GetCommandMarkerList(project);
-    tHVMARKER* c = HvMarker_Create(0, 0, 0, nullptr);
+    _hvmarker* c = Marker_New(0, 0, 0, 0, nullptr);
     ASSERT_EQ(HvList_InsertList(commands, -1, &c, 1), S_OK);
     EXPECT_EQ(UndoSaveMarker(project, c, 6), S_OK);
     EXPECT_EQ(Written().back(), (PartCall{"cmrk", 0, 0, 0, 0, 0}));

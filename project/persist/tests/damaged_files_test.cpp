@@ -21,27 +21,33 @@ const wchar_t kPath[] = L"C:\\Music\\song.crp";
 
 struct Outcome {
     HRESULT read;
-    FakeProject project;
+    std::wstring path;
 };
 
 // Reads bytes as a project file, and runs every other reader of the container over them too.
+// One project reused by every read of a test: creating a project costs more than reading a small file.
+FakeProject* g_project = nullptr;
+FakeProject* g_other = nullptr;
+
 Outcome ReadDamaged(const Bytes& bytes) {
     ScratchFile file(L"damaged.crp");
     file.Store(bytes);
     IHvFileStream* stream = new IHvFileStream(file.handle());
     Outcome out;
+    FakeProject& project = *g_project;
+    project.SetPath(L"");
     FakeTask task;
     int dropped = 0;
     DWORD formatWord = 0;
-    out.read = ProjectFile_Read(file.handle(), stream, out.project.handle(), 0, task.handle(), kPath,
-                                &dropped, &formatWord, FALSE);
+    out.read = ProjectFile_Read(file.handle(), stream, project.handle(), 0, task.handle(), kPath, &dropped,
+                                &formatWord, FALSE);
     int pool = 0;
     ProjectFile_ReadMediaOnly(file.handle(), kPath, stream, reinterpret_cast<MediaPool*>(&pool), 0,
                               task.handle());
-    FakeProject other;
-    ProjectFile_ReadMediaBinsOnly(file.handle(), kPath, stream, other.handle(), 0, nullptr);
+    ProjectFile_ReadMediaBinsOnly(file.handle(), kPath, stream, g_other->handle(), 0, nullptr);
     ProjectFile_IsCurrentFormat(file.handle());
     stream->Release();
+    out.path = project.Path();
     return out;
 }
 
@@ -49,7 +55,7 @@ Bytes GoodFile(size_t* lastListStart) {
     std::vector<Bytes> chunks = {HeaderChunk(kPath), List(kCameraList, {Chunk(kUnknownChunk, Bytes(8, 1))}),
                                  Chunk(kUnknownChunk, Bytes(13, 2)),
                                  List(kMediaList, {Chunk(kUnknownChunk, Bytes(3, 3))}),
-                                 List(kMixerList, {Chunk(kUnknownChunk, Bytes(20, 4))})};
+                                 List(kTrackList, {Chunk(kUnknownChunk, Bytes(20, 4))})};
     Bytes file = File(kFileIdKind1, chunks);
     *lastListStart = file.size() - chunks.back().size();
     return file;
@@ -57,7 +63,14 @@ Bytes GoodFile(size_t* lastListStart) {
 
 class DamagedFiles : public testing::Test {
 protected:
+    DamagedFiles() {
+        g_project = &project;
+        g_other = &other;
+    }
+    ~DamagedFiles() override { g_project = g_other = nullptr; }
     FakeHooks hooks;
+    FakeProject project;
+    FakeProject other;
 };
 
 TEST_F(DamagedFiles, FixturesGiveTheirExpectedResults) {
@@ -80,7 +93,7 @@ TEST_F(DamagedFiles, FixturesGiveTheirExpectedResults) {
         Outcome out = ReadDamaged(ReadWholeFile(path));
         EXPECT_EQ(static_cast<unsigned long>(out.read), expected) << name;
         if (SUCCEEDED(out.read)) {
-            EXPECT_EQ(out.project.path, kPath) << name;
+            EXPECT_EQ(out.path, kPath) << name;
         }
         ++replayed;
     }

@@ -18,6 +18,11 @@ const GUID kUnknownList = {0x0DDBA11, 0x3333, 0x4444, {5, 5, 6, 6, 7, 7, 8, 8}};
 const wchar_t kSavedPath[] = L"C:\\Users\\a\\Projects\\Song\\song.crp";
 const wchar_t kOpenedPath[] = L"E:\\Backup\\Song\\song.crp";
 
+// What a new project writes: the header and the lists that are written even when empty.
+Bytes EmptyProjectFile(const wchar_t* path, HVPROJECT* project) {
+    return ProjectFileOf(path, project);
+}
+
 const std::vector<int> kWriteProgress = {0, 6, 13, 20, 26, 33, 40, 46, 53, 60, 66, 73, 80, 86, 93, 100};
 
 class ProjectFileTest : public testing::Test {
@@ -46,11 +51,11 @@ protected:
 
 TEST_F(ProjectFileTest, WriterEmitsFileIdThenHeaderChunk) {
     FakeProject project;
-    project.path = kSavedPath;
+    project.SetPath(kSavedPath);
     ScratchFile file(L"write.crp");
     ASSERT_EQ(Write(project, file), S_OK);
     // The lists whose writers are not part of the program yet are left out; the header record comes first.
-    Bytes expected = File(kFileIdKind1, {HeaderChunk(kSavedPath)});
+    Bytes expected = EmptyProjectFile(kSavedPath, project.handle());
     EXPECT_EQ(file.Contents(), expected);
     EXPECT_EQ(Shell().progress, kWriteProgress);
 
@@ -109,7 +114,7 @@ TEST_F(ProjectFileTest, CancelledSaveLeavesNoCompletedHeader) {
 
 TEST_F(ProjectFileTest, ReadsBackWhatItWrote) {
     FakeProject saved;
-    saved.path = kSavedPath;
+    saved.SetPath(kSavedPath);
     ScratchFile file(L"roundtrip.crp");
     ASSERT_EQ(Write(saved, file), S_OK);
 
@@ -119,7 +124,7 @@ TEST_F(ProjectFileTest, ReadsBackWhatItWrote) {
     Shell().progress.clear();
     ASSERT_EQ(Read(file.Contents(), opened, &task, kOpenedPath, FALSE, &formatWord), S_OK);
     EXPECT_EQ(formatWord, kCurrentFormatWord);
-    EXPECT_EQ(opened.path, kOpenedPath) << "the header path is replaced by the opening path";
+    EXPECT_EQ(opened.Path(), kOpenedPath) << "the header path is replaced by the opening path";
     EXPECT_FALSE(opened.kind2);
     EXPECT_FALSE(opened.kind3);
     EXPECT_EQ(Shell().progress.front(), 0);
@@ -129,7 +134,7 @@ TEST_F(ProjectFileTest, ReadsBackWhatItWrote) {
 TEST_F(ProjectFileTest, ListsInAnyOrderAndUnknownChunksAreWalked) {
     Bytes file = File(kFileIdKind1, {
                                         Chunk(kUnknownChunk, Bytes(13, 0xAB)),
-                                        List(kMixerList, {Chunk(kUnknownChunk, Bytes(5, 1))}),
+                                        List(kTrackList, {Chunk(kUnknownChunk, Bytes(5, 1))}),
                                         List(kUnknownList, {Chunk(kUnknownChunk, Bytes(40, 2))}),
                                         HeaderChunk(kSavedPath),
                                         List(kMediaList, {Chunk(kUnknownChunk, Bytes(3, 3))}),
@@ -139,9 +144,9 @@ TEST_F(ProjectFileTest, ListsInAnyOrderAndUnknownChunksAreWalked) {
     FakeProject project;
     FakeTask task;
     ASSERT_EQ(Read(file, project, &task), S_OK);
-    EXPECT_EQ(project.path, kOpenedPath);
-    EXPECT_EQ(project.oldBase, L"C:\\Users\\a\\Projects\\") << "the media list settled the base folders";
-    EXPECT_EQ(project.newBase, L"E:\\Backup\\");
+    EXPECT_EQ(project.Path(), kOpenedPath);
+    EXPECT_EQ(project.OldBase(), L"C:\\Users\\a\\Projects\\") << "the media list settled the base folders";
+    EXPECT_EQ(project.NewBase(), L"E:\\Backup\\");
     EXPECT_EQ(Shell().progress.back(), 100);
 }
 
@@ -163,13 +168,13 @@ TEST_F(ProjectFileTest, MediaBaseFoldersFollowTheOpeningPath) {
         Bytes file = File(kFileIdKind1, {HeaderChunk(c.stored), List(kMediaList, {})});
         FakeProject project;
         ASSERT_EQ(Read(file, project, nullptr, c.opened, c.skipMedia), S_OK);
-        EXPECT_EQ(project.oldBase, c.oldBase) << c.stored << " -> " << c.opened;
-        EXPECT_EQ(project.newBase, c.newBase);
+        EXPECT_EQ(project.OldBase(), c.oldBase) << c.stored << " -> " << c.opened;
+        EXPECT_EQ(project.NewBase(), c.newBase);
     }
     // Without a media list nothing touches the base folders.
     FakeProject project;
     ASSERT_EQ(Read(File(kFileIdKind1, {HeaderChunk(kSavedPath)}), project), S_OK);
-    EXPECT_EQ(project.oldBase, L"unset");
+    EXPECT_EQ(project.OldBase(), L"unset");
 }
 
 TEST_F(ProjectFileTest, OtherFileFamiliesAreReadAndRemembered) {
@@ -237,7 +242,7 @@ TEST_F(ProjectFileTest, CurrentFormatNeedsKind1AndTheCurrentHeader) {
         {"older format word", File(kFileIdKind1, {HeaderChunk(kSavedPath, 0x000B0000)}), 1},
         {"smaller record", File(kFileIdKind1, {Chunk(header, SettingsRecord(L"", 0x000C0000, 120))}), 1},
         {"kind 2", File(kFileIdKind2a, {HeaderChunk(kSavedPath)}), 1},
-        {"no header", File(kFileIdKind1, {List(kMixerList, {})}), 1},
+        {"no header", File(kFileIdKind1, {List(kTrackList, {})}), 1},
         {"header cut short", File(kFileIdKind1, {Chunk(header, {136, 0, 0})}), 1},
         {"not a project", Bytes(64, 0x41), 1},
         {"empty", {}, 1},
@@ -263,7 +268,7 @@ TEST_F(ProjectFileTest, HeaderProblemsStopTheRead) {
          static_cast<HRESULT>(0x8004E089), 0x000D0000},
         {"early format", File(kFileIdKind1, {HeaderChunk(kSavedPath, 0x00020000)}),
          static_cast<HRESULT>(0x8004E016), 0x00020000},
-        {"missing header", File(kFileIdKind1, {List(kMixerList, {})}), HV_E_NOTFOUND, 0},
+        {"missing header", File(kFileIdKind1, {List(kTrackList, {})}), HV_E_NOTFOUND, 0},
         {"header chunk empty", File(kFileIdKind1, {Chunk(kHeaderChunk, {})}), HV_E_READ, 0},
         {"not a project file", File(kUnknownChunk, {HeaderChunk(kSavedPath)}), HV_E_READ, 0},
     };
@@ -272,21 +277,21 @@ TEST_F(ProjectFileTest, HeaderProblemsStopTheRead) {
         DWORD formatWord = 12345;
         EXPECT_EQ(Read(c.bytes, project, nullptr, kOpenedPath, FALSE, &formatWord), c.result) << c.name;
         EXPECT_EQ(formatWord, c.formatWord) << c.name;
-        EXPECT_NE(project.path, kOpenedPath) << c.name << ": a failed read keeps the project's path";
+        EXPECT_NE(project.Path(), kOpenedPath) << c.name << ": a failed read keeps the project's path";
     }
 }
 
 TEST_F(ProjectFileTest, SizesMustAddUpUpToTheLastPadding) {
     // The last list lacks its padding and the outer size says so: accepted.
     Bytes unpadded = File(
-        kFileIdKind1, {HeaderChunk(kSavedPath), List(kMixerList, {Chunk(kUnknownChunk, {1}, false)}, false)});
+        kFileIdKind1, {HeaderChunk(kSavedPath), List(kTrackList, {Chunk(kUnknownChunk, {1}, false)}, false)});
     ASSERT_NE(unpadded.size() % 8, 0u);
     FakeProject project;
     EXPECT_EQ(Read(unpadded, project), S_OK);
 
     // A list that claims 16 bytes more than remain.
     Bytes overlong =
-        File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kMixerList, {Chunk(kUnknownChunk, {1})})});
+        File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kTrackList, {Chunk(kUnknownChunk, {1})})});
     size_t list = overlong.size() - 72;
     Set64(overlong, list + 16, Get64(overlong, list + 16) + 16);
     EXPECT_EQ(Read(overlong, project), E_FAIL);
@@ -302,7 +307,7 @@ TEST_F(ProjectFileTest, SizesMustAddUpUpToTheLastPadding) {
 }
 
 TEST_F(ProjectFileTest, CancellingAReadStopsAtTheNextProgressPoint) {
-    Bytes file = File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kMixerList, {}), List(kTrackList, {}),
+    Bytes file = File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kTrackList, {}), List(kTrackList, {}),
                                      List(kMarkerList, {})});
     FakeProject project;
     FakeTask task;
@@ -314,7 +319,7 @@ TEST_F(ProjectFileTest, CancellingAReadStopsAtTheNextProgressPoint) {
         FakeTask cancelling;
         cancelling.cancelAtProgress = seen[i];
         EXPECT_EQ(Read(file, again, &cancelling), HV_E_CANCELLED) << "at " << seen[i];
-        EXPECT_NE(again.path, kOpenedPath);
+        EXPECT_NE(again.Path(), kOpenedPath);
     }
 }
 
@@ -385,7 +390,7 @@ TEST_F(ProjectFileTest, SavingReplacesTheTargetOnlyWithACompleteFile) {
     int temps = CountSaveTemps();
 
     FakeProject project;
-    project.path = kSavedPath;
+    project.SetPath(kSavedPath);
     for (int at : {0, 40, 100}) {
         FakeTask task;
         task.cancelAtProgress = at;
@@ -400,7 +405,7 @@ TEST_F(ProjectFileTest, SavingReplacesTheTargetOnlyWithACompleteFile) {
 
     FakeTask task;
     ASSERT_EQ(ProjectFile_SaveToTempAndMove(target.c_str(), project.handle(), 1, task.handle()), S_OK);
-    EXPECT_EQ(ReadWholeFile(target), File(kFileIdKind1, {HeaderChunk(kSavedPath)}));
+    EXPECT_EQ(ReadWholeFile(target), EmptyProjectFile(kSavedPath, project.handle()));
     EXPECT_EQ(CountSaveTemps(), temps);
 
     std::wstring nowhere = ScratchPath(L"no such folder\\saved.crp");

@@ -1,6 +1,16 @@
 #include "test_support.h"
 
+#include "project/persist/memory_stream.h"
+#include "project/persist/mixer_records.h"
+#include "project/persist/project_folders.h"
+#include "project/persist/undo_log.h"
+#include "shell/appflags.h"
+#include "shell/appupdate.h"
+
 #include "hvcore/hvriff.h"
+
+#include <cstdlib>
+#include <map>
 
 #include <cstring>
 
@@ -166,6 +176,50 @@ Bytes HeaderChunk(const std::wstring& path, uint32_t formatWord) {
     return Chunk(header, SettingsRecord(path, formatWord));
 }
 
+namespace {
+
+Bytes BytesOf(IHvMemoryBufferStream* stream) {
+    void* data = nullptr;
+    ULONG size = 0;
+    stream->GetBuffer(&data, &size);
+    Bytes b(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    stream->Release();
+    return b;
+}
+
+} // namespace
+
+Bytes AudioRecord(HVPROJECT* project) {
+    IHvMemoryBufferStream* stream = new IHvMemoryBufferStream();
+    ProjectAudio_Write(&project->audio, stream, 0, 0);
+    return BytesOf(stream);
+}
+
+Bytes FolderRecord(HVPROJECT* project) {
+    IHvMemoryBufferStream* stream = new IHvMemoryBufferStream();
+    HvSummary summary{};
+    ProjectFolders_ToSummary(project, &summary);
+    HvSummary_Persist(&summary, stream);
+    HvSummary_Free(&summary);
+    return BytesOf(stream);
+}
+
+Bytes ProjectFileOf(const std::wstring& path, HVPROJECT* project, const std::vector<Bytes>& beforeMixer,
+                    const std::vector<Bytes>& afterMixer) {
+    static const GUID mixer = {0x220D2BE4, 0x7FD3, 0x11D2, {0x87, 0x18, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
+    static const GUID audio = {0xF1FF1C46, 0xA61A, 0x4BCC, {0xBC, 0xF3, 0x24, 0x77, 0xD1, 0x38, 0xDB, 0x8A}};
+    static const GUID smart = {0x1F0900B5, 0xDC84, 0x4743, {0x81, 0xCB, 0x08, 0x77, 0x44, 0x40, 0x45, 0x98}};
+    static const GUID folders = {
+        0xC5EA942E, 0x91F9, 0x4AD0, {0xAC, 0xCC, 0x72, 0xC0, 0x90, 0xE7, 0x19, 0x69}};
+    std::vector<Bytes> chunks = {HeaderChunk(path)};
+    chunks.insert(chunks.end(), beforeMixer.begin(), beforeMixer.end());
+    chunks.push_back(List(mixer, {Chunk(audio, AudioRecord(project))}));
+    chunks.insert(chunks.end(), afterMixer.begin(), afterMixer.end());
+    chunks.push_back(List(smart, {}));
+    chunks.push_back(List(folders, {Chunk(folders, FolderRecord(project))}));
+    return File(GUID{0x46C429EF, 0x904A, 0x11D2, {0x87, 0x22, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}}, chunks);
+}
+
 ShellLog& Shell() {
     static ShellLog log;
     return log;
@@ -173,15 +227,19 @@ ShellLog& Shell() {
 
 namespace {
 
+std::map<HVPROJECT*, FakeProject*>& Fakes() {
+    static std::map<HVPROJECT*, FakeProject*> fakes;
+    return fakes;
+}
 FakeProject* P(HVPROJECT* project) {
-    return reinterpret_cast<FakeProject*>(project);
+    return Fakes().at(project);
 }
 FakeTask* T(HvTask* task) {
     return reinterpret_cast<FakeTask*>(task);
 }
 
 HRESULT WriteSettings(HVPROJECT* project, IStream* stream, int) {
-    Bytes record = SettingsRecord(P(project)->path);
+    Bytes record = SettingsRecord(project->title);
     ULONG n = 0;
     HRESULT hr = stream->Write(record.data(), static_cast<ULONG>(record.size()), &n);
     return FAILED(hr) ? hr : (n == record.size() ? S_OK : HV_E_WRITE);
@@ -205,36 +263,16 @@ HRESULT ReadSettings(IStream* stream, int, HVPROJECT* project, DWORD* formatWord
     if (pathBytes > 259 * 2 || pathBytes % 2) return static_cast<HRESULT>(0x8004E083);
     wchar_t path[260] = {};
     if (pathBytes && (FAILED(stream->Read(path, pathBytes, &n)) || n != pathBytes)) return HV_E_READ;
-    P(project)->path = path;
+    lstrcpynW(project->title, path, HVPROJECT_TEXT);
     return S_OK;
 }
 
-void GetPath(HVPROJECT* project, wchar_t* path, int room) {
-    lstrcpynW(path, P(project)->path.c_str(), room);
-}
-void SetPath(HVPROJECT* project, const wchar_t* path) {
-    P(project)->path = path;
-}
 void SetOpenedKind(HVPROJECT* project, BOOL kind2, BOOL kind3) {
     P(project)->kind2 = kind2;
     P(project)->kind3 = kind3;
 }
-void SetRebaseTexts(HVPROJECT* project, const wchar_t* oldBase, const wchar_t* newBase) {
-    P(project)->oldBase = oldBase;
-    P(project)->newBase = newBase;
-}
-UndoLog* GetUndoLog(HVPROJECT* project) {
-    return P(project)->undoLog;
-}
-void SetUndoLog(HVPROJECT* project, UndoLog* log) {
-    P(project)->undoLog = log;
-}
-void Lock(HVPROJECT* project, BOOL exclusive) {
-    ++P(project)->locks;
-    if (exclusive) ++P(project)->exclusiveLocks;
-}
-void Unlock(HVPROJECT* project, BOOL) {
-    ++P(project)->unlocks;
+int OpenedKind(HVPROJECT* project) {
+    return P(project)->kind2 ? 2 : P(project)->kind3 ? 3 : 0;
 }
 BOOL IsCancelled(HvTask* task) {
     return T(task)->flags & 1;
@@ -259,19 +297,47 @@ int DeleteDaoTempFile() {
 
 } // namespace
 
+FakeProject::FakeProject() {
+    HvApp_SetUIThreadId(GetCurrentThreadId());
+    project_ = Project_Create(0, 0);
+    if (!project_) std::abort();
+    UndoLog_Destroy(project_);
+    lstrcpynW(project_->pathInfo[0], L"unset", HVPROJECT_TEXT);
+    lstrcpynW(project_->pathInfo[1], L"unset", HVPROJECT_TEXT);
+    project_->title[0] = 0;
+    Fakes()[project_] = this;
+}
+
+FakeProject::~FakeProject() {
+    Fakes().erase(project_);
+    Project_Close(project_, 0, 1);
+}
+
+std::wstring FakeProject::Path() const {
+    return project_->title;
+}
+void FakeProject::SetPath(const std::wstring& path) {
+    lstrcpynW(project_->title, path.c_str(), HVPROJECT_TEXT);
+}
+std::wstring FakeProject::OldBase() const {
+    return project_->pathInfo[0];
+}
+std::wstring FakeProject::NewBase() const {
+    return project_->pathInfo[1];
+}
+UndoLog* FakeProject::UndoLogOf() const {
+    return project_->undoLog;
+}
+
 FakeHooks::FakeHooks() {
+    // The model installs its own entries once, at its first project; that must not overwrite these.
+    Project_InstallPersistHooks();
     Shell() = ShellLog{};
     PersistHooks hooks{};
     hooks.writeSettings = WriteSettings;
     hooks.readSettings = ReadSettings;
-    hooks.getPath = GetPath;
-    hooks.setPath = SetPath;
     hooks.setOpenedKind = SetOpenedKind;
-    hooks.setRebaseTexts = SetRebaseTexts;
-    hooks.getUndoLog = GetUndoLog;
-    hooks.setUndoLog = SetUndoLog;
-    hooks.lock = Lock;
-    hooks.unlock = Unlock;
+    hooks.openedKind = OpenedKind;
     hooks.isCancelled = IsCancelled;
     hooks.setProgressValue = SetProgressValue;
     hooks.setMediaOffline = SetMediaOffline;

@@ -2,6 +2,7 @@
 // and background task that the persistence hooks talk to.
 #pragma once
 #include "project/persist/persist_hooks.h"
+#include "project/project.h"
 
 #include <windows.h>
 
@@ -57,15 +58,36 @@ Bytes SettingsRecord(const std::wstring& path, uint32_t formatWord = 0x000C0000,
 // The header chunk with such a record.
 Bytes HeaderChunk(const std::wstring& path, uint32_t formatWord = 0x000C0000);
 
-// What the project model would hold of a project.
-struct FakeProject {
-    std::wstring path;
+// The records a project writes of its audio properties and its folder fields.
+Bytes AudioRecord(HVPROJECT* project);
+Bytes FolderRecord(HVPROJECT* project);
+// A project file as the writer lays it out: the header, the given lists that come before the mixer list, the
+// mixer list with the audio properties, the given lists between it and the smart folders, the empty smart
+// folder list and the folder settings.
+Bytes ProjectFileOf(const std::wstring& path, HVPROJECT* project, const std::vector<Bytes>& beforeMixer = {},
+                    const std::vector<Bytes>& afterMixer = {});
+
+// A real project of the model without an undo log, with what the stand-in hooks keep beside it: the file
+// family it was opened from and the format word its settings record gave. Its rebasing texts start as
+// "unset" so that a test sees whether the reader touched them.
+class FakeProject {
+public:
+    FakeProject();
+    ~FakeProject();
+    FakeProject(const FakeProject&) = delete;
+    FakeProject& operator=(const FakeProject&) = delete;
+    HVPROJECT* handle() const { return project_; }
+    std::wstring Path() const;
+    void SetPath(const std::wstring& path);
+    std::wstring OldBase() const;
+    std::wstring NewBase() const;
+    UndoLog* UndoLogOf() const;
+
     BOOL kind2 = FALSE, kind3 = FALSE;
-    std::wstring oldBase = L"unset", newBase = L"unset";
-    UndoLog* undoLog = nullptr;
     DWORD formatWord = 0;
-    int locks = 0, exclusiveLocks = 0, unlocks = 0;
-    HVPROJECT* handle() { return reinterpret_cast<HVPROJECT*>(this); }
+
+private:
+    HVPROJECT* project_;
 };
 
 // A background task: bit 0 of flags is the cancel bit; cancelAtProgress sets it when that value is reported.

@@ -92,7 +92,7 @@ protected:
         g_saved.clear();
         g_restored.clear();
         ASSERT_EQ(UndoLog_Create(project.handle(), folder.c_str()), S_OK);
-        log = project.undoLog;
+        log = project.UndoLogOf();
         ASSERT_TRUE(log);
     }
     void TearDown() override {
@@ -171,7 +171,7 @@ TEST_F(UndoLogTest, CreatesTwoEmptyRiffFilesAndDeletesThemAtTheEnd) {
 
     std::wstring undoPath = log->undo.path;
     ASSERT_EQ(UndoLog_Destroy(project.handle()), S_OK);
-    EXPECT_EQ(project.undoLog, nullptr);
+    EXPECT_EQ(project.UndoLogOf(), nullptr);
     EXPECT_EQ(GetFileAttributesW(undoPath.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(CountFiles(folder + L"*.tmp"), 0);
 }
@@ -180,7 +180,7 @@ TEST_F(UndoLogTest, CreationFailureLeavesNothing) {
     FakeProject other;
     std::wstring missing = folder + L"missing";
     EXPECT_LT(UndoLog_Create(other.handle(), missing.c_str()), 0);
-    EXPECT_EQ(other.undoLog, nullptr);
+    EXPECT_EQ(other.UndoLogOf(), nullptr);
     EXPECT_EQ(UndoLog_Create(other.handle(), nullptr), E_INVALIDARG);
     EXPECT_EQ(CountFiles(folder + L"*.tmp"), 2) << "only this test's own pair";
 }
@@ -237,9 +237,8 @@ TEST_F(UndoLogTest, RecordAndPartBytes) {
     EXPECT_EQ(log->undo.recordCount, 1);
     EXPECT_EQ(UndoLog_HasRecords(&log->undo), 1);
     EXPECT_EQ(UndoLog_GetRecordCount(log), 1);
-    EXPECT_EQ(project.locks, 2) << "each part under the shared project lock";
-    EXPECT_EQ(project.exclusiveLocks, 0);
-    EXPECT_EQ(project.unlocks, 2);
+    EXPECT_EQ(Project_IsLocked(project.handle(), 0), 0) << "the shared holds of the parts are released";
+    EXPECT_EQ(Project_IsLocked(project.handle(), 1), 0);
 
     ASSERT_EQ(ReadLastRecord(), S_OK);
     ASSERT_EQ(g_restored.size(), 2u);
@@ -314,7 +313,7 @@ TEST_F(UndoLogTest, BracketMisuseAndFailingWriters) {
     EXPECT_EQ(UndoLog_AddPart(log, &part), E_ACCESSDENIED);
     EXPECT_EQ(log->undo.current.partCount, 0);
     EXPECT_EQ(log->undo.payloadBytes, 0);
-    EXPECT_EQ(project.locks, project.unlocks) << "the lock is released on failure too";
+    EXPECT_EQ(Project_IsLocked(project.handle(), 0), 0) << "the lock is released on failure too";
     ASSERT_EQ(UndoLog_EndRecord(log), S_OK);
 }
 

@@ -4,6 +4,8 @@
 #include "hvcore.h"
 #include "hvlist.h"
 
+#include <objidl.h>
+
 #define HVSUMMARY_ID(a, b, c, d)                                                                             \
     ((uint32_t)(a) | ((uint32_t)(b) << 8) | ((uint32_t)(c) << 16) | ((uint32_t)(d) << 24))
 
@@ -24,3 +26,11 @@ HVCORE_FN(int) HvSummary_GetCount(const HvSummary* summary);
 HVCORE_FN(const tHVSUMMARYITEM*) HvSummary_GetItem(const HvSummary* summary, int index);
 // Frees every text and the list; the summary can be used again afterwards.
 HVCORE_FN(void) HvSummary_Free(HvSummary* summary);
+
+// The summary's stream record: int32 16 (header size), int32 1 (version), int32 item count, int32 0; then per
+// item uint32 id, uint32 byte count ((characters + 1) * 2) and the UTF-16 text with its NUL.
+HVCORE_FN(HRESULT) HvSummary_Persist(const HvSummary* summary, IStream* stream);
+// Adds the items of a record to summary (an id already present is replaced). HV_E_READ for a short read,
+// HV_E_MALFORMED for a header, count or text size this library never writes; the items read before a failure
+// stay.
+HVCORE_FN(HRESULT) HvSummary_Create(IStream* stream, HvSummary* summary);
