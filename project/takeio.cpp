@@ -6,7 +6,7 @@
 #include "media/mpool/mediapool.h"
 #include "project/eventio.h"
 #include "project/objectio.h"
-#include "project/persist/stream_peek.h"
+#include "project/persist/stream_text.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/takes.h"
@@ -68,7 +68,7 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
         size != kOldNumberSize)
         return HV_E_READ;
     TakeCommon r{};
-    HRESULT hr = Stream_ReadExact(stream, &r, size);
+    HRESULT hr = IStream_ReadExact(stream, &r, size);
     if (FAILED(hr)) return hr;
     if ((size == kFileSize && r.word4 != 7) || (size == kOldIdSize && r.word4 != 2)) return HV_E_READ;
 
@@ -168,7 +168,7 @@ HRESULT Take_Write(const HVTAKE* take, IStream* stream, uint32_t) {
     r.nameBytes = static_cast<int32_t>(Text_ByteSize(take->name));
     const wchar_t* path = take->media ? take->media->path : nullptr;
     r.pathBytes = static_cast<int32_t>(Text_ByteSize(path));
-    HRESULT hr = Stream_WriteExact(stream, &r, sizeof r);
+    HRESULT hr = IStream_WriteExact(stream, &r, sizeof r);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, take->name, r.nameBytes);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, path, r.pathBytes);
     return hr;
@@ -186,7 +186,7 @@ HRESULT Take_WriteFileRecord(const HVTAKE* take, IStream* stream, uint32_t) {
     r.length = take->length;
     r.nameBytes = static_cast<int32_t>(Text_ByteSize(take->name));
     r.mediaId = take->media ? take->media->mediaId : 0;
-    HRESULT hr = Stream_WriteExact(stream, &r, sizeof r);
+    HRESULT hr = IStream_WriteExact(stream, &r, sizeof r);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, take->name, r.nameBytes);
     return hr;
 }
