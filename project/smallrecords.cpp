@@ -189,9 +189,13 @@ HRESULT FxChain_ReadEntries(IStream* stream, int32_t count, uint32_t deep, void*
     if (labelId) Project_LoadString(labelId, label, 128);
     for (int32_t i = 0; i < count; ++i) {
         wchar_t name[260] = {};
+        uint64_t before = 0, after = 0;
+        IStream_Tell(stream, &before);
         HRESULT hr =
             services.chainAddFromStream(*holder, stream, deep, owner, ownerKind, INT64_MAX, name, 260);
         if (hr == HV_E_READ || hr == E_NOTIMPL) return hr;
+        // An entry that failed without consuming anything cannot be read past: the rest would fail alike.
+        if (FAILED(hr) && (FAILED(IStream_Tell(stream, &after)) || after == before)) return hr;
         if (FAILED(hr)) {
             if (label[0])
                 HvErrorHandler_DetailsAddString(HV_E_DETAIL, L"%s - %s", name, label);

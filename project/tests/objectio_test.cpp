@@ -632,6 +632,16 @@ TEST_F(ChainEntries, ChainsWriteTheirCountFirst) {
     EXPECT_EQ(none.All(), ByteBuilder().I32(0).bytes);
 }
 
+TEST_F(ChainEntries, AnAbsurdCountEndsAtTheFirstEntryThatReadsNothing) {
+    MemStream s(ByteBuilder().I32(1).bytes);
+    void* holder = nullptr;
+    EXPECT_TRUE(FAILED(FxChain_ReadEntries(s, 0x7FFFFFFF, 1, &holder, nullptr, HVFXOWNER_TRACK, 0)));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(static_cast<FakeChain*>(holder)->ids, std::vector<int32_t>{1});
+    EXPECT_EQ(HvErrorHandler_DetailsGetCount(), 0);
+    delete static_cast<FakeChain*>(holder);
+}
+
 TEST(ChainEntriesWithoutAHost, AStoredEntryCannotBeReadPast) {
     MemStream s(ByteBuilder().I32(1).bytes);
     void* holder = nullptr;
