@@ -13,10 +13,10 @@ struct tHVAPPPREFS {
     double minDefaultTempo;  // minDefaultTempo
     double maxDefaultTempo;  // maxDefaultTempo
     uint32_t
-        defaultTimeSignature;   // "Default Time Signature": beats in the high, note value in the low 16 bits
-    int32_t defaultProjectKey;  // "Default Project Key"
-    int64_t defaultRulerOffset; // "Default Ruler Offset"
-    uint32_t tickResolution;    // ticks per quarter note shown by the time display
+        defaultTimeSignature;    // "Default Time Signature": beats in the high, note value in the low 16 bits
+    int32_t defaultProjectKey;   // "Default Project Key"
+    int64_t defaultRulerOffset;  // "Default Ruler Offset"
+    uint32_t tickResolution;     // ticks per quarter note shown by the time display
     int32_t tempoRampResolution; // tempoRampResolution: a tempo ramp has 2^n points per half note
     // Tracks.
     int32_t defaultAudioTrackHeight; // "Default Audio Track Height"
@@ -46,6 +46,8 @@ struct tHVAPPPREFS {
     wchar_t recordPath[260];          // "Record Path"
     wchar_t prerenderFolderPath[260]; // "Prerender Folder Path"
     int32_t copyFoldersToProject;     // the switch that copies the two folders into new projects
+    // Summary texts of new projects: engineer, title, artist, copyright, comments.
+    wchar_t summaryTexts[5][260];
     // Video format defaults.
     int32_t defVidPixelFormat;
     int32_t defVidRenderWidth;  // "Def Vid Render Width"

@@ -1,7 +1,7 @@
 #include "project/envelopeio.h"
 
 #include "hvcore/hvresult.h"
-#include "project/persist/stream_peek.h"
+#include "project/persist/stream_text.h"
 
 #include <algorithm>
 
@@ -57,7 +57,7 @@ HRESULT HvEnvelopeSet_Write(const tHVENVELOPESET* set, IStream* stream, uint32_t
     header.hotEnvelope = set->hotEnvelope;
     header.changeCount = set->changeCount;
     header.fxFilter = set->fxFilter;
-    HRESULT hr = Stream_WriteExact(stream, &header, sizeof header);
+    HRESULT hr = IStream_WriteExact(stream, &header, sizeof header);
     if (FAILED(hr) || !deep) return hr;
     int count = HvEnvelopeSet_GetCount(set);
     hr = Stream_WriteInt32(stream, count);
@@ -74,7 +74,7 @@ HRESULT HvEnvelopeSet_Read(IStream* stream, uint32_t deep, HVPROJECT* project, t
     uint32_t size = IStream_PeekUInt32(stream);
     if (size != kSetSize && size != kSetSizeOld) return S_OK;
     HVENVSETRECORD header{};
-    HRESULT hr = Stream_ReadExact(stream, &header, size);
+    HRESULT hr = IStream_ReadExact(stream, &header, size);
     if (FAILED(hr)) return hr;
     set->changeCount = 1;
     set->ownerStart = header.ownerStart;
@@ -111,7 +111,7 @@ HRESULT HvEnvelope_Write(const tHVENVELOPE* envelope, IStream* stream, uint32_t)
     header.plugInIndex = envelope->plugInIndex;
     header.plugInClass = envelope->plugInClass;
     header.pointSize = sizeof(HVENVPOINTRECORD);
-    HRESULT hr = Stream_WriteExact(stream, &header, sizeof header);
+    HRESULT hr = IStream_WriteExact(stream, &header, sizeof header);
     HVENVPOINTRECORD batch[kPointBatch];
     for (int i = 0; i < count && SUCCEEDED(hr);) {
         int n = std::min(count - i, kPointBatch);
@@ -119,7 +119,7 @@ HRESULT HvEnvelope_Write(const tHVENVELOPE* envelope, IStream* stream, uint32_t)
             const tHVENVELOPE_PT& p = PointsOf(envelope)[i + k];
             batch[k] = HVENVPOINTRECORD{p.time, p.value, p.curve, p.flags & HVENVPT_F_PINNED, 0};
         }
-        hr = Stream_WriteExact(stream, batch, static_cast<uint32_t>(n * sizeof(HVENVPOINTRECORD)));
+        hr = IStream_WriteExact(stream, batch, static_cast<uint32_t>(n * sizeof(HVENVPOINTRECORD)));
         i += n;
     }
     return hr;
@@ -139,7 +139,7 @@ HRESULT HvEnvelope_Read(IStream* stream, uint32_t, HVPROJECT* project, tHVENVELO
     HVENVPOINTRECORD batch[kPointBatch];
     for (int32_t i = 0; i < header.pointCount;) {
         int n = std::min(header.pointCount - i, kPointBatch);
-        hr = Stream_ReadExact(stream, batch, static_cast<uint32_t>(n * sizeof(HVENVPOINTRECORD)));
+        hr = IStream_ReadExact(stream, batch, static_cast<uint32_t>(n * sizeof(HVENVPOINTRECORD)));
         for (int k = 0; k < n && SUCCEEDED(hr); ++k) {
             tHVENVELOPE_PT point{};
             point.time = batch[k].time;
@@ -166,7 +166,7 @@ HRESULT HvEnvelope_Read(IStream* stream, uint32_t, HVPROJECT* project, tHVENVELO
 HRESULT HvEnvelope_ReadOld(IStream* stream, HVPROJECT*, tHVENVELOPESET* set) {
     if (!set) return E_POINTER;
     HVENVELOPERECORDOLD header{};
-    HRESULT hr = Stream_ReadExact(stream, &header, sizeof header);
+    HRESULT hr = IStream_ReadExact(stream, &header, sizeof header);
     if (FAILED(hr)) return hr;
     if (header.pointCount < 1) return HV_E_READ;
     tHVENVELOPE_PT first{};
@@ -179,7 +179,7 @@ HRESULT HvEnvelope_ReadOld(IStream* stream, HVPROJECT*, tHVENVELOPESET* set) {
     HVENVPOINTRECORDOLD batch[kPointBatch];
     for (int32_t i = 1; i < header.pointCount;) {
         int n = std::min(header.pointCount - i, kPointBatch);
-        hr = Stream_ReadExact(stream, batch, static_cast<uint32_t>(n * sizeof(HVENVPOINTRECORDOLD)));
+        hr = IStream_ReadExact(stream, batch, static_cast<uint32_t>(n * sizeof(HVENVPOINTRECORDOLD)));
         for (int k = 0; k < n && SUCCEEDED(hr); ++k) {
             tHVENVELOPE_PT point{};
             point.time = batch[k].time;

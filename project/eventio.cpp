@@ -8,7 +8,7 @@
 #include "project/event.h"
 #include "project/events.h"
 #include "project/objectio.h"
-#include "project/persist/stream_peek.h"
+#include "project/persist/stream_text.h"
 #include "project/project.h"
 #include "project/takes.h"
 #include "project/track.h"
@@ -72,7 +72,7 @@ HRESULT EventFades_Write(const HVFADERECORD* fades, IStream* stream) {
     r.fadeOutLength = fades->fadeOutLength;
     r.savedFadeIn = fades->savedFadeIn;
     r.savedFadeOut = fades->savedFadeOut;
-    return Stream_WriteExact(stream, &r, sizeof r);
+    return IStream_WriteExact(stream, &r, sizeof r);
 }
 
 HRESULT EventFades_Read(IStream* stream, HVFADERECORD* fades) {
@@ -82,7 +82,7 @@ HRESULT EventFades_Read(IStream* stream, HVFADERECORD* fades) {
     if (FAILED(hr)) return hr;
     if (size != static_cast<int32_t>(sizeof(HVFADERECORDDATA))) return HV_E_READ;
     HVFADERECORDDATA r{};
-    hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&r) + 4, sizeof r - 4);
+    hr = IStream_ReadExact(stream, reinterpret_cast<uint8_t*>(&r) + 4, sizeof r - 4);
     if (FAILED(hr)) return hr;
     fades->fadeFlags = r.fadeFlags;
     fades->reserved = r.reserved;
@@ -117,7 +117,7 @@ HRESULT Event_Write(HVEVENT* event, IStream* stream, uint32_t deep) {
     r.changeCount = event->changeCount;
     r.metadataCount = Metadata_GetCount(event->metadata);
     r.syncLinkMaster = event->syncLinkMaster;
-    HRESULT hr = Stream_WriteExact(stream, &r, sizeof r);
+    HRESULT hr = IStream_WriteExact(stream, &r, sizeof r);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, event->name, r.nameBytes);
     if (SUCCEEDED(hr)) hr = EventFades_Write(&event->fades, stream);
     if (SUCCEEDED(hr)) hr = IdList_Write(stream, event->syncLinks, 0);
@@ -150,7 +150,7 @@ HRESULT Event_Read(IStream* stream, uint32_t deep, HVPROJECT* project, HVTRACK* 
 
     HVEVENTRECORD r{};
     HVEVENTRECORDOLD o{};
-    HRESULT hr = old ? Stream_ReadExact(stream, &o, kOldSize) : Stream_ReadExact(stream, &r, size);
+    HRESULT hr = old ? IStream_ReadExact(stream, &o, kOldSize) : IStream_ReadExact(stream, &r, size);
     if (FAILED(hr)) return hr;
     int32_t skip = old ? o.skip : r.skip;
     if (skip == 2 || skip < 0) return S_OK;

@@ -25,8 +25,7 @@ struct EventAudio24 {
 static_assert(sizeof(EventAudio24) == 24, "the 24-byte event audio part");
 
 int GraphPlugInCount(void* graph) {
-    const HVRECORDSERVICES& services = Project_RecordServices();
-    return graph && services.graphPlugInCount ? services.graphPlugInCount(static_cast<IUnknown*>(graph)) : 0;
+    return RecordGraph_PlugInCount(static_cast<IUnknown*>(graph));
 }
 
 // Replaces the event's effect graph (null detaches it); the part holds one reference.
@@ -56,9 +55,8 @@ HRESULT EventAudio_Write(HVEVENTAUDIOPART* part, IStream* stream, uint32_t deep)
     r.secondShift = part->secondShift;
     bool graph = deep && GraphPlugInCount(part->fxGraph) > 0;
     r.graphFollows = graph ? 1 : 0;
-    HRESULT hr = Stream_WriteExact(stream, &r, sizeof r);
-    if (SUCCEEDED(hr) && graph)
-        hr = Project_RecordServices().graphSave(static_cast<IUnknown*>(part->fxGraph), stream);
+    HRESULT hr = IStream_WriteExact(stream, &r, sizeof r);
+    if (SUCCEEDED(hr) && graph) hr = RecordGraph_Save(static_cast<IUnknown*>(part->fxGraph), stream);
     return hr;
 }
 
@@ -79,12 +77,12 @@ HRESULT EventAudio_Read(IStream* stream, uint32_t deep, HVEVENTAUDIOPART* part, 
         case 16:
         case 36:
         case 40:
-            hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&r) + 4,
-                                  static_cast<uint32_t>(first) - 4);
+            hr = IStream_ReadExact(stream, reinterpret_cast<uint8_t*>(&r) + 4,
+                                   static_cast<uint32_t>(first) - 4);
             break;
         case 24: {
             EventAudio24 old{};
-            hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&old) + 4, sizeof old - 4);
+            hr = IStream_ReadExact(stream, reinterpret_cast<uint8_t*>(&old) + 4, sizeof old - 4);
             r.channelMode = old.channelMode;
             r.audioSwitches = old.audioSwitches;
             r.stretchMode1 = old.stretchMode1;
@@ -105,9 +103,7 @@ HRESULT EventAudio_Read(IStream* stream, uint32_t deep, HVEVENTAUDIOPART* part, 
     if (!deep) return S_OK;
     IUnknown* graph = nullptr;
     if (first >= 40 && (r.graphFollows & 1)) {
-        const HVRECORDSERVICES& services = Project_RecordServices();
-        if (!services.graphCreate) return E_NOTIMPL;
-        hr = services.graphCreate(&graph, stream);
+        hr = RecordGraph_Create(&graph, stream);
         if (FAILED(hr)) return hr;
     }
     AttachGraph(part, graph);
@@ -127,7 +123,7 @@ HRESULT EventVideo_Write(HVEVENTVIDEOPART* part, IStream* stream, uint32_t deep)
     r.transitionInCount = FxChain_GetCount(part->fxChains[1]);
     r.transitionOutCount = FxChain_GetCount(part->fxChains[2]);
     r.undersampleRate = part->undersampleRate;
-    HRESULT hr = Stream_WriteExact(stream, &r, sizeof r);
+    HRESULT hr = IStream_WriteExact(stream, &r, sizeof r);
     if (SUCCEEDED(hr)) hr = WriteChainEntries(part->fxChains[1], stream, deep);
     if (SUCCEEDED(hr)) hr = WriteChainEntries(part->fxChains[2], stream, deep);
     if (FAILED(hr) || !deep) return hr;
@@ -149,7 +145,7 @@ HRESULT EventVideo_Read(IStream* stream, uint32_t deep, HVEVENTVIDEOPART* part, 
     if (!Record_IsListedSize(static_cast<uint32_t>(size), kVideoSizes, 3)) return HV_E_READ;
     HVEVENTVIDEORECORD r{};
     r.undersampleRate = 1.0;
-    hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&r) + 4, static_cast<uint32_t>(size) - 4);
+    hr = IStream_ReadExact(stream, reinterpret_cast<uint8_t*>(&r) + 4, static_cast<uint32_t>(size) - 4);
     if (FAILED(hr)) return hr;
     part->kindTag = HVOBJ_EVENTVIDEO;
     part->videoSwitches = r.videoSwitches;

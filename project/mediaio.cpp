@@ -7,7 +7,7 @@
 #include "media/mpool/mediapool.h"
 #include "media/mpool/metadata.h"
 #include "project/objectio.h"
-#include "project/persist/stream_peek.h"
+#include "project/persist/stream_text.h"
 #include "project/project.h"
 #include "project/recordservices.h"
 
@@ -114,7 +114,7 @@ void TakeVideoFields(HVMEDIASTREAM* s, const HVMEDIASTREAMRECORD& r) {
 }
 
 void TakeVideoLook(HVMEDIASTREAM* s, const HVMEDIASTREAMRECORD& r) {
-    s->rotation = r.rotation;
+    s->orientation = r.rotation;
     s->videoValueF = r.valueF;
     std::memcpy(s->colorSpace, r.colorSpace, sizeof s->colorSpace);
     s->colorSpace[sizeof s->colorSpace - 1] = 0;
@@ -137,11 +137,11 @@ HRESULT WriteStream(const HVMEDIASTREAM* s, IStream* stream) {
         r.valueC = s->videoValueC;
         r.valueD = s->videoValueD;
         r.pixelAspect = s->pixelAspect;
-        r.rotation = s->rotation;
+        r.rotation = s->orientation;
         r.valueF = s->videoValueF;
         std::memcpy(r.colorSpace, s->colorSpace, 63);
     }
-    return Stream_WriteExact(stream, &r, sizeof r);
+    return IStream_WriteExact(stream, &r, sizeof r);
 }
 
 // Streams of files whose layout changed between versions of their reader: two streams, stereo audio and
@@ -160,7 +160,7 @@ HRESULT ReadStream(IStream* stream, HVMEDIA* media, uint32_t takeAll, int32_t ta
     HRESULT hr = S_OK;
     if (size == sizeof(HVMEDIASTREAMRECORD56)) {
         HVMEDIASTREAMRECORD56 old{};
-        hr = Stream_ReadExact(stream, &old, sizeof old);
+        hr = IStream_ReadExact(stream, &old, sizeof old);
         r.type = old.type;
         r.typeIndex = old.typeIndex;
         r.flag7 = old.flag7;
@@ -171,7 +171,7 @@ HRESULT ReadStream(IStream* stream, HVMEDIA* media, uint32_t takeAll, int32_t ta
         r.valueE = old.valueE;
         r.pixelAspect = old.pixelAspect;
     } else {
-        hr = Stream_ReadExact(stream, &r, size);
+        hr = IStream_ReadExact(stream, &r, size);
     }
     if (FAILED(hr)) return hr;
     if (r.typeIndex < 0 || r.typeIndex > kMaxTypeIndex) return HV_E_READ;
@@ -277,7 +277,7 @@ HRESULT ReadBody(IStream* stream, HVMEDIA* media, const HVMEDIARECORD& r, uint32
         HvList_DeleteList(&media->redEyeRegions, 0, -1, 0);
         uint8_t region[kRegionSize];
         for (int32_t i = 0; i < r.regionCount; ++i) {
-            if (FAILED(Stream_ReadExact(stream, region, kRegionSize)) ||
+            if (FAILED(IStream_ReadExact(stream, region, kRegionSize)) ||
                 FAILED(HvList_InsertList(&media->redEyeRegions, -1, region, 1))) {
                 // A region that cannot be read is left out; a cut record has no more of them.
                 wchar_t label[128];
@@ -325,7 +325,7 @@ HRESULT HVMEDIA::WriteProjectRecord(HVMEDIA* media, IStream* stream, const wchar
     r.regionCount = media->redEyeRegions.nItems;
     bool umid = media->umid.size > 0;
     r.metadataCount = Metadata_GetCount(media->metadata) + (umid ? 1 : 0);
-    HRESULT hr = Stream_WriteExact(stream, &r, sizeof r);
+    HRESULT hr = IStream_WriteExact(stream, &r, sizeof r);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, path, r.pathBytes);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, media->comment, r.commentBytes);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, media->tapeName, r.tapeNameBytes);
@@ -340,7 +340,7 @@ HRESULT HVMEDIA::WriteProjectRecord(HVMEDIA* media, IStream* stream, const wchar
     if (SUCCEEDED(hr) && r.fxCount > 0)
         hr = Project_RecordServices().chainWriteAll(media->fxChain, stream, 1);
     if (SUCCEEDED(hr) && r.regionCount > 0)
-        hr = Stream_WriteExact(stream, media->redEyeRegions.pItems,
+        hr = IStream_WriteExact(stream, media->redEyeRegions.pItems,
                                static_cast<uint32_t>(r.regionCount) * kRegionSize);
     if (SUCCEEDED(hr) && umid) hr = WriteUmid(media, stream);
     if (SUCCEEDED(hr)) hr = Metadata_WriteItems(media->metadata, stream, 0);
@@ -354,7 +354,7 @@ HRESULT HVMEDIA::ReadProjectRecord(IStream* stream, MediaPool* pool, HVMEDIA** o
     uint32_t size = IStream_PeekUInt32(stream);
     if (!Record_IsListedSize(size, kMediaSizes, std::size(kMediaSizes))) return HV_E_RECORDSIZE;
     uint8_t raw[sizeof(HVMEDIARECORD)] = {};
-    HRESULT hr = Stream_ReadExact(stream, raw, size);
+    HRESULT hr = IStream_ReadExact(stream, raw, size);
     if (FAILED(hr)) return hr;
     HVMEDIARECORD r{};
     if (size >= 64) {
@@ -378,9 +378,9 @@ HRESULT HVMEDIA::ReadProjectRecord(IStream* stream, MediaPool* pool, HVMEDIA** o
     if (!path[0]) return HV_E_READ;
     ResolveStoredPath(path);
 
-    HVMEDIA* media = pool ? MediaPool_FindByPath(pool, path) : nullptr;
+    HVMEDIA* media = nullptr;
     bool added = false;
-    if (media) {
+    if (pool && SUCCEEDED(MediaPool_FindByPath(pool, path, &media))) {
         HVMEDIA::AddRef(media);
     } else {
         HRESULT opened = HVMEDIA_Open(path, nullptr, &media, pool, openFlags);

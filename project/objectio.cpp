@@ -1,7 +1,10 @@
 #include "project/objectio.h"
 
 #include "hvcore/hvresult.h"
+#include "hvcore/hvsummary.h"
 #include "project/envelopeio.h"
+#include "project/persist/marker.h"
+#include "project/persist/undo_tags.h"
 #include "project/event.h"
 #include "project/eventio.h"
 #include "project/events.h"
@@ -34,17 +37,70 @@ bool IsOtherKind(uint32_t kind) {
     }
 }
 
+// The persistence handler's kinds: the mixer's records, an optional audio graph and an outside object's
+// state. A bus's envelope set is written and read by the bus context, through the installed services.
+bool IsPersistenceKind(uint32_t kind) {
+    switch (kind) {
+        case HVOBJ_AUDIOPROPS:
+        case HVOBJ_MEDIAREF:
+        case HVOBJ_AUDIOGRAPH:
+        case HVOBJ_OUTSIDE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 HRESULT WriteOther(void* object, uint32_t kind, void* extra, IStream* stream, uint32_t deep) {
     const HVRECORDSERVICES& services = Project_RecordServices();
     if (services.writeOther) return services.writeOther(object, kind, extra, stream, deep);
-    return IsOtherKind(kind) ? E_NOTIMPL : E_INVALIDARG;
+    if (IsPersistenceKind(kind))
+        return UndoTags_WriteMixerObject(object, static_cast<int>(kind), extra, stream,
+                                         static_cast<int>(deep), nullptr);
+    switch (kind) {
+        case HVOBJ_MARKER:
+            if (!object) return E_POINTER;
+            return static_cast<const _hvmarker*>(object)->Persist(stream, 0);
+        case HVOBJ_SUMMARY:
+            if (!object) return E_POINTER;
+            return HvSummary_Persist(static_cast<const HvSummary*>(object), stream);
+        case HVOBJ_SUMMARY2:
+            if (!object) return E_POINTER;
+            return HvSummary_Persist(&static_cast<HVPROJECT*>(object)->summary, stream);
+        default:
+            return IsOtherKind(kind) ? E_NOTIMPL : E_INVALIDARG;
+    }
 }
 
 HRESULT ReadOther(uint32_t kind, HVPROJECT* project, void* parent, uint32_t index, IStream* stream,
                   uint32_t deep) {
     const HVRECORDSERVICES& services = Project_RecordServices();
     if (services.readOther) return services.readOther(kind, project, parent, index, stream, deep);
-    return IsOtherKind(kind) ? E_NOTIMPL : E_INVALIDARG;
+    if (IsPersistenceKind(kind))
+        return UndoTags_ReadMixerObject(static_cast<int>(kind), project, parent, stream,
+                                        static_cast<int>(deep), nullptr);
+    switch (kind) {
+        case HVOBJ_MARKER:
+            return _hvmarker::Create(stream, 0, static_cast<tHVLIST*>(parent), static_cast<int>(index), 0);
+        case HVOBJ_SUMMARY:
+            return HvSummary_Create(stream, &project->summary);
+        case HVOBJ_SUMMARY2: {
+            HvSummary read{};
+            HRESULT hr = HvSummary_Create(stream, &read);
+            if (SUCCEEDED(hr)) {
+                // The stored list replaces the project's texts.
+                HvSummary_Free(&project->summary);
+                for (int i = 0; i < HvSummary_GetCount(&read) && SUCCEEDED(hr); ++i) {
+                    const tHVSUMMARYITEM* item = HvSummary_GetItem(&read, i);
+                    hr = HvSummary_SetItem(&project->summary, item->id, item->text);
+                }
+            }
+            HvSummary_Free(&read);
+            return hr;
+        }
+        default:
+            return IsOtherKind(kind) ? E_NOTIMPL : E_INVALIDARG;
+    }
 }
 
 // Kinds 67 and 68 write the chain their object designates: a track's video FX chain (its mask chain for kind
@@ -118,17 +174,13 @@ void* GraphOf(void* object) {
 }
 
 HRESULT SaveGraph(void* graph, IStream* stream) {
-    const HVRECORDSERVICES& services = Project_RecordServices();
-    if (!graph) return E_POINTER;
-    return services.graphSave ? services.graphSave(static_cast<IUnknown*>(graph), stream) : E_NOTIMPL;
+    return RecordGraph_Save(static_cast<IUnknown*>(graph), stream);
 }
 
 // Reads a graph and makes it the holder's, which keeps one reference.
 HRESULT ReadGraph(IStream* stream, void** holder) {
-    const HVRECORDSERVICES& services = Project_RecordServices();
-    if (!services.graphCreate) return E_NOTIMPL;
     IUnknown* graph = nullptr;
-    HRESULT hr = services.graphCreate(&graph, stream);
+    HRESULT hr = RecordGraph_Create(&graph, stream);
     if (FAILED(hr)) return hr;
     if (auto* old = static_cast<IUnknown*>(*holder)) old->Release();
     *holder = graph;
@@ -321,6 +373,10 @@ HRESULT ReadByKind(uint32_t kind, HVPROJECT* project, void* parent, uint32_t ind
         }
         case HVOBJ_RIPPLE:
             return PendingRipple_Read(stream, &project->pendingRipple);
+        case HVOBJ_MARKER:
+            // A marker goes into the list its parent designates.
+            if (!parent) return E_INVALIDARG;
+            return ReadOther(kind, project, parent, index, stream, deep);
         default:
             return ReadOther(kind, project, parent, index, stream, deep);
     }
@@ -332,12 +388,12 @@ HRESULT Project_WriteObject(void* object, uint32_t kind, void* extra, IStream* s
                             int32_t* bytes) {
     if (bytes) *bytes = 0;
     uint64_t start = 0, end = 0;
-    HRESULT hr = Stream_Tell(stream, &start);
+    HRESULT hr = IStream_Tell(stream, &start);
     if (FAILED(hr)) return hr;
     HRESULT result = WriteByKind(object, kind, extra, stream, deep);
     if (FAILED(result)) return result;
     // A writer's remark (nothing written) is not passed on: the byte count tells it.
-    hr = Stream_Tell(stream, &end);
+    hr = IStream_Tell(stream, &end);
     if (FAILED(hr)) return hr;
     if (bytes) *bytes = static_cast<int32_t>(end - start);
     return hr;
@@ -348,11 +404,11 @@ HRESULT Project_ReadObject(uint32_t kind, HVPROJECT* project, void* parent, uint
     if (bytes) *bytes = 0;
     if (!project) return E_INVALIDARG;
     uint64_t start = 0, end = 0;
-    HRESULT hr = Stream_Tell(stream, &start);
+    HRESULT hr = IStream_Tell(stream, &start);
     if (FAILED(hr)) return hr;
     HRESULT result = ReadByKind(kind, project, parent, index, stream, deep);
     if (FAILED(result)) return result;
-    hr = Stream_Tell(stream, &end);
+    hr = IStream_Tell(stream, &end);
     if (FAILED(hr)) return hr;
     if (bytes) *bytes = static_cast<int32_t>(end - start);
     return hr;

@@ -35,6 +35,7 @@ HRESULT Project_InitSettings(HVPROJECT* p, int applyUserDefaults) {
     p->videoBusShown = 0;
     p->videoBusHeight = prefs->defaultVideoTrackHeight;
     tCAMERASETTINGS::Init(&p->camera, prefs->defaultFieldOfView, 1);
+    CompositeState_Init(&p->compositeState, -1, 0);
     ProjectAudio_InitDefaults(&p->audio);
 
     p->timeFormat = prefs->defaultTimeFormat;
@@ -49,13 +50,20 @@ HRESULT Project_InitSettings(HVPROJECT* p, int applyUserDefaults) {
     for (int i = 0; i < 3; ++i) p->audioEngineOptions[i] = prefs->audioEngineOptions[i];
     p->previewOption = prefs->previewOption;
     p->formatDefaultFrameRate = prefs->defaultFrameRate;
+    p->renderGeneration = 0;
     p->videoTracksOnTop = prefs->videoTracksOnTop;
     p->recordFolder[0] = p->prerenderFolder[0] = 0;
     if (prefs->copyFoldersToProject) {
         wcsncpy(p->recordFolder, prefs->recordPath, HVPROJECT_TEXT - 1);
         wcsncpy(p->prerenderFolder, prefs->prerenderFolderPath, HVPROJECT_TEXT - 1);
     }
-    (void)applyUserDefaults; // the preferences hold no summary texts of their own yet
+    if (applyUserDefaults) {
+        static const uint32_t kItems[] = {HVSUMMARY_ID('I', 'E', 'N', 'G'), HVSUMMARY_ID('I', 'N', 'A', 'M'),
+                                          HVSUMMARY_ID('I', 'A', 'R', 'T'), HVSUMMARY_ID('I', 'C', 'O', 'P'),
+                                          HVSUMMARY_ID('I', 'C', 'M', 'T')};
+        for (int i = 0; i < 5; ++i)
+            if (prefs->summaryTexts[i][0]) HvSummary_SetItem(&p->summary, kItems[i], prefs->summaryTexts[i]);
+    }
     // The preference keeps the beats in the high half of its time signature, the map in the low half.
     const uint32_t signature = prefs->defaultTimeSignature;
     return TempoMap_Init(&p->tempoMap, TempoMap_DefaultTempoFromPreferences(), prefs->defaultProjectKey,

@@ -7,19 +7,16 @@
 #include <windows.h>
 #include <objidl.h>
 
+#include "project/persist/stream_text.h"
+
 #include <stdint.h>
 
-// Reads exactly size bytes: HV_E_READ when fewer come, the stream's own failure unchanged.
-HRESULT Stream_ReadExact(IStream* stream, void* buffer, uint32_t size);
-// Writes exactly size bytes: HV_E_WRITE when fewer go, the stream's own failure unchanged.
-HRESULT Stream_WriteExact(IStream* stream, const void* buffer, uint32_t size);
+// Exact reads and writes, the position and the peek at a size word are persistence's stream helpers.
 HRESULT Stream_ReadInt32(IStream* stream, int32_t* value);
 HRESULT Stream_WriteInt32(IStream* stream, int32_t value);
 // Consumes count bytes by reading them (a cut stream is a short read, never a seek past the end); no
 // allocation however large the count.
 HRESULT Stream_Skip(IStream* stream, uint64_t count);
-// The stream's position.
-HRESULT Stream_Tell(IStream* stream, uint64_t* position);
 
 // The stored byte size of a text: 0 for no text, else 2 × (length + 1).
 uint32_t Text_ByteSize(const wchar_t* text);

@@ -39,7 +39,7 @@ struct HVRECORDSERVICES {
      wchar_t* name, int room);
 
     // Audio effect graphs, reference counted through IUnknown: plug-in count, save, and create from what save
-    // wrote (returned with one reference).
+    // wrote (returned with one reference). Save and create default to the core library's graph functions.
     int (*graphPlugInCount)(IUnknown* graph);
     HRESULT (*graphSave)(IUnknown* graph, IStream* stream);
     HRESULT (*graphCreate)(IUnknown** graph, IStream* stream);
@@ -81,6 +81,13 @@ struct HVRECORDSERVICES {
     // The prerendered-file list re-adopts a stored file when it still exists with the stored date.
     HRESULT (*adoptPrerender)(HVPROJECT* project, const HVPRERENDERRECORD* record);
 };
+
+// An audio effect graph saved and created through the installed entries, else by the core library's graph
+// functions (HvGraph_SaveToStream, HvGraph_CreateFromStream).
+HRESULT RecordGraph_Save(IUnknown* graph, IStream* stream);
+HRESULT RecordGraph_Create(IUnknown** graph, IStream* stream);
+// The number of plug-ins of a graph: 0 for none, and 0 while nothing that knows graphs is installed.
+int RecordGraph_PlugInCount(IUnknown* graph);
 
 // Copies the table; null entries stay unavailable. A null table clears every entry.
 void Project_SetRecordServices(const HVRECORDSERVICES* services);

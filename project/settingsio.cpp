@@ -5,7 +5,7 @@
 #include "hvcore/hverror.h"
 #include "hvcore/hvresult.h"
 #include "media/mpool/metadata.h"
-#include "project/persist/stream_peek.h"
+#include "project/persist/stream_text.h"
 #include "project/project.h"
 #include "project/recordservices.h"
 #include "project/videoformat.h"
@@ -225,7 +225,7 @@ HRESULT ReadFormatRecords(IStream* stream, HVPROJECT* p, int32_t count, uint32_t
     if (!oldest && !Record_IsListedSize(first, kFormatSizes, std::size(kFormatSizes))) return HV_E_READ;
     if (oldest) {
         HVVIDEOFORMATRECORDOLD o{};
-        HRESULT hr = Stream_ReadExact(stream, &o, sizeof o);
+        HRESULT hr = IStream_ReadExact(stream, &o, sizeof o);
         if (FAILED(hr)) return hr;
         ApplyFormatRecord(p, o.formatIndex, FromOldest(o), kOldestFormat, false);
         return S_OK;
@@ -237,7 +237,7 @@ HRESULT ReadFormatRecords(IStream* stream, HVPROJECT* p, int32_t count, uint32_t
         if (!Record_IsListedSize(size, kFormatSizes, std::size(kFormatSizes))) return HV_E_READ;
         HVVIDEOFORMATRECORD r{};
         PresetFormatRecord(&r);
-        HRESULT hr = Stream_ReadExact(stream, &r, size);
+        HRESULT hr = IStream_ReadExact(stream, &r, size);
         if (FAILED(hr)) return hr;
         if (size < 264) PresetFadeColors(&r);
         if (!busValues) r.rotation = 0;
@@ -268,7 +268,7 @@ HRESULT Project_WriteSettings(HVPROJECT* p, IStream* stream, uint32_t) {
     h.discOption = p->discOption;
     std::copy(p->audioEngineOptions, p->audioEngineOptions + 3, h.audioEngineOptions);
     h.metadataCount = Metadata_GetCount(&p->metadata);
-    HRESULT hr = Stream_WriteExact(stream, &h, sizeof h);
+    HRESULT hr = IStream_WriteExact(stream, &h, sizeof h);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, p->title, h.titleBytes);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, StoredFolder(p, 5), h.folder5Bytes);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, StoredFolder(p, 4), h.folder4Bytes);
@@ -280,7 +280,7 @@ HRESULT Project_WriteSettings(HVPROJECT* p, IStream* stream, uint32_t) {
         if (format) FillFormatRecord(p, format->desc, &r);
         Project_UnlockVideoFormat(p, format, 0, 0);
         if (!format) r.size = sizeof r;
-        hr = Stream_WriteExact(stream, &r, sizeof r);
+        hr = IStream_WriteExact(stream, &r, sizeof r);
     }
     if (SUCCEEDED(hr) && h.metadataCount > 0) hr = Metadata_WriteItems(&p->metadata, stream, 0);
     return hr;
@@ -299,11 +299,11 @@ HRESULT Project_ReadSettings(IStream* stream, uint32_t, HVPROJECT* p, uint32_t* 
         h.resampleQuality = prefs->resampleQuality;
         h.discOption = 1;
         std::copy(prefs->audioEngineOptions, prefs->audioEngineOptions + 3, h.audioEngineOptions);
-        HRESULT hr = Stream_ReadExact(stream, &h, size);
+        HRESULT hr = IStream_ReadExact(stream, &h, size);
         if (FAILED(hr)) return hr;
     } else {
         HVSETTINGSRECORDOLD o{};
-        HRESULT hr = Stream_ReadExact(stream, &o, size);
+        HRESULT hr = IStream_ReadExact(stream, &o, size);
         if (FAILED(hr)) return hr;
         h.formatWord = size == kCountersHeader ? o.formatWord : HVSETTINGS_FORMAT;
         std::memcpy(h.rulerBlock, o.rulerBlock, sizeof h.rulerBlock);

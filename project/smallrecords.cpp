@@ -4,7 +4,7 @@
 #include "hvcore/hvmem.h"
 #include "hvcore/hvresult.h"
 #include "project/objectio.h"
-#include "project/persist/stream_peek.h"
+#include "project/persist/stream_text.h"
 #include "project/project.h"
 #include "project/recordservices.h"
 
@@ -19,7 +19,7 @@ constexpr int kIdBatch = 256;
 
 HRESULT WriteIds(IStream* stream, const tHVLIST* list, int itemSize) {
     if (!list || list->nItems <= 0) return S_OK;
-    return Stream_WriteExact(stream, list->pItems, static_cast<uint32_t>(list->nItems) * itemSize);
+    return IStream_WriteExact(stream, list->pItems, static_cast<uint32_t>(list->nItems) * itemSize);
 }
 
 int CountOf(const tHVLIST* list) {
@@ -30,7 +30,7 @@ HRESULT ReadIds(IStream* stream, tHVLIST* list, int32_t count, int itemSize) {
     uint8_t batch[kIdBatch * 8];
     for (int32_t left = count; left > 0;) {
         int n = std::min(left, kIdBatch);
-        HRESULT hr = Stream_ReadExact(stream, batch, static_cast<uint32_t>(n * itemSize));
+        HRESULT hr = IStream_ReadExact(stream, batch, static_cast<uint32_t>(n * itemSize));
         if (SUCCEEDED(hr)) hr = HvList_InsertList(list, -1, batch, n);
         if (FAILED(hr)) return hr;
         left -= n;
@@ -51,7 +51,7 @@ tHVLIST* NewIdList(int itemSize) {
 
 HRESULT IdList_Write(IStream* stream, const tHVLIST* list, int32_t value) {
     HVIDLISTRECORD header{sizeof(HVIDLISTRECORD), value, CountOf(list), 0};
-    HRESULT hr = Stream_WriteExact(stream, &header, sizeof header);
+    HRESULT hr = IStream_WriteExact(stream, &header, sizeof header);
     return SUCCEEDED(hr) ? WriteIds(stream, list, 8) : hr;
 }
 
@@ -59,7 +59,7 @@ HRESULT IdList_Read(IStream* stream, tHVLIST** list, int32_t* value, int createE
     if (!list) return E_POINTER;
     if (IStream_PeekUInt32(stream) != sizeof(HVIDLISTRECORD)) return HV_E_RECORDSIZE;
     HVIDLISTRECORD header{};
-    HRESULT hr = Stream_ReadExact(stream, &header, sizeof header);
+    HRESULT hr = IStream_ReadExact(stream, &header, sizeof header);
     if (FAILED(hr)) return hr;
     if (value) *value = header.value;
     if (header.count < 0) return HV_E_READ;
@@ -89,7 +89,7 @@ HRESULT PendingRipple_Write(const HVPENDINGRIPPLE* ripple, IStream* stream) {
     record.lastStart = ripple->lastStart;
     record.lastEnd = ripple->lastEnd;
     record.rippleType = ripple->rippleType;
-    HRESULT hr = Stream_WriteExact(stream, &record, sizeof record);
+    HRESULT hr = IStream_WriteExact(stream, &record, sizeof record);
     if (SUCCEEDED(hr)) hr = WriteIds(stream, ripple->rippleTracks, 4);
     if (SUCCEEDED(hr)) hr = WriteIds(stream, ripple->movedEvents, 8);
     if (SUCCEEDED(hr)) hr = WriteIds(stream, ripple->extraEvents, 8);
@@ -134,7 +134,7 @@ HRESULT PrerenderRecord_Write(const HVPRERENDERRECORD* record, IStream* stream) 
     header.length = record->length;
     header.fileTime = record->fileTime;
     header.rotation = record->rotation;
-    HRESULT hr = Stream_WriteExact(stream, &header, sizeof header);
+    HRESULT hr = IStream_WriteExact(stream, &header, sizeof header);
     return SUCCEEDED(hr) ? Stream_WriteText(stream, record->path, header.pathBytes) : hr;
 }
 
@@ -142,7 +142,7 @@ HRESULT PrerenderRecord_Read(IStream* stream, HVPRERENDERRECORD* record) {
     if (!record) return E_POINTER;
     if (IStream_PeekUInt32(stream) != sizeof(HVPRERENDERHEADER)) return HV_E_RECORDSIZE;
     HVPRERENDERHEADER header{};
-    HRESULT hr = Stream_ReadExact(stream, &header, sizeof header);
+    HRESULT hr = IStream_ReadExact(stream, &header, sizeof header);
     if (FAILED(hr)) return hr;
     if (header.pathBytes == 0) return HV_E_READ;
     *record = HVPRERENDERRECORD{};
@@ -189,9 +189,13 @@ HRESULT FxChain_ReadEntries(IStream* stream, int32_t count, uint32_t deep, void*
     if (labelId) Project_LoadString(labelId, label, 128);
     for (int32_t i = 0; i < count; ++i) {
         wchar_t name[260] = {};
+        uint64_t before = 0, after = 0;
+        IStream_Tell(stream, &before);
         HRESULT hr =
             services.chainAddFromStream(*holder, stream, deep, owner, ownerKind, INT64_MAX, name, 260);
         if (hr == HV_E_READ || hr == E_NOTIMPL) return hr;
+        // An entry that failed without consuming anything cannot be read past: the rest would fail alike.
+        if (FAILED(hr) && (FAILED(IStream_Tell(stream, &after)) || after == before)) return hr;
         if (FAILED(hr)) {
             if (label[0])
                 HvErrorHandler_DetailsAddString(HV_E_DETAIL, L"%s - %s", name, label);

@@ -6,7 +6,7 @@
 #include "media/mpool/mediapool.h"
 #include "project/eventio.h"
 #include "project/objectio.h"
-#include "project/persist/stream_peek.h"
+#include "project/persist/stream_text.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/takes.h"
@@ -68,7 +68,7 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
         size != kOldNumberSize)
         return HV_E_READ;
     TakeCommon r{};
-    HRESULT hr = Stream_ReadExact(stream, &r, size);
+    HRESULT hr = IStream_ReadExact(stream, &r, size);
     if (FAILED(hr)) return hr;
     if ((size == kFileSize && r.word4 != 7) || (size == kOldIdSize && r.word4 != 2)) return HV_E_READ;
 
@@ -93,6 +93,8 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
 
     MediaPool* pool = PoolFor(project, useGlobalPool);
     HVMEDIA* media = nullptr;
+    // A media new to a project pool arrives with the reference the take is to hold.
+    bool referenced = false;
     if (size == kFileSize || size == kOldIdSize) {
         hr = MediaPool_FindMediaById(pool, r.word36, &media);
         if (FAILED(hr)) hr = E_FAIL;
@@ -100,9 +102,12 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
         media = FindByOldNumber(pool, r.word4);
         hr = media ? S_OK : E_FAIL;
     } else if (path[0]) {
-        hr = MediaPool_AddMedia(pool, path, 0, &media);
+        HVMEDIA* pooled = nullptr;
+        bool known = SUCCEEDED(MediaPool_FindByPath(pool, path, &pooled));
+        hr = MediaPool_AddMedia(pool, path, nullptr, &media, MEDIAPOOL_ADD_KEEP_OFFLINE, nullptr, 0);
         // An offline media is still a media: the take keeps it.
-        if (hr == HV_E_NOTFOUND && media) hr = S_OK;
+        if (FAILED(hr) && media) hr = S_OK;
+        referenced = media && !known && pool != MediaPool_GetGlobal();
     }
     if (FAILED(hr)) {
         HvMem_Free(name);
@@ -129,7 +134,7 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
         take->channelFirst = r.channelFirst;
         take->channelCount = r.channelCount;
     }
-    if (media) MediaPool_AddMediaRef(pool, media, 1);
+    if (media && !referenced) MediaPool_AddMediaRef(pool, media, 1);
     *out = take;
     return S_OK;
 }
@@ -163,7 +168,7 @@ HRESULT Take_Write(const HVTAKE* take, IStream* stream, uint32_t) {
     r.nameBytes = static_cast<int32_t>(Text_ByteSize(take->name));
     const wchar_t* path = take->media ? take->media->path : nullptr;
     r.pathBytes = static_cast<int32_t>(Text_ByteSize(path));
-    HRESULT hr = Stream_WriteExact(stream, &r, sizeof r);
+    HRESULT hr = IStream_WriteExact(stream, &r, sizeof r);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, take->name, r.nameBytes);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, path, r.pathBytes);
     return hr;
@@ -181,7 +186,7 @@ HRESULT Take_WriteFileRecord(const HVTAKE* take, IStream* stream, uint32_t) {
     r.length = take->length;
     r.nameBytes = static_cast<int32_t>(Text_ByteSize(take->name));
     r.mediaId = take->media ? take->media->mediaId : 0;
-    HRESULT hr = Stream_WriteExact(stream, &r, sizeof r);
+    HRESULT hr = IStream_WriteExact(stream, &r, sizeof r);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, take->name, r.nameBytes);
     return hr;
 }

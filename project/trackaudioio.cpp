@@ -4,7 +4,7 @@
 #include "dialogs/appprefs.h"
 #include "hvcore/hvresult.h"
 #include "project/objectio.h"
-#include "project/persist/stream_peek.h"
+#include "project/persist/stream_text.h"
 #include "project/recordservices.h"
 #include "project/track.h"
 #include "project/trackio.h"
@@ -40,9 +40,7 @@ void SetParam(HVTRACK* track, int param, int index, float value) {
 }
 
 int GraphPlugInCount(const HVTRACK* track) {
-    const HVRECORDSERVICES& services = Project_RecordServices();
-    auto* graph = static_cast<IUnknown*>(track->trackGraph);
-    return graph && services.graphPlugInCount ? services.graphPlugInCount(graph) : 0;
+    return RecordGraph_PlugInCount(static_cast<IUnknown*>(track->trackGraph));
 }
 
 // Replaces the track's graph (null detaches it); the track holds one reference.
@@ -114,9 +112,9 @@ HRESULT Track_WriteAudioPart(HVTRACKTYPEPART* part, IStream* stream, uint32_t de
     r.plugInCount = GraphPlugInCount(track);
     r.recordInputKind = part->recordInputKind;
     r.outputMode = part->outputMode;
-    HRESULT hr = Stream_WriteExact(stream, &r, sizeof r);
+    HRESULT hr = IStream_WriteExact(stream, &r, sizeof r);
     if (SUCCEEDED(hr) && deep && r.plugInCount > 0)
-        hr = Project_RecordServices().graphSave(static_cast<IUnknown*>(track->trackGraph), stream);
+        hr = RecordGraph_Save(static_cast<IUnknown*>(track->trackGraph), stream);
     return hr;
 }
 
@@ -127,7 +125,7 @@ HRESULT Track_ReadAudioPart(IStream* stream, uint32_t deep, HVTRACKTYPEPART* par
     if (!Record_IsListedSize(size, kAudioSizes, std::size(kAudioSizes))) return HV_E_RECORDSIZE;
     HVTRACKAUDIORECORD r{};
     Prefill(&r);
-    HRESULT hr = Stream_ReadExact(stream, &r, size);
+    HRESULT hr = IStream_ReadExact(stream, &r, size);
     if (FAILED(hr)) return hr;
 
     part->recordInput = r.recordInput;
@@ -164,10 +162,8 @@ HRESULT Track_ReadAudioPart(IStream* stream, uint32_t deep, HVTRACKTYPEPART* par
     AttachGraph(track, nullptr);
     if (size < kGraphFormSize) return ReadOlderEffects(stream, deep, track);
     if (r.plugInCount < 1) return S_OK;
-    const HVRECORDSERVICES& services = Project_RecordServices();
-    if (!services.graphCreate) return E_NOTIMPL;
     IUnknown* graph = nullptr;
-    hr = services.graphCreate(&graph, stream);
+    hr = RecordGraph_Create(&graph, stream);
     if (FAILED(hr)) return hr;
     AttachGraph(track, graph);
     graph->Release();

@@ -8,7 +8,7 @@
 #include "project/envelopeio.h"
 #include "project/events.h"
 #include "project/objectio.h"
-#include "project/persist/stream_peek.h"
+#include "project/persist/stream_text.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/recordservices.h"
@@ -119,7 +119,7 @@ HRESULT Track_WriteHeader(HVTRACK* track, IStream* stream, int32_t placement, ui
     }
     header.metadataCount = Metadata_GetCount(track->metadata);
     header.descriptionBytes = static_cast<int32_t>(Text_ByteSize(track->description));
-    HRESULT hr = Stream_WriteExact(stream, &header, sizeof header);
+    HRESULT hr = IStream_WriteExact(stream, &header, sizeof header);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, track->name, header.nameBytes);
     if (SUCCEEDED(hr)) hr = Stream_WriteText(stream, track->description, header.descriptionBytes);
     if (SUCCEEDED(hr) && deep) {
@@ -150,7 +150,7 @@ HRESULT Track_ReadHeader(IStream* stream, uint32_t deep, HVPROJECT* project, HVT
         return HV_E_RECORDSIZE;
 
     HVTRACKHEADERRECORD header{};
-    HRESULT hr = Stream_ReadExact(stream, &header, size);
+    HRESULT hr = IStream_ReadExact(stream, &header, size);
     if (FAILED(hr)) return hr;
     // Automation settings that an older header lacks take the defaults of the track's kind.
     HVTRACKHEADERRECORD defaults{};

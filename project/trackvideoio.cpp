@@ -91,7 +91,7 @@ HRESULT ReadMotionData(IStream* stream, HVTRACK* track) {
 HRESULT ReadV1(IStream* stream, uint32_t deep, HVTRACKTYPEPART* part, HVTRACK* track, uint32_t size) {
     HVTRACKVIDEORECORD1 r{};
     r.size = static_cast<int32_t>(size);
-    HRESULT hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&r) + 4, size - 4);
+    HRESULT hr = IStream_ReadExact(stream, reinterpret_cast<uint8_t*>(&r) + 4, size - 4);
     if (FAILED(hr)) return hr;
     PresetParent(part);
     TakeCommon(part, r);
@@ -165,7 +165,7 @@ HRESULT TrackVideo_Write(HVTRACKTYPEPART* part, IStream* stream, uint32_t deep, 
     r.fade = Param(track, kParamFade);
     r.compositingLevel = track->compositeLevel;
     r.muted = Param(track, kParamMute) != 0.0f ? 1 : 0;
-    HRESULT hr = Stream_WriteExact(stream, &r, sizeof r);
+    HRESULT hr = IStream_WriteExact(stream, &r, sizeof r);
     if (FAILED(hr) || !deep) return hr;
     const HVRECORDSERVICES& services = Project_RecordServices();
     if (services.motion2DWrite) {
@@ -204,7 +204,7 @@ HRESULT TrackVideo_ReadV2(IStream* stream, uint32_t deep, HVTRACKTYPEPART* part,
     HVTRACKVIDEORECORD2 r{};
     r.compositeLevel = 1.0f;
     r.size = static_cast<int32_t>(size);
-    HRESULT hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&r) + 4, size - 4);
+    HRESULT hr = IStream_ReadExact(stream, reinterpret_cast<uint8_t*>(&r) + 4, size - 4);
     if (FAILED(hr)) return hr;
     PresetParent(part);
     TakeCommon(part, r);

@@ -48,14 +48,13 @@ struct HVMEDIASTREAM {
     int32_t width, height;
     double frameRate; // 0 for a still image
     double pixelAspect;
-    int32_t orientation; // 1 or 3: turned by a quarter
+    int32_t orientation; // rotation in quarter turns, 0..3
     int32_t stereoMode;  // 3 side by side, 5 over/under
     uint8_t frameDescription[64];
     // Video properties the project record keeps; their meaning belongs to the video reader.
     int32_t videoWordA, videoWordB;
     int64_t videoValueC, videoValueD;
     double videoValueE;
-    int32_t rotation;     // 0 to 3: 0, 90, 180, 270 degrees
     uint64_t videoValueF; // 3 halves and 5 doubles the pixel aspect ratio
     char colorSpace[64];  // ASCII, terminated
 };

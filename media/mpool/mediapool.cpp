@@ -189,36 +189,53 @@ HRESULT MediaPool_FindMediaById(MediaPool* pool, int32_t id, HVMEDIA** media) {
     return HV_E_NOTFOUND;
 }
 
-HVMEDIA* MediaPool_FindByPath(MediaPool* pool, const wchar_t* path) {
-    if (!pool || !pool->valid) return nullptr;
+HRESULT MediaPool_FindByPath(MediaPool* pool, const wchar_t* path, HVMEDIA** out) {
+    if (out) *out = nullptr;
+    if (!pool || !pool->valid || !out) return E_FAIL;
     PoolGuard guard(pool);
     int at = FindPath(pool, path);
-    return at < 0 ? nullptr : Nodes(pool)[at]->media;
+    if (at < 0) return HV_E_NOTFOUND;
+    *out = Nodes(pool)[at]->media;
+    return S_OK;
 }
 
-HRESULT MediaPool_AddMedia(MediaPool* pool, const wchar_t* path, int openFlags, HVMEDIA** media) {
-    if (media) *media = nullptr;
-    if (!pool || !pool->valid || !path || !*path || !media) return E_INVALIDARG;
-    if (HVMEDIA* pooled = MediaPool_FindByPath(pool, path)) {
-        *media = pooled;
-        return (pooled->flags & HVMEDIA_F_OFFLINE) ? HV_E_NOTFOUND : S_OK;
+HRESULT MediaPool_AddMedia(MediaPool* pool, const wchar_t* path, const GUID*, HVMEDIA** out, int flags,
+                           int* added, WPARAM) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!pool || !pool->valid || !path || !*path) return E_INVALIDARG;
+    HVMEDIA* media = nullptr;
+    if (SUCCEEDED(MediaPool_FindByPath(pool, path, &media))) {
+        if ((media->flags & HVMEDIA_F_OFFLINE) && !(flags & MEDIAPOOL_ADD_KEEP_OFFLINE)) return HV_E_NOTFOUND;
+        *out = media;
+        return S_OK;
     }
     MediaPool* global = MediaPool_GetGlobal();
-    HRESULT opened = S_OK;
-    HVMEDIA* found = pool != global ? MediaPool_FindByPath(global, path) : nullptr;
-    if (found) {
-        HVMEDIA::AddRef(found);
+    HRESULT created = S_OK;
+    bool fromGlobal = pool != global && global && !(flags & MEDIAPOOL_ADD_NOT_GLOBAL) &&
+                      SUCCEEDED(MediaPool_FindByPath(global, path, &media));
+    if (fromGlobal) {
+        HVMEDIA::AddRef(media);
     } else {
-        opened = HVMEDIA_Open(path, nullptr, &found, pool, openFlags);
-        if (!found) return FAILED(opened) ? opened : E_FAIL;
-        if (global && pool != global) MediaPool_InsertMedia(global, found);
+        created = HVMEDIA_Open(path, nullptr, &media, pool, 0);
+        if (!media) return FAILED(created) ? created : E_FAIL;
+        if (FAILED(created) && !(flags & MEDIAPOOL_ADD_KEEP_OFFLINE)) {
+            HVMEDIA::Release(media);
+            return created;
+        }
     }
-    HRESULT hr = MediaPool_InsertMedia(pool, found);
-    HVMEDIA::Release(found);
+    HRESULT hr = MediaPool_InsertMedia(pool, media);
+    if (SUCCEEDED(hr) && pool != global) {
+        MediaPool_AddMediaRef(pool, media, 0);
+        if (!fromGlobal && global && !(flags & MEDIAPOOL_ADD_NOT_GLOBAL))
+            MediaPool_InsertMedia(global, media);
+    }
+    // The pools hold their own object references now.
+    HVMEDIA::Release(media);
     if (FAILED(hr)) return hr;
-    *media = found;
-    if (found->flags & HVMEDIA_F_OFFLINE) return HV_E_NOTFOUND;
-    return FAILED(opened) ? opened : S_OK;
+    *out = media;
+    if (added) *added = 1;
+    return created;
 }
 
 HRESULT MediaPool_RemoveByPath(MediaPool* pool, const wchar_t* path) {

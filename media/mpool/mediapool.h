@@ -49,11 +49,19 @@ int MediaPool_ReleaseNode(MediaPool* pool, MediaPoolNode* node);
 
 // The first media of the pool, in pool order, whose id matches; HV_E_NOTFOUND when none.
 HRESULT MediaPool_FindMediaById(MediaPool* pool, int32_t id, HVMEDIA** media);
-// The pool's media of a path (compared without regard to case), or null.
-HVMEDIA* MediaPool_FindByPath(MediaPool* pool, const wchar_t* path);
-// Makes sure the pool holds the media of a path and returns it (no reference added: the caller adds its own
-// with MediaPool_AddMediaRef): found in the pool; else taken from the program-wide pool; else opened by the
-// media factory and put in both. A missing file gives HV_E_NOTFOUND together with the offline media.
-HRESULT MediaPool_AddMedia(MediaPool* pool, const wchar_t* path, int openFlags, HVMEDIA** media);
+// The media of a path (compared without regard to case): E_FAIL for an invalid pool, HV_E_NOTFOUND when
+// absent.
+HRESULT MediaPool_FindByPath(MediaPool* pool, const wchar_t* path, HVMEDIA** out);
+
+// MediaPool_AddMedia flags.
+#define MEDIAPOOL_ADD_KEEP_OFFLINE 0x1 // keep a media that failed to open, offline
+#define MEDIAPOOL_ADD_NO_REOPEN 0x4    // leave an offline media offline
+#define MEDIAPOOL_ADD_NOT_GLOBAL 0x10  // leave the program-wide pool out
+
+// Finds the media of a path in the pool, then in the program-wide pool, else creates and opens it. A project
+// pool's new entry starts with one reference; *added (when given) is set to 1 when the media is new to the
+// pool. A missing file gives HV_E_NOTFOUND; with KEEP_OFFLINE the offline media is still returned and pooled.
+HRESULT MediaPool_AddMedia(MediaPool* pool, const wchar_t* path, const GUID* preferredClass, HVMEDIA** out,
+                           int flags, int* added, WPARAM messageArg);
 // Removes the pool's node of a path whatever its count; E_FAIL when there is none.
 HRESULT MediaPool_RemoveByPath(MediaPool* pool, const wchar_t* path);

@@ -35,7 +35,7 @@ protected:
         v->videoValueC = 13;
         v->videoValueD = 14;
         v->pixelAspect = 1.5;
-        v->rotation = 3;
+        v->orientation = 3;
         v->videoValueF = 0x1122334455667788ULL;
         strcpy(v->colorSpace, "Rec.709");
         HVMEDIASTREAM* a = HVMEDIA::AddStream(m, 2);
@@ -156,13 +156,15 @@ TEST_F(MediaRecords, AnOfflineMediaGetsItsStoredStreams) {
     EXPECT_TRUE(v->flags & HVMEDIASTREAM_F_STOREDPROPS);
     EXPECT_EQ(v->videoValueD, 14);
     EXPECT_EQ(v->pixelAspect, 1.5);
-    EXPECT_EQ(v->rotation, 3);
+    EXPECT_EQ(v->orientation, 3);
     EXPECT_STREQ(v->colorSpace, "Rec.709");
     EXPECT_EQ(back->redEyeRegions.nItems, 1);
     EXPECT_EQ(Metadata_GetCount(back->metadata), 1) << "the UMID goes back to the media";
     EXPECT_EQ(back->umid.size, 32);
     EXPECT_EQ(back->umid.data[31], 32);
-    EXPECT_EQ(MediaPool_FindByPath(&pool, m->path), back);
+    HVMEDIA* pooled = nullptr;
+    EXPECT_EQ(MediaPool_FindByPath(&pool, m->path, &pooled), S_OK);
+    EXPECT_EQ(pooled, back);
     MediaPool_Destroy(&pool);
 }
 
@@ -177,7 +179,7 @@ TEST_F(MediaRecords, StoredPropertiesOfAnOnlineMediaFollowTheTakeFlags) {
     v->height = 1080;
     v->pixelAspect = 1.0;
     EXPECT_EQ(Read(stored, &m, &project->mediaPool, 0), S_OK);
-    EXPECT_EQ(v->rotation, 3) << "rotation, value F and colour space are always taken";
+    EXPECT_EQ(v->orientation, 3) << "rotation, value F and colour space are always taken";
     EXPECT_STREQ(v->colorSpace, "Rec.709");
     EXPECT_TRUE(v->flags & HVMEDIASTREAM_F_FLAG4);
     EXPECT_EQ(v->pixelAspect, 1.0) << "stored by hand (bit 7), not taken without the take-all flag";
@@ -304,7 +306,9 @@ TEST_F(MediaRecords, ALongStoredPathIsCutAndFullyConsumed) {
     int32_t next = 0;
     ASSERT_EQ(Stream_ReadInt32(s, &next), S_OK);
     EXPECT_EQ(next, 0x0FF);
-    EXPECT_EQ(wcslen(m->path), 259u) << "the media keeps at most what its path field holds";
+    size_t room = sizeof m->path / sizeof m->path[0];
+    EXPECT_EQ(wcslen(m->path), std::min<size_t>(519, room - 1))
+        << "cut to 519, or what the media's path holds";
     MediaPool_Destroy(&pool);
 }
 
@@ -456,7 +460,8 @@ TEST_F(MediaRecords, DamagedRecordsLeaveNoMediaBehind) {
         else
             EXPECT_EQ(hr, c.expected) << c.what;
         EXPECT_EQ(m, nullptr) << c.what;
-        EXPECT_EQ(MediaPool_FindByPath(&pool, path.c_str()), nullptr)
+        HVMEDIA* pooled = nullptr;
+        EXPECT_EQ(MediaPool_FindByPath(&pool, path.c_str(), &pooled), HV_E_NOTFOUND)
             << c.what << ": taken out of the pool again";
     }
     MediaPool_Destroy(&pool);

@@ -4,9 +4,11 @@
 #include "hvcore/hverror.h"
 #include "hvcore/hvmem.h"
 #include "hvcore/hvresult.h"
+#include "hvcore/hvsummary.h"
 #include "media/mpool/metadata.h"
 #include "project/objectio.h"
-#include "project/persist/stream_peek.h"
+#include "project/persist/marker.h"
+#include "project/persist/stream_text.h"
 #include "project/recordservices.h"
 
 using namespace modeltest;
@@ -388,10 +390,20 @@ TEST_F(ObjectDispatch, RefusalsByKindAndParent) {
 TEST_F(ObjectDispatch, KindsOwnedElsewhereWaitForTheirServices) {
     MemStream s(ByteBuilder().I32(0).bytes);
     int dummy = 0;
-    for (uint32_t kind : {2u, 5u, 6u, 7u, 10u, 69u, 76u, 77u, 78u, 80u}) {
+    for (uint32_t kind : {76u, 78u, 80u}) {
         EXPECT_EQ(Project_WriteObject(&dummy, kind, nullptr, s, 0, nullptr), E_NOTIMPL) << kind;
-        EXPECT_EQ(Project_ReadObject(kind, project, nullptr, 0, s, 0, nullptr), E_NOTIMPL) << kind;
+        EXPECT_EQ(Project_ReadObject(kind, project, &dummy, 0, s, 0, nullptr), E_NOTIMPL) << kind;
     }
+    // A bus's envelope set belongs to the bus context.
+    struct {
+        int32_t kind = 5;
+    } bus;
+    tHVENVELOPESET busSet{};
+    HvEnvelopeSet_Init(&busSet, &bus);
+    EXPECT_EQ(Project_WriteObject(&busSet, HVOBJ_ENVELOPESET, nullptr, s, 0, nullptr), E_NOTIMPL);
+    EXPECT_EQ(Project_ReadObject(HVOBJ_ENVELOPESET, project, &bus, 0, s, 0, nullptr), E_NOTIMPL);
+    EXPECT_EQ(Project_ReadObject(HVOBJ_MARKER, project, nullptr, 0, s, 0, nullptr), E_INVALIDARG)
+        << "a marker needs the list it goes into";
     // Once installed, the owner's writer and reader are called with what the dispatcher got.
     static uint32_t seenKind;
     static void* seenParent;
@@ -418,6 +430,42 @@ TEST_F(ObjectDispatch, KindsOwnedElsewhereWaitForTheirServices) {
     EXPECT_EQ(seenParent, &dummy);
     EXPECT_EQ(bytes, 4);
     Project_SetRecordServices(nullptr);
+}
+
+TEST_F(ObjectDispatch, MarkersGoIntoTheListTheParentDesignates) {
+    _hvmarker* marker = Marker_New(5 * kSecond, kSecond, HVMARKER_FLAG_REGION, 3, L"Verse");
+    MemStream s;
+    int32_t bytes = 0;
+    ASSERT_EQ(Project_WriteObject(marker, HVOBJ_MARKER, nullptr, s, 0, &bytes), S_OK);
+    EXPECT_GT(bytes, 40);
+    Marker_Free(marker);
+    s.Rewind();
+    int before = project->markerList->nItems;
+    ASSERT_EQ(Project_ReadObject(HVOBJ_MARKER, project, project->markerList, 0xFFFFFFFFu, s, 0, &bytes),
+              S_OK);
+    ASSERT_EQ(project->markerList->nItems, before + 1);
+    _hvmarker* read = MarkerList_Get(project->markerList, before);
+    EXPECT_EQ(read->position, 5 * kSecond);
+    EXPECT_EQ(read->length, kSecond);
+    EXPECT_STREQ(read->name, L"Verse");
+}
+
+TEST_F(ObjectDispatch, SummariesInBothForms) {
+    const uint32_t title = HVSUMMARY_ID('I', 'N', 'A', 'M'), artist = HVSUMMARY_ID('I', 'A', 'R', 'T');
+    HvSummary_SetItem(&project->summary, title, L"Opening");
+    MemStream s;
+    ASSERT_EQ(Project_WriteObject(&project->summary, HVOBJ_SUMMARY, nullptr, s, 0, nullptr), S_OK);
+    MemStream s2;
+    HvSummary_SetItem(&project->summary, artist, L"Band");
+    ASSERT_EQ(Project_WriteObject(project, HVOBJ_SUMMARY2, nullptr, s2, 0, nullptr), S_OK);
+    HvSummary_Free(&project->summary);
+    s.Rewind();
+    ASSERT_EQ(Project_ReadObject(HVOBJ_SUMMARY, project, nullptr, 0, s, 0, nullptr), S_OK);
+    EXPECT_STREQ(HvSummary_GetItemText(&project->summary, title), L"Opening");
+    EXPECT_EQ(HvSummary_GetItemText(&project->summary, artist), nullptr);
+    s2.Rewind();
+    ASSERT_EQ(Project_ReadObject(HVOBJ_SUMMARY2, project, nullptr, 0, s2, 0, nullptr), S_OK);
+    EXPECT_STREQ(HvSummary_GetItemText(&project->summary, artist), L"Band");
 }
 
 TEST_F(ObjectDispatch, EventGroupsRoundTripWithNewNumbers) {
@@ -582,6 +630,16 @@ TEST_F(ChainEntries, ChainsWriteTheirCountFirst) {
     MemStream none;
     ASSERT_EQ(FxChain_Write(nullptr, none, 1), S_OK);
     EXPECT_EQ(none.All(), ByteBuilder().I32(0).bytes);
+}
+
+TEST_F(ChainEntries, AnAbsurdCountEndsAtTheFirstEntryThatReadsNothing) {
+    MemStream s(ByteBuilder().I32(1).bytes);
+    void* holder = nullptr;
+    EXPECT_TRUE(FAILED(FxChain_ReadEntries(s, 0x7FFFFFFF, 1, &holder, nullptr, HVFXOWNER_TRACK, 0)));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(static_cast<FakeChain*>(holder)->ids, std::vector<int32_t>{1});
+    EXPECT_EQ(HvErrorHandler_DetailsGetCount(), 0);
+    delete static_cast<FakeChain*>(holder);
 }
 
 TEST(ChainEntriesWithoutAHost, AStoredEntryCannotBeReadPast) {

@@ -479,4 +479,25 @@ TEST_F(SettingsRecords, TheProjectFileReachesTheRecordThroughItsHooks) {
     EXPECT_STREQ(other->title, project->title);
 }
 
+TEST(SettingsDefaults, ANewProjectTakesTheSummaryTextsAndCompositeState) {
+    tHVAPPPREFS* prefs = AppPrefs_Get();
+    tHVAPPPREFS saved = *prefs;
+    wcscpy(prefs->summaryTexts[1], L"My Film");
+    wcscpy(prefs->summaryTexts[2], L"Me");
+    HVPROJECT* p = Project_Create(1, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(HvSummary_GetItemText(&p->summary, HVSUMMARY_ID('I', 'N', 'A', 'M')), L"My Film");
+    EXPECT_STREQ(HvSummary_GetItemText(&p->summary, HVSUMMARY_ID('I', 'A', 'R', 'T')), L"Me");
+    EXPECT_EQ(HvSummary_GetItemText(&p->summary, HVSUMMARY_ID('I', 'C', 'M', 'T')), nullptr);
+    EXPECT_EQ(p->compositeState.rootLevel, -1);
+    EXPECT_EQ(p->settingsVersion, 0x000C0000u);
+    EXPECT_EQ(p->discOption, 1);
+    Project_Close(p, 0, 1);
+    HVPROJECT* plain = Project_Create(0, 1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(HvSummary_GetCount(&plain->summary), 0) << "without user defaults no summary items";
+    Project_Close(plain, 0, 1);
+    *prefs = saved;
+}
+
 } // namespace
