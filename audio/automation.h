@@ -15,6 +15,11 @@ public:
     virtual void SetAutomationMode(int mode) { automationMode_ = mode; }
     virtual ~CAutomationInterface() = default;
 
+    // Slot 3: the static value of an automation parameter (index for the indexed parameters 10 and 14);
+    // the parameter's default while it was never set. Slot 6 sets it (flags 0).
+    virtual float GetParamValue(int param, int index) const;
+    virtual void SetParamValue(int param, int index, int flags, float value);
+
     int GetWriteMode() const { return writeMode_; }
     int GetAdjustment() const { return adjustment_; }
     int GetAutomationMode() const { return automationMode_; }
@@ -22,11 +27,17 @@ public:
     void SetKind(int kind) { kind_ = kind; }
     int GetKind() const { return kind_; }
 
+    // Parameters are numbered below kParamCount; indexed ones have at most kIndexCount values.
+    static constexpr int kParamCount = 32;
+    static constexpr int kIndexCount = 32;
+
 private:
     int writeMode_ = 0;
     int adjustment_ = 0;
     int automationMode_ = 1;
     int kind_ = 0;
+    float values_[kParamCount][kIndexCount] = {};
+    uint32_t valueSet_[kParamCount] = {}; // bit n: index n was set
 };
 
 class CVideoBusAutomationInterface : public CAutomationInterface {

@@ -38,10 +38,15 @@ tHVENVELOPE* HvEnvelope_Create(int type, double minimum, double maximum, double 
         HvMem_Free(envelope);
         return nullptr;
     }
+    envelope->kind = HVENVELOPE_KIND;
     envelope->type = type;
-    envelope->minimum = minimum;
-    envelope->maximum = maximum;
-    envelope->neutral = neutral;
+    envelope->plugInIndex = -1;
+    // The mute envelope switches; it carries enumeration information of its own.
+    envelope->paramDataType = type == 31 ? 3 : 4;
+    envelope->curveCaps = type == 31 ? 1 : 0;
+    envelope->minimum = static_cast<float>(minimum);
+    envelope->maximum = static_cast<float>(maximum);
+    envelope->neutral = static_cast<float>(neutral);
     if (firstPoint && FAILED(HvList_InsertList(&envelope->points, -1, firstPoint, 1))) {
         Free(envelope);
         return nullptr;
@@ -65,7 +70,7 @@ HRESULT HvEnvelopeSet_Add(tHVENVELOPESET* set, tHVENVELOPE* envelope, int positi
     HRESULT hr = HvList_InsertList(set->envelopes, position, &envelope, 1);
     if (FAILED(hr)) return hr;
     envelope->set = set;
-    ++set->changeCount;
+    HvEnvelopeSet_BumpChangeCount(set);
     return S_OK;
 }
 
@@ -99,7 +104,7 @@ void HvEnvelope_Release(tHVENVELOPE* envelope) {
     int at = IndexOf(set, envelope);
     if (at >= 0) {
         HvList_DeleteList(set->envelopes, at, 1, 0);
-        ++set->changeCount;
+        HvEnvelopeSet_BumpChangeCount(set);
     }
     Free(envelope);
 }
@@ -117,7 +122,35 @@ void HvEnvelopeSet_RemoveAll(tHVENVELOPESET* set) {
     HvList_Destroy(set->envelopes);
     HvMem_Free(set->envelopes);
     set->envelopes = nullptr;
-    ++set->changeCount;
+    HvEnvelopeSet_BumpChangeCount(set);
+}
+
+void HvEnvelopeSet_BumpChangeCount(tHVENVELOPESET* set) {
+    if (!set) return;
+    int32_t next = static_cast<int32_t>(static_cast<uint32_t>(set->changeCount) + 1u);
+    set->changeCount = next > 1 ? next : 1;
+}
+
+void HvEnvelope_SetFxIdentity(tHVENVELOPE* envelope, uint32_t paramIndex, int32_t plugInIndex,
+                              const GUID& plugInClass) {
+    if (!envelope) return;
+    envelope->paramIndex = paramIndex;
+    envelope->plugInIndex = plugInIndex;
+    envelope->plugInClass = plugInClass;
+}
+
+int HvEnvelope_InsertPointSorted(tHVENVELOPE* envelope, const tHVENVELOPE_PT& point) {
+    if (!envelope) return -1;
+    auto* points = reinterpret_cast<const tHVENVELOPE_PT*>(envelope->points.pItems);
+    int lo = 0, hi = envelope->points.nItems;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (points[mid].time <= point.time)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return SUCCEEDED(HvList_InsertList(&envelope->points, lo, &point, 1)) ? lo : -1;
 }
 
 int HvEnvelopeSet_GetCount(const tHVENVELOPESET* set) {

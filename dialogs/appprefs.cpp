@@ -33,6 +33,11 @@ void AppPrefs_SetDefaults(tHVAPPPREFS* p) {
     p->defaultVideoTrackHeight = 64;
     p->aAutomationState = 2;
     p->vAutomationState = 2;
+    p->defaultRecordPort = -1;
+    p->defaultTrackVolume = 1.0f;
+    p->defaultPanBlock[1] = 0x3F800000u; // 1.0f
+    p->defaultSendLevel = 1.0f;
+    p->defaultCompositingMode = 4;
     p->defVidPixelFormat = 1;
     p->defVidRenderWidth = 1920;
     p->defVidRenderHeight = 1080;

@@ -30,6 +30,18 @@ struct tHVAPPPREFS {
     int32_t vAutomationWriting;    // "V: Automation writing (0=touch 1=latch)"
     int32_t vAutomationAdjustment; // "V: Automation adjustment (0=level 1=trim)"
     int32_t vAutomationState;      // "V: Automation state (0=off 1=read 2=write)"
+    // Audio track parts.
+    int32_t defaultRecordPort;    // "Default Record Port" (-1: the default input)
+    int32_t defaultRecordChannel; // "Default Record Channel"
+    float defaultTrackVolume;     // "Default Track Volume" (automation parameter 1)
+    float defaultTrackPan;        // static pan of new tracks (parameter 3)
+    float defaultTrackPan2;       // the second pan value of new tracks (parameter 5)
+    uint32_t defaultPanBlock[3];  // words 2 to 4 of a track's pan block (two floats, the pan type)
+    float defaultSendLevel;       // static level of effect and bus sends (parameters 10 and 14)
+    int32_t defaultGraphWord;     // the first graph-holder word of a new audio track
+    // Video track parts.
+    int32_t defaultCompositingMode;     // compositing mode of a track's parent (-1: a plug-in compositor)
+    wchar_t defaultCompositorClass[64]; // class id text of that compositor
     // Folders.
     wchar_t recordPath[260];          // "Record Path"
     wchar_t prerenderFolderPath[260]; // "Prerender Folder Path"

@@ -107,10 +107,14 @@ struct HVEVENTVIDEOPART {
     int32_t kindTag;
     uint32_t videoSwitches;
     float colors[3][4]; // kinds 2 background, 3 fade from, 4 fade to; RGBA
+    // Two values and two words the event record carries unchanged; joining two video events requires A, B
+    // and C to be equal.
+    double valueA, valueB; // 1.0 for a new event
+    int32_t wordC, wordD;  // 0 for a new event
     tHVENVELOPESET transitionIn;
     tHVENVELOPESET transitionOut;
     double undersampleRate;
-    void* fxChains[3];
+    void* fxChains[3]; // the event's effect chain, then the two transition effects (in, out)
     void* motion;
     void* panCrop;
     void* keptReader; // the event's open video reader, released when the active take changes

@@ -7,13 +7,11 @@
 
 namespace {
 
-// One item of the project's event group list.
-struct EventGroupItem {
-    tHVLIST* members; // int64 event ids
-    int32_t kind;
-    int32_t number;
-};
+using EventGroupItem = HVEVENTGROUP;
 static_assert(sizeof(EventGroupItem) == 16, "event group items are 16 bytes");
+
+// Numbers of groups, program-wide; touched only under some project's exclusive lock.
+int32_t g_groupNumber = 0;
 
 void RemoveId(tHVLIST* list, int64_t id) {
     if (!list) return;
@@ -82,4 +80,15 @@ void Event_UnlinkSync(HVPROJECT* project, HVEVENT* event, int tearDown) {
         HvMem_Free(event->syncLinks);
         event->syncLinks = nullptr;
     }
+}
+
+HRESULT Project_AppendEventGroup(HVPROJECT* project, tHVLIST* members, uint32_t groupFlags) {
+    if (!project || !project->eventGroups) return E_POINTER;
+    ProjectLockHold hold(project, 1);
+    auto* group = static_cast<HVEVENTGROUP*>(HvList_AllocItem(project->eventGroups));
+    if (!group) return E_OUTOFMEMORY;
+    group->members = members;
+    group->groupFlags = groupFlags;
+    group->number = ++g_groupNumber;
+    return S_OK;
 }

@@ -91,6 +91,8 @@ void EventVideoPart_InitDefaults(HVEVENTVIDEOPART* part, HVEVENT* owner) {
     std::memcpy(part->colors[0], prefs->defEventBackground, sizeof(part->colors[0]));
     std::memcpy(part->colors[1], prefs->defEventFadeFrom, sizeof(part->colors[1]));
     std::memcpy(part->colors[2], prefs->defEventFadeTo, sizeof(part->colors[2]));
+    part->valueA = part->valueB = 1.0;
+    part->undersampleRate = 1.0;
     HvEnvelopeSet_Init(&part->transitionIn, owner);
     HvEnvelopeSet_Init(&part->transitionOut, owner);
 }

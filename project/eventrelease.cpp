@@ -1,7 +1,10 @@
 #include "hvcore/hvmem.h"
 #include "media/mpool/metadata.h"
+#include "project/eventio.h"
 #include "project/eventprops.h"
 #include "project/events.h"
+#include "project/objectio.h"
+#include "project/persist/memory_stream.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/segments.h"
@@ -96,40 +99,24 @@ HRESULT Event_Duplicate(HVEVENT* source, HVEVENT** outEvent, HVTRACK* targetTrac
     HVPROJECT* project = Event_GetProject(source);
     if (!project) project = targetTrack->project;
     ProjectLockHold hold(project, 1);
+    // The whole event goes through its deep record, so the copy carries everything the record keeps.
+    auto* stream = new IHvMemoryBufferStream();
+    if (!stream) return E_OUTOFMEMORY;
+    HRESULT hr = Event_Write(source, stream, 1);
     HVEVENT* copy = nullptr;
-    HRESULT hr = Project_InsertNewEvent(&copy, project, targetTrack, source->mediaType, source->start,
-                                        source->name, source->length);
-    if (FAILED(hr)) return hr;
-    copy->length = source->length;
-    copy->envelopes.ownerLength = source->length;
-    copy->flags = source->flags;
-    copy->playbackRate = source->playbackRate;
-    copy->anchorOffset = source->anchorOffset;
-    copy->persistedWord = source->persistedWord;
-    copy->fades = source->fades;
-    copy->audio = source->audio;
-    copy->audio.fxGraph = nullptr;
-    if (copy->mediaType == 3) {
-        copy->video.videoSwitches = source->video.videoSwitches;
-        std::copy(&source->video.colors[0][0], &source->video.colors[0][0] + 12, &copy->video.colors[0][0]);
-        copy->video.undersampleRate = source->video.undersampleRate;
+    if (SUCCEEDED(hr)) {
+        LARGE_INTEGER zero{};
+        hr = stream->Seek(zero, STREAM_SEEK_SET, nullptr);
     }
-    for (int i = 0; i < Event_GetTakeCount(source) && SUCCEEDED(hr); ++i) {
-        HVTAKE* take = Event_GetTake(source, i);
-        if (take && take->media)
-            hr = Project_AddTake(project, copy, take->media, take, 1, take == source->activeTake);
-    }
-    if (source->envelopes.envelopes) {
-        for (int i = 0; i < source->envelopes.envelopes->nItems; ++i) {
-            const tHVENVELOPE* e = reinterpret_cast<tHVENVELOPE**>(source->envelopes.envelopes->pItems)[i];
-            HvEnvelopeSet_AddNew(&copy->envelopes, copy->start, copy->length, e->minimum, e->maximum,
-                                 e->neutral, e->type, e->points.nItems,
-                                 reinterpret_cast<const tHVENVELOPE_PT*>(e->points.pItems));
-        }
-    }
+    if (SUCCEEDED(hr)) hr = Event_Read(stream, 1, project, targetTrack, -1, &copy, nullptr);
+    stream->Release();
+    if (!copy) return FAILED(hr) ? hr : E_FAIL;
     copy->id = Project_NewEventId(project, copy->mediaType);
     copy->groupCount = 0;
     copy->changeCount = 1;
+    // The links name the source's partners, which do not know the copy.
+    IdList_Free(&copy->syncLinks);
+    copy->syncLinkMaster = 0;
     Event_SetStart(project, copy, start, nullptr, 0);
     if (outEvent) *outEvent = copy;
     return hr;

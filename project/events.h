@@ -68,6 +68,15 @@ void Event_ApplyVideoRule(HVEVENT* event);
 void Event_SetDirty(HVEVENT* event, uint32_t bits);
 
 // Event groups and sync links, as far as deleting events needs them.
+// One 16-byte item of the project's event group list.
+struct HVEVENTGROUP {
+    tHVLIST* members;    // int64 event ids
+    uint32_t groupFlags; // the kind word given at creation
+    int32_t number;      // from a program-wide counter
+};
+// Appends a group with the given member list (taken over; may be null) and kind word, as read back from a
+// project file or an undo record, with a new group number.
+HRESULT Project_AppendEventGroup(HVPROJECT* project, tHVLIST* members, uint32_t groupFlags);
 HVEVENT* Project_FindEventById(HVPROJECT* project, int64_t id);
 void Project_RemoveEventFromGroups(HVPROJECT* project, HVEVENT* event, int deleteEmptied);
 void Event_UnlinkSync(HVPROJECT* project, HVEVENT* event, int tearDown);

@@ -1,9 +1,21 @@
 #include "project/persist/persist_hooks.h"
 #include "project/persist/undo_tags.h"
 #include "project/project.h"
+#include "project/settingsio.h"
 #include "shell/appupdate.h"
 
 namespace {
+
+HRESULT WriteSettings(HVPROJECT* project, IStream* stream, int deep) {
+    return Project_WriteSettings(project, stream, static_cast<uint32_t>(deep));
+}
+
+HRESULT ReadSettings(IStream* stream, int deep, HVPROJECT* project, DWORD* formatWord) {
+    uint32_t word = 0;
+    HRESULT hr = Project_ReadSettings(stream, static_cast<uint32_t>(deep), project, &word);
+    if (formatWord) *formatWord = word;
+    return hr;
+}
 
 void RaiseUpdateBits(int index, uint32_t bits) {
     HvApp_OrUpdateWord(index, bits);
@@ -11,6 +23,8 @@ void RaiseUpdateBits(int index, uint32_t bits) {
 
 BOOL CALLBACK Install(PINIT_ONCE, PVOID, PVOID*) {
     PersistHooks hooks = Persist_Hooks();
+    hooks.writeSettings = WriteSettings;
+    hooks.readSettings = ReadSettings;
     hooks.raiseUpdateBits = RaiseUpdateBits;
     Persist_SetHooks(&hooks);
     UndoTags_RegisterPersistTags();

@@ -31,12 +31,19 @@ void ProjectAudio_InitDefaults(HVPROJECTAUDIO* audio) {
 HRESULT PendingRipple_Init(HVPENDINGRIPPLE* ripple) {
     if (!ripple) return E_POINTER;
     PendingRipple_Free(ripple);
-    ripple->tracks = NewList(sizeof(void*), 0x40000000);
-    return ripple->tracks ? S_OK : E_OUTOFMEMORY;
+    ripple->cursorTime = -1;
+    ripple->rippleTracks = NewList(sizeof(int32_t), 0x40000004);
+    ripple->movedEvents = NewList(sizeof(int64_t), 0x40000004);
+    ripple->extraEvents = NewList(sizeof(int64_t), 0x40000004);
+    if (ripple->rippleTracks && ripple->movedEvents && ripple->extraEvents) return S_OK;
+    PendingRipple_Free(ripple);
+    return E_OUTOFMEMORY;
 }
 
 void PendingRipple_Free(HVPENDINGRIPPLE* ripple) {
     if (!ripple) return;
-    FreeList(ripple->tracks);
-    ripple->pending = 0;
+    FreeList(ripple->rippleTracks);
+    FreeList(ripple->movedEvents);
+    FreeList(ripple->extraEvents);
+    *ripple = HVPENDINGRIPPLE{};
 }

@@ -64,14 +64,27 @@ void Project_ApplyAudioProperties(HVPROJECT* project, HVPROJECTAUDIO* block);
 HRESULT Project_ApplyPendingMixerState(HVPROJECT* project);
 
 // Post-edit ripple pending after an edit.
-struct HVPENDINGRIPPLE {
-    int32_t pending;
-    int32_t mode;
-    int64_t position;
-    int64_t delta;
-    tHVLIST* tracks;
+enum : uint32_t {
+    HVRIPPLE_F_PENDING = 0x1,
+    HVRIPPLE_F_FROZEN = 0x2,
+    HVRIPPLE_F_METAATPOINT = 0x4, // the meta-data ripple position is point, else end
 };
+struct HVPENDINGRIPPLE {
+    int64_t point;      // events starting at or after it are shifted
+    int64_t end;        // end of the edited span
+    int64_t delta;      // positive: later
+    int64_t cursorTime; // -1: the cursor stays
+    uint32_t rippleFlags;
+    tHVLIST* rippleTracks; // int32 track ids
+    tHVLIST* movedEvents;  // int64 ids of events the edit moved itself
+    tHVLIST* extraEvents;  // int64 ids of events shifted whatever their position
+    int64_t lastStart;
+    int64_t lastEnd;
+    int32_t rippleType;
+};
+// Creates the three id lists (zeroing the record); E_OUTOFMEMORY when one cannot be made.
 HRESULT PendingRipple_Init(HVPENDINGRIPPLE* ripple);
+// Destroys the lists and zeroes the record.
 void PendingRipple_Free(HVPENDINGRIPPLE* ripple);
 
 // State shared by the render front end and the transport.

@@ -214,31 +214,74 @@ HRESULT Track_CreateInProject(HVTRACK** outTrack, HVPROJECT* project, int mediaT
                         inheritGroup);
 }
 
+HRESULT Track_InitAudioRuntime(HVTRACK* track) {
+    if (!track) return E_INVALIDARG;
+    if (track->engineReady) return S_OK;
+    track->engineEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    if (!track->engineEvent) return HV_E_THREADCREATE;
+    InitializeCriticalSection(&track->engineLock);
+    HRESULT hr = HvList_CreateExZ(&track->engineList, 8, 4, 4, 0x40000000, nullptr, 0, nullptr);
+    if (FAILED(hr)) {
+        DeleteCriticalSection(&track->engineLock);
+        CloseHandle(track->engineEvent);
+        track->engineEvent = nullptr;
+        return hr;
+    }
+    track->engineReady = 1;
+    return S_OK;
+}
+
+namespace {
+
+void InitAudioPart(HVTRACK* track, const tHVAPPPREFS* prefs) {
+    HVTRACKTYPEPART& part = track->typePart;
+    part.kindTag = 33;
+    part.recordInput = -1;
+    part.recordInputKind = 8;
+    part.recordChannel = prefs->defaultRecordChannel;
+    part.outputMode = 2;
+    for (int i = 0; i < 3; ++i) part.panBlock[1 + i] = prefs->defaultPanBlock[i];
+    for (HVTRACKSEND& send : part.busSends) send.level = 1.0f;
+    for (HVTRACKSEND& send : part.effectSends) send.level = 1.0f;
+    track->graphDefaults[0] = prefs->defaultGraphWord;
+    if (CTrackAutomationInterface* automation = track->automation) {
+        automation->SetParamValue(1, 0, 0, prefs->defaultTrackVolume);
+        automation->SetParamValue(3, 0, 0, prefs->defaultTrackPan);
+        automation->SetParamValue(5, 0, 0, prefs->defaultTrackPan2);
+        for (int i = 0; i < 32; ++i) automation->SetParamValue(10, i, 0, prefs->defaultSendLevel);
+        for (int i = 0; i < 26; ++i) automation->SetParamValue(14, i, 0, prefs->defaultSendLevel);
+    }
+}
+
+void InitVideoPart(HVTRACK* track, const tHVAPPPREFS* prefs) {
+    HVTRACKTYPEPART& part = track->typePart;
+    part.kindTag = 34;
+    part.compositor.mode = 4;
+    part.compositor.value = 1.0f;
+    part.parentCompositor.mode = prefs->defaultCompositingMode;
+    part.parentCompositor.value = 1.0f;
+    if (part.parentCompositor.mode == -1 &&
+        FAILED(CLSIDFromString(const_cast<wchar_t*>(prefs->defaultCompositorClass),
+                               &part.parentCompositor.classId)))
+        part.parentCompositor.classId = GUID{};
+}
+
+} // namespace
+
 HRESULT Track_InitTypePart(HVTRACK* track) {
     if (!track) return E_INVALIDARG;
     HVTRACKTYPEPART& part = track->typePart;
     part = HVTRACKTYPEPART{};
+    const tHVAPPPREFS* prefs = AppPrefs_Get();
     switch (track->mediaType) {
-        case 2:
-            part.kindTag = 33;
-            for (HVTRACKSEND& send : part.busSends) send.level = 1.0f;
-            for (HVTRACKSEND& send : part.effectSends) send.level = 1.0f;
-            if (!track->engineReady) {
-                track->engineEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-                if (!track->engineEvent) return HV_E_THREADCREATE;
-                InitializeCriticalSection(&track->engineLock);
-                HRESULT hr = HvList_CreateExZ(&track->engineList, 8, 4, 4, 0x40000000, nullptr, 0, nullptr);
-                if (FAILED(hr)) {
-                    DeleteCriticalSection(&track->engineLock);
-                    CloseHandle(track->engineEvent);
-                    track->engineEvent = nullptr;
-                    return hr;
-                }
-                track->engineReady = 1;
-            }
+        case 2: {
+            InitAudioPart(track, prefs);
+            HRESULT hr = Track_InitAudioRuntime(track);
+            if (FAILED(hr)) return hr;
             break;
+        }
         case 3:
-            part.kindTag = 34;
+            InitVideoPart(track, prefs);
             break;
         case 4:
             track->midiTag = 35;

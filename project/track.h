@@ -38,14 +38,46 @@ struct HVTRACKSEND {
     float level;
 };
 
+// A compositing stage of a video track: its own compositing into the tracks below, or the parent's.
+struct HVTRACKCOMPOSITOR {
+    int32_t mode; // 12 the 3D mode, 1000 a plug-in compositor, -1 a compositor named by classId
+    float value;  // 1.0 by default
+    GUID classId; // the compositing plug-in
+};
+
 // The type part: audio (kind tag 33), video (34), MIDI (35) or the fifth kind (36).
 struct HVTRACKTYPEPART {
     int32_t kindTag;
-    int32_t outputBus; // audio: 0 the master, n bus n
-    int32_t recordInput;
+    int32_t outputBus;   // audio: 0 the master, n bus n
+    int32_t recordInput; // -1 the default record port
     int32_t reserved;
     HVTRACKSEND effectSends[32];
     HVTRACKSEND busSends[26];
+    // Audio: record input kind (8 an input port) and channel, output mode (2 or 3), the pan block and two
+    // settings blocks that belong to the mixer strip.
+    int32_t recordInputKind;
+    int32_t recordChannel;
+    int32_t outputMode;
+    uint32_t panBlock[5];
+    uint8_t settingsA[256];
+    uint8_t settingsB[208];
+    // Video: three words of the track's video options, its option word, the fade colours of kinds 1, 3 and 4
+    // (as the track keeps them), and its two compositing stages.
+    int32_t videoWordA, videoWordB, videoWordC;
+    uint32_t videoOptions; // bit 0x20: the compositing level in older files
+    float fadeColors[3][4];
+    int32_t secondCompositingWord;
+    HVTRACKCOMPOSITOR compositor;
+    HVTRACKCOMPOSITOR parentCompositor;
+    void* motionData; // the track motion data of older files until converted
+};
+
+// Slots of a video track's videoFx: its effect chains.
+enum : int {
+    HVTRACKFX_VIDEO = 0,
+    HVTRACKFX_MASK = 1,
+    HVTRACKFX_COMPOSITOR = 2,
+    HVTRACKFX_PARENTCOMPOSITOR = 3,
 };
 
 struct HVTRACK {

@@ -19,6 +19,9 @@ HRESULT Project_InsertTrack(HVTRACK** outTrack, HVPROJECT* project, int mediaTyp
                             const wchar_t* name, int inheritGroup);
 // Sets up the type part of a track: kind tag, output bus, sends and the audio engine's per-track state.
 HRESULT Track_InitTypePart(HVTRACK* track);
+// The audio engine's per-track state (lock, event, thread-owned list); done once per audio track, also for
+// tracks read from records.
+HRESULT Track_InitAudioRuntime(HVTRACK* track);
 // Moves the track from the track list to the deleted-track list; E_UNEXPECTED when it is not in the list.
 HRESULT Project_DeleteTrack(HVPROJECT* project, HVTRACK* track, int listFlag);
 // Frees the deleted tracks (after disarming them while the host mixer processes).

@@ -35,6 +35,8 @@ CHvCraleApp* App_Start(HINSTANCE instance, HRESULT* result) {
     } else {
         hr = HvLang_Open(instance, 0, &lang);
         if (SUCCEEDED(hr)) hr = app->Init(instance, lang, info);
+        // Code without the application at hand (error boxes, the model) reads texts from the same module.
+        if (SUCCEEDED(hr)) HvLang_SetCurrent(lang);
     }
     if (FAILED(hr)) {
         delete app; // clears the global application pointer
@@ -53,6 +55,7 @@ void App_Shutdown(CHvCraleApp* app) {
     app->Term();
     delete info;
     delete app;
+    if (HvLang_GetCurrent() == lang) HvLang_SetCurrent(nullptr);
     HvLang_Close(lang);
 }
 

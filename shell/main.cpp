@@ -1,10 +1,4 @@
-#include "shell/appflags.h"
-#include "shell/craleapp.h"
-#include "shell/mainframe.h"
-
-#include "rizu/divazaz/hvguard.h"
-
-#include "hvcore/hverror.h"
+#include "shell/startup.h"
 
 #include <cstdio>
 
@@ -21,27 +15,5 @@ LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* info) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     SetUnhandledExceptionFilter(OnUnhandled);
-    HvApp_SetUIThreadId(GetCurrentThreadId());
-    HvApp_EnableLowFragmentationHeap();
-    HRESULT hr;
-    shell::CHvCraleApp* app = shell::App_Start(instance, &hr);
-    if (!app) {
-        HvErrorHandler_MsgBox(nullptr, MB_ICONERROR, 0, hr, nullptr, 0);
-        return 1;
-    }
-    HWND frame = shell::MainFrame_Create(instance);
-    if (!frame) {
-        shell::App_Shutdown(app);
-        return 1;
-    }
-    app->SetMainWndHandle(frame);
-    ShowWindow(frame, show);
-    UpdateWindow(frame);
-    HvErrorHandler_SetInteractive(TRUE);
-    int exitCode =
-        static_cast<int>(HvSeh_Guard("GUI", [] { return intptr_t(shell::MainFrame_RunMessageLoop()); }));
-    HvErrorHandler_SetInteractive(FALSE);
-    app->SetMainWndHandle(nullptr);
-    shell::App_Shutdown(app);
-    return exitCode;
+    return Crale_Run(instance, show);
 }

@@ -1,21 +1,281 @@
 #include "shell/mainframe.h"
 
+#include "shell/appupdate.h"
+#include "shell/cmdline.h"
+#include "shell/currentproject.h"
+#include "shell/dockwindow.h"
+#include "shell/frame.h"
+#include "shell/frame_internal.h"
+#include "shell/keyroute.h"
+#include "shell/milestonelog.h"
+#include "shell/shelltext.h"
+#include "shell/statusbar.h"
+#include "shell/task.h"
+
+#include "rizu/divazaz/hvexec.h"
+#include "rizu/divazaz/hvkeymap.h"
+
+#include "hvcore/hvmem.h"
+#include "hvcore/hvmetric.h"
 #include "hvcore/hvprintf.h"
 
-namespace shell {
+#include <cwchar>
+
 namespace {
 
-LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
+constexpr int kSplitter = 4;
+constexpr int kMinArea = 60;
+constexpr UINT kPlacementMetric = 100;
+
+HvFrame* g_frame = nullptr;
+bool g_startupComplete = false;
+
+HvFrame* FromWindow(HWND window) {
+    return reinterpret_cast<HvFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+// The frame's areas: the main view on top, the splitter, the docked windows, the status bar at the bottom.
+struct Areas {
+    RECT main, splitter, dock, status, cover;
+};
+
+Areas ComputeAreas(HvFrame* f) {
+    RECT client;
+    GetClientRect(f->window, &client);
+    Areas a;
+    const int statusHeight = f->statusBar ? HvStatusBar_GetHeight() : 0;
+    a.status = {client.left, client.bottom - statusHeight, client.right, client.bottom};
+    const int above = a.status.top - client.top;
+    int dockHeight = f->dockSiteHeight > 0 ? f->dockSiteHeight : above / 3;
+    if (dockHeight > above - kMinArea - kSplitter) dockHeight = above - kMinArea - kSplitter;
+    if (dockHeight < kMinArea) dockHeight = above >= kMinArea ? kMinArea : above;
+    a.dock = {client.left, a.status.top - dockHeight, client.right, a.status.top};
+    a.splitter = {client.left, a.dock.top - kSplitter, client.right, a.dock.top};
+    if (a.splitter.top < client.top) a.splitter.top = client.top;
+    a.main = {client.left, client.top, client.right, a.splitter.top};
+    a.cover = {client.left, client.top, client.right, a.status.top};
+    return a;
+}
+
+void SaveRecordPlacement(HWND window) {
+    CHvApp* app = HvGetApp();
+    HHVMETRIC store = app ? app->GetSettings() : nullptr;
+    if (!store) return;
+    WINDOWPLACEMENT placement = {sizeof placement};
+    if (GetWindowPlacement(window, &placement))
+        HvSetMetricBinary(store, kPlacementMetric, &placement, sizeof placement);
+}
+
+void RebuildTitle(HvFrame* f) {
+    wchar_t base[260];
+    HvPrintF(base, 260, L"$(AppName.Title)");
+    wchar_t title[320];
+    if (f->titlePrefix[0])
+        HvPrintF(title, 320, L"%s - %s", f->titlePrefix, base);
+    else
+        lstrcpynW(title, base, 320);
+    wchar_t current[320];
+    GetWindowTextW(f->window, current, 320);
+    if (std::wcscmp(current, title) != 0) SetWindowTextW(f->window, title);
+}
+
+// WM_COPYDATA: a command line to run or a project to bring to the front. Nothing from outside is trusted:
+// the text is copied with its bounds and needs no terminator.
+LRESULT OnCopyData(HvFrame* f, const COPYDATASTRUCT* data) {
+    if (!data || !data->lpData || data->cbData < sizeof(wchar_t) || data->cbData % sizeof(wchar_t)) return 0;
+    const size_t length = data->cbData / sizeof(wchar_t);
+    if (length > HVCMDLINE_MAX_TEXT) return E_INVALIDARG;
+    auto* text = static_cast<wchar_t*>(HvMem_AllocZ((length + 1) * sizeof(wchar_t)));
+    if (!text) return E_OUTOFMEMORY;
+    std::wmemcpy(text, static_cast<const wchar_t*>(data->lpData), length);
+    text[length] = 0;
+    LRESULT answer = 0;
+    switch (data->dwData) {
+        case HVFRAME_COPYDATA_COMMANDLINE:
+            // The sender waits in SendMessage: the command line runs after this message returns.
+            answer = SUCCEEDED(HvCmdLine_QueueRun(text)) ? 1 : 0;
+            break;
+        case HVFRAME_COPYDATA_PROJECT: {
+            HVPROJECT* project = App_GetCurrentProject();
+            wchar_t path[MAX_PATH];
+            if (project && HvFrame_GetProjectPath(project, path, MAX_PATH) && lstrcmpiW(path, text) == 0) {
+                if (IsIconic(f->window)) ShowWindow(f->window, SW_RESTORE);
+                SetForegroundWindow(f->window);
+                answer = 1;
+            }
+            break;
+        }
         default:
-            return DefWindowProcW(window, message, wParam, lParam);
+            break;
+    }
+    HvMem_Free(text);
+    return answer;
+}
+
+void OnStartupComplete() {
+    g_startupComplete = true;
+    CHvApp* app = HvGetApp();
+    HvMilestoneLog_Write(L"Init Complete: $(AppName.Full) %s", app ? app->GetVersionText() : L"");
+    HvCmdLine_RunStartup();
+    HvFrame_RunStartupCompleteHandlers();
+}
+
+bool OnClose(HvFrame* f) {
+    if (HvProgress_CancelRenderDialog()) {
+        PostMessageW(f->window, WM_CLOSE, 0, 0);
+        return false;
+    }
+    if (!HvTask_ConfirmShutdown()) return false;
+    if (HvFrame_AskCloseQueries()) return false;
+    f->state = HVFRAME_STATE_CLOSING;
+    SaveRecordPlacement(f->window);
+    DestroyWindow(f->window);
+    return true;
+}
+
+void BeginSplitterDrag(HvFrame* f, int y) {
+    Areas a = ComputeAreas(f);
+    f->splitterDrag = 1;
+    f->splitterOffset = y - a.splitter.top;
+    SetCapture(f->window);
+}
+
+void MoveSplitter(HvFrame* f, int y) {
+    RECT client;
+    GetClientRect(f->window, &client);
+    const int statusTop = client.bottom - (f->statusBar ? HvStatusBar_GetHeight() : 0);
+    int top = y - f->splitterOffset;
+    int height = statusTop - (top + kSplitter);
+    if (height < kMinArea) height = kMinArea;
+    if (height > statusTop - client.top - kMinArea - kSplitter)
+        height = statusTop - client.top - kMinArea - kSplitter;
+    if (height != f->dockSiteHeight) {
+        f->dockSiteHeight = height;
+        HvFrame_Layout();
     }
 }
 
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    HvFrame* f = FromWindow(window);
+    if (message == WM_NCCREATE) {
+        f = static_cast<HvFrame*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(f));
+        f->window = window;
+    }
+    if (!f) return DefWindowProcW(window, message, wParam, lParam);
+    LRESULT result = 0;
+    if (HvTask_HandleFrameMessage(window, message, wParam, lParam, &result)) return result;
+    switch (message) {
+        case WM_CREATE:
+            f->statusBar = HvStatusBar_Create(window, HVSTATUSBAR_ID);
+            f->dockSite = HvDockSite_Create(window);
+            if (!f->statusBar || !f->dockSite) return -1;
+            HvTask_AttachFrame(window);
+            HvFrame_InstallUpdateMethod();
+            f->state = HVFRAME_STATE_READY;
+            HvStatusBar_Update(0);
+            return 0;
+        case WM_SIZE:
+            HvFrame_Layout();
+            return 0;
+        case WM_ERASEBKGND: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            Areas a = ComputeAreas(f);
+            FillRect(dc, &a.main, GetSysColorBrush(COLOR_APPWORKSPACE));
+            FillRect(dc, &a.splitter, GetSysColorBrush(COLOR_BTNFACE));
+            return 1;
+        }
+        case WM_SETCURSOR:
+            if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT) {
+                POINT pt;
+                GetCursorPos(&pt);
+                ScreenToClient(window, &pt);
+                Areas a = ComputeAreas(f);
+                if (PtInRect(&a.splitter, pt)) {
+                    SetCursor(LoadCursorW(nullptr, IDC_SIZENS));
+                    return TRUE;
+                }
+            }
+            break;
+        case WM_LBUTTONDOWN: {
+            Areas a = ComputeAreas(f);
+            POINT pt = {static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+            if (PtInRect(&a.splitter, pt)) BeginSplitterDrag(f, pt.y);
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (f->splitterDrag) MoveSplitter(f, static_cast<int16_t>(HIWORD(lParam)));
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            if (f->splitterDrag) {
+                f->splitterDrag = 0;
+                if (message == WM_LBUTTONUP) ReleaseCapture();
+            }
+            return 0;
+        case WM_COMMAND:
+            if (SUCCEEDED(
+                    HvFrame_DispatchCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam))))
+                return 0;
+            break;
+        case WM_APPCOMMAND:
+            if (int bound =
+                    KeyMap_HasAppCommandBinding(HvApp_GetKeyMapList(HVKEYMAP_ROW_GLOBAL), wParam, lParam))
+                return bound;
+            break;
+        case WM_MENUSELECT: {
+            const UINT id = LOWORD(wParam);
+            const UINT flags = HIWORD(wParam);
+            wchar_t text[HVSTATUSBAR_TEXT_ROOM] = L"";
+            if (!(flags == 0xFFFF && !lParam) && !(flags & (MF_POPUP | MF_SEPARATOR)))
+                Shell_LoadString(id, text, HVSTATUSBAR_TEXT_ROOM);
+            HvStatusBar_SetIdleText(text);
+            return 0;
+        }
+        case WM_COPYDATA:
+            return OnCopyData(f, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+        case WM_SETFOCUS:
+            if (f->mainTrackView && IsWindow(f->mainTrackView))
+                SetFocus(f->mainTrackView);
+            else if (f->activeDock && f->activeDock->window)
+                SetFocus(f->activeDock->window);
+            return 0;
+        case WM_HVFRAME_STARTUPCOMPLETE:
+            OnStartupComplete();
+            return 0;
+        case WM_HVCMDLINE_RUN:
+            HvCmdLine_RunQueued();
+            return 0;
+        case WM_HVFRAME_SYNCCOVER:
+            HvFrame_SyncCover();
+            return 0;
+        case WM_CLOSE:
+            OnClose(f);
+            return 0;
+        case WM_DESTROY:
+            f->state = HVFRAME_STATE_DESTROYING;
+            HvTask_AttachFrame(nullptr);
+            HvFrame_RemoveUpdateMethod();
+            HvFrame_DestroyCover();
+            // Docked windows go with the frame (children and owned windows); each unlinks its record.
+            if (f->statusBar) HvStatusBar_Destroy(f->statusBar);
+            f->statusBar = nullptr;
+            PostQuitMessage(HvProgress_GetResultKind());
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            if (g_frame == f) g_frame = nullptr;
+            HvMem_Free(f);
+            return DefWindowProcW(window, message, wParam, lParam);
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
 } // namespace
+
+namespace shell {
 
 HRESULT MainFrame_RegisterClass(HINSTANCE instance) {
     WNDCLASSEXW wc = {};
@@ -33,22 +293,132 @@ HRESULT MainFrame_RegisterClass(HINSTANCE instance) {
 }
 
 HWND MainFrame_Create(HINSTANCE instance) {
+    if (g_frame) return nullptr; // one frame per process
     if (FAILED(MainFrame_RegisterClass(instance))) return nullptr;
+    auto* f = static_cast<HvFrame*>(HvMem_AllocZ(sizeof(HvFrame)));
+    if (!f) return nullptr;
+    f->state = HVFRAME_STATE_CREATED;
+    g_frame = f;
     wchar_t title[260];
     HvPrintF(title, 260, L"$(AppName.Title)");
-    return CreateWindowExW(WS_EX_APPWINDOW, kFrameClassName, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                           CW_USEDEFAULT, CW_USEDEFAULT, 1024, 720, nullptr, nullptr, instance, nullptr);
-}
-
-int MainFrame_RunMessageLoop() {
-    MSG msg;
-    BOOL got;
-    while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
-        if (got == -1) return 1;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+    HWND window =
+        CreateWindowExW(WS_EX_APPWINDOW, kFrameClassName, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                        CW_USEDEFAULT, CW_USEDEFAULT, 1024, 720, nullptr, nullptr, instance, f);
+    if (!window) {
+        // WM_NCDESTROY freed the record when the window got that far.
+        if (g_frame == f) {
+            g_frame = nullptr;
+            HvMem_Free(f);
+        }
+        return nullptr;
     }
-    return static_cast<int>(msg.wParam);
+    // The placement the frame had when it last closed.
+    if (CHvApp* app = HvGetApp()) {
+        WINDOWPLACEMENT placement = {};
+        if (app->GetSettings() &&
+            HvGetMetricBinary(app->GetSettings(), kPlacementMetric, &placement, sizeof placement) ==
+                static_cast<int>(sizeof placement) &&
+            placement.length == sizeof placement) {
+            placement.showCmd = SW_HIDE;
+            SetWindowPlacement(window, &placement);
+        }
+    }
+    return window;
 }
 
 } // namespace shell
+
+HvFrame* HvFrame_Get() {
+    return g_frame;
+}
+
+HWND HvFrame_GetWindow() {
+    return g_frame && g_frame->window && IsWindow(g_frame->window) ? g_frame->window : nullptr;
+}
+
+void HvFrame_Layout() {
+    HvFrame* f = g_frame;
+    if (!f || !f->window) return;
+    Areas a = ComputeAreas(f);
+    auto place = [](HWND w, const RECT& r) {
+        if (w)
+            SetWindowPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    place(f->statusBar, a.status);
+    place(f->dockSite, a.dock);
+    if (f->mainTrackView && IsWindow(f->mainTrackView)) place(f->mainTrackView, a.main);
+    if (f->cover && IsWindow(f->cover))
+        SetWindowPos(f->cover, HWND_TOP, a.cover.left, a.cover.top, a.cover.right - a.cover.left,
+                     a.cover.bottom - a.cover.top, SWP_NOACTIVATE);
+    InvalidateRect(f->window, &a.splitter, TRUE);
+}
+
+void HvFrame_GetCoverRect(RECT* rect) {
+    if (!rect) return;
+    *rect = {};
+    if (g_frame && g_frame->window) *rect = ComputeAreas(g_frame).cover;
+}
+
+void HvFrame_SetTitlePrefix(const wchar_t* prefix) {
+    HvFrame* f = g_frame;
+    if (!f || !f->window) return;
+    lstrcpynW(f->titlePrefix, prefix ? prefix : L"", 40);
+    RebuildTitle(f);
+}
+
+bool HvFrame_IsCollapsedLayout() {
+    return g_frame && g_frame->collapsedLayout;
+}
+
+void HvFrame_SetCollapsedLayout(bool collapsed) {
+    if (!g_frame || (g_frame->collapsedLayout != 0) == collapsed) return;
+    g_frame->collapsedLayout = collapsed ? 1 : 0;
+    HvFrame_Layout();
+}
+
+void HvFrame_BlockKeyRouting(bool block) {
+    if (g_frame) g_frame->blockKeyRouting = block ? 1 : 0;
+}
+
+bool HvFrame_IsKeyRoutingBlocked() {
+    return g_frame && (g_frame->blockKeyRouting || g_frame->coverCount > 0);
+}
+
+void HvFrame_SetMainView(HWND view) {
+    if (!g_frame) return;
+    g_frame->mainTrackView = view;
+    HvFrame_Layout();
+}
+
+HvDockWindow* HvFrame_FindDockWindow(int windowId) {
+    if (!g_frame) return nullptr;
+    for (HvDockWindow* d = g_frame->docks; d; d = d->next)
+        if (d->windowId == windowId && d->window) return d;
+    return nullptr;
+}
+
+HvDockWindow* HvFrame_GetFocusedDockWindow() {
+    if (!g_frame) return nullptr;
+    HWND focus = GetFocus();
+    return focus ? HvDockWindow_FromWindow(focus) : nullptr;
+}
+
+HvDockWindow* HvFrame_GetActiveDockWindow() {
+    return g_frame ? g_frame->activeDock : nullptr;
+}
+
+void HvFrame_SetActiveDockWindow(HvDockWindow* dock) {
+    if (!g_frame || g_frame->activeDock == dock) return;
+    HvDockWindow* previous = g_frame->activeDock;
+    g_frame->activeDock = dock;
+    // Both captions change colour.
+    for (HvDockWindow* d : {previous, dock})
+        if (d && d->window)
+            SetWindowPos(d->window, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+bool HvFrame_IsStartupComplete() {
+    return g_startupComplete;
+}

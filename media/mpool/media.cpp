@@ -1,13 +1,34 @@
 #include "media/mpool/media.h"
 
 #include "hvcore/hvmem.h"
+#include "media/mpool/metadata.h"
 
 #include <algorithm>
 #include <cwchar>
 
 namespace {
-volatile LONG g_nextMediaId = 0;
+// The id the next media gets.
+volatile LONG g_nextMediaId = 1;
+
+void CopyText(wchar_t* to, size_t room, const wchar_t* text) {
+    to[0] = 0;
+    if (text) wcsncpy(to, text, room - 1);
+    to[room - 1] = 0;
+}
 } // namespace
+
+int32_t Media_GetIdCounter() {
+    return g_nextMediaId;
+}
+
+void Media_RaiseIdCounter(int32_t id) {
+    for (LONG now = g_nextMediaId; id >= now && id < INT32_MAX; now = g_nextMediaId)
+        if (InterlockedCompareExchange(&g_nextMediaId, id + 1, now) == now) return;
+}
+
+int32_t Media_DrawId() {
+    return InterlockedExchangeAdd(&g_nextMediaId, 1);
+}
 
 HVMEDIA* HVMEDIA::Create(const wchar_t* path) {
     auto* media = static_cast<HVMEDIA*>(HvMem_AllocZ(sizeof(HVMEDIA)));
@@ -21,8 +42,18 @@ HVMEDIA* HVMEDIA::Create(const wchar_t* path) {
         HvMem_Free(media);
         return nullptr;
     }
+    if (FAILED(HvList_CreateExZ(&media->oldIds, sizeof(int32_t), 0, 4, 0x40000000, nullptr, 0, nullptr)) ||
+        FAILED(HvList_CreateExZ(&media->redEyeRegions, 16, 0, 4, 0x40000000, nullptr, 0, nullptr)) ||
+        !(media->metadata = Metadata_Create())) {
+        HvList_Destroy(&media->oldIds);
+        HvList_Destroy(&media->redEyeRegions);
+        HvList_Destroy(&media->snapList);
+        HvList_Destroy(&media->streams);
+        HvMem_Free(media);
+        return nullptr;
+    }
     media->objectRefs = 1;
-    media->mediaId = InterlockedIncrement(&g_nextMediaId);
+    media->mediaId = Media_DrawId();
     if (path) wcsncpy(media->path, path, 259);
     return media;
 }
@@ -37,7 +68,31 @@ void HVMEDIA::Release(HVMEDIA* media) {
         HvMem_Free(reinterpret_cast<void**>(media->streams.pItems)[i]);
     HvList_Destroy(&media->streams);
     HvList_Destroy(&media->snapList);
+    HvList_Destroy(&media->oldIds);
+    HvList_Destroy(&media->redEyeRegions);
+    Metadata_Destroy(media->metadata);
     HvMem_Free(media);
+}
+
+bool HVMEDIA::HasOldId(const HVMEDIA* media, int32_t id) {
+    return media && HvList_FindItemRange(&media->oldIds, &id, 0, -1) >= 0;
+}
+
+HRESULT HVMEDIA::AddOldId(HVMEDIA* media, int32_t id) {
+    if (!media) return E_POINTER;
+    return HasOldId(media, id) ? S_OK : HvList_InsertList(&media->oldIds, -1, &id, 1);
+}
+
+void HVMEDIA::SetComment(HVMEDIA* media, const wchar_t* text) {
+    if (media) CopyText(media->comment, 256, text);
+}
+
+void HVMEDIA::SetTapeName(HVMEDIA* media, const wchar_t* text) {
+    if (media) CopyText(media->tapeName, 261, text);
+}
+
+void HVMEDIA::SetDisplayName(HVMEDIA* media, const wchar_t* text) {
+    if (media) CopyText(media->displayName, 260, text);
 }
 
 const tHVLIST* HVMEDIA::GetSnapList(const HVMEDIA* media) {

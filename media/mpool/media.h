@@ -3,13 +3,21 @@
 #pragma once
 #include "hvcore/hvlist.h"
 
+#include <objidl.h>
+
 #define HVMEDIA_F_REFERENCED 0x10u
 #define HVMEDIA_F_OFFLINE 0x20u
+#define HVMEDIA_F_RELOCATED 0x40u
 #define HVMEDIA_F_PROPSCHANGED 0x80u
+#define HVMEDIA_F_STORED9 0x200u // a flag the project record keeps
 #define HVMEDIA_F_TRIMMEDCOPY 0x400u
+#define HVMEDIA_F_FLAG800 0x800u
+#define HVMEDIA_F_FLAG1000 0x1000u
 #define HVMEDIA_F_SUBCLIP 0x2000u
 
 #define HVMEDIASTREAM_F_UNAVAILABLE 0x1u
+#define HVMEDIASTREAM_F_FLAG4 0x10u
+#define HVMEDIASTREAM_F_STOREDPROPS 0x80u // the stream's properties were set by hand and are kept
 
 // Peak data of an audio stream: per-channel 16-bit minimum and maximum pairs.
 struct IHvPeakReader {
@@ -43,6 +51,19 @@ struct HVMEDIASTREAM {
     int32_t orientation; // 1 or 3: turned by a quarter
     int32_t stereoMode;  // 3 side by side, 5 over/under
     uint8_t frameDescription[64];
+    // Video properties the project record keeps; their meaning belongs to the video reader.
+    int32_t videoWordA, videoWordB;
+    int64_t videoValueC, videoValueD;
+    double videoValueE;
+    int32_t rotation;     // 0 to 3: 0, 90, 180, 270 degrees
+    uint64_t videoValueF; // 3 halves and 5 doubles the pixel aspect ratio
+    char colorSpace[64];  // ASCII, terminated
+};
+
+// A unique material identifier: 32 bytes (basic) or 64 (extended).
+struct HvUMID {
+    int32_t size; // 0: none
+    uint8_t data[64];
 };
 
 struct HVMEDIA {
@@ -54,6 +75,16 @@ struct HVMEDIA {
     wchar_t displayName[260]; // empty: the file name of the path
     tHVLIST streams;          // HVMEDIASTREAM* in order
     tHVLIST snapList;         // int64 marker positions and region ends, sorted (empty: none)
+    // User properties and what the project record carries unchanged.
+    wchar_t comment[256];
+    wchar_t tapeName[261];
+    uint64_t valueA, valueB;
+    int32_t wordC, wordD, wordE, wordF;
+    tHVLIST oldIds;        // int32 ids the media had in earlier project files
+    void* fxChain;         // the media's video effect chain, owned by the video plug-in host
+    tHVLIST redEyeRegions; // 16-byte regions
+    struct GenericMetadataContainer* metadata;
+    HvUMID umid;
 
     // A new media of a path with no streams and one object reference; null when memory is short.
     static HVMEDIA* Create(const wchar_t* path);
@@ -68,4 +99,38 @@ struct HVMEDIA {
     static int64_t GetLength(const HVMEDIA* media);
     // The media's sorted marker and region positions (the list may be empty).
     static const tHVLIST* GetSnapList(const HVMEDIA* media);
+    // True when the media had this id in an earlier project file.
+    static bool HasOldId(const HVMEDIA* media, int32_t id);
+    static HRESULT AddOldId(HVMEDIA* media, int32_t id);
+    // The user-edited texts: comment (at most 255 characters), tape name (260), display name (pseudo media;
+    // 259). Null clears.
+    static void SetComment(HVMEDIA* media, const wchar_t* text);
+    static void SetTapeName(HVMEDIA* media, const wchar_t* text);
+    static void SetDisplayName(HVMEDIA* media, const wchar_t* text);
+
+    // The media project record (defined by the project model). With a replacement path the record stores it
+    // instead of the media's own, and with newId as well a freshly drawn id.
+    static HRESULT WriteProjectRecord(HVMEDIA* media, IStream* stream, const wchar_t* replacementPath,
+                                      int newId);
+    // Finds the stored media in the pool (or opens it, offline when its file is missing, and adds it) and
+    // restores the stored properties onto it: S_OK, HV_S_OFFLINE when the media is offline, HV_S_UNMATCHED
+    // when stored stream properties could not be matched, or a failure. takeAll applies every stored stream
+    // property; takeFlag4 applies stream flag bit 4. With a pool the pool holds the media and *media carries
+    // no reference of the caller's; without one *media holds the caller's only reference.
+    static HRESULT ReadProjectRecord(IStream* stream, struct MediaPool* pool, HVMEDIA** media,
+                                     uint32_t takeAll, int32_t takeFlag4, int32_t openFlags);
 };
+
+// The program-wide media id counter: a fresh id (never one the program-wide pool holds), and raising the
+// counter past an id read from a file.
+int32_t Media_NewId();
+void Media_RaiseIdCounter(int32_t id);
+int32_t Media_GetIdCounter();
+
+// The media factory: a META pseudo path makes a pseudo media, any other path the file's media. A missing
+// file gives HV_E_NOTFOUND together with an offline media object (flag 0x20). *media holds one object
+// reference for the caller.
+HRESULT HVMEDIA_Open(const wchar_t* path, const void* openParams, HVMEDIA** media, struct MediaPool* pool,
+                     int openFlags);
+// True for a path that begins with "META:\".
+bool MetaPath_IsMetaPath(const wchar_t* path);

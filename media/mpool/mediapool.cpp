@@ -176,3 +176,56 @@ int MediaPool_ReleaseNode(MediaPool* pool, MediaPoolNode* node) {
     if (at < 0) return HV_E_NOTFOUND;
     return Release(pool, at);
 }
+
+HRESULT MediaPool_FindMediaById(MediaPool* pool, int32_t id, HVMEDIA** media) {
+    if (media) *media = nullptr;
+    if (!pool || !pool->valid || !media) return E_INVALIDARG;
+    PoolGuard guard(pool);
+    for (int i = 0; i < pool->nodes.nItems; ++i)
+        if (Nodes(pool)[i]->media->mediaId == id) {
+            *media = Nodes(pool)[i]->media;
+            return S_OK;
+        }
+    return HV_E_NOTFOUND;
+}
+
+HVMEDIA* MediaPool_FindByPath(MediaPool* pool, const wchar_t* path) {
+    if (!pool || !pool->valid) return nullptr;
+    PoolGuard guard(pool);
+    int at = FindPath(pool, path);
+    return at < 0 ? nullptr : Nodes(pool)[at]->media;
+}
+
+HRESULT MediaPool_AddMedia(MediaPool* pool, const wchar_t* path, int openFlags, HVMEDIA** media) {
+    if (media) *media = nullptr;
+    if (!pool || !pool->valid || !path || !*path || !media) return E_INVALIDARG;
+    if (HVMEDIA* pooled = MediaPool_FindByPath(pool, path)) {
+        *media = pooled;
+        return (pooled->flags & HVMEDIA_F_OFFLINE) ? HV_E_NOTFOUND : S_OK;
+    }
+    MediaPool* global = MediaPool_GetGlobal();
+    HRESULT opened = S_OK;
+    HVMEDIA* found = pool != global ? MediaPool_FindByPath(global, path) : nullptr;
+    if (found) {
+        HVMEDIA::AddRef(found);
+    } else {
+        opened = HVMEDIA_Open(path, nullptr, &found, pool, openFlags);
+        if (!found) return FAILED(opened) ? opened : E_FAIL;
+        if (global && pool != global) MediaPool_InsertMedia(global, found);
+    }
+    HRESULT hr = MediaPool_InsertMedia(pool, found);
+    HVMEDIA::Release(found);
+    if (FAILED(hr)) return hr;
+    *media = found;
+    if (found->flags & HVMEDIA_F_OFFLINE) return HV_E_NOTFOUND;
+    return FAILED(opened) ? opened : S_OK;
+}
+
+HRESULT MediaPool_RemoveByPath(MediaPool* pool, const wchar_t* path) {
+    if (!pool || !pool->valid || !path) return E_INVALIDARG;
+    PoolGuard guard(pool);
+    int at = FindPath(pool, path);
+    if (at < 0) return E_FAIL;
+    RemoveAt(pool, at);
+    return S_OK;
+}

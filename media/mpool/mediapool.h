@@ -46,3 +46,14 @@ MediaPoolNode* MediaPool_GetNode(const MediaPool* pool, int index);
 int MediaPoolNode_GetRefCount(const MediaPool* pool, const MediaPoolNode* node);
 // Drops one reference of a node; returns the remaining count (the node goes at 0), negative on failure.
 int MediaPool_ReleaseNode(MediaPool* pool, MediaPoolNode* node);
+
+// The first media of the pool, in pool order, whose id matches; HV_E_NOTFOUND when none.
+HRESULT MediaPool_FindMediaById(MediaPool* pool, int32_t id, HVMEDIA** media);
+// The pool's media of a path (compared without regard to case), or null.
+HVMEDIA* MediaPool_FindByPath(MediaPool* pool, const wchar_t* path);
+// Makes sure the pool holds the media of a path and returns it (no reference added: the caller adds its own
+// with MediaPool_AddMediaRef): found in the pool; else taken from the program-wide pool; else opened by the
+// media factory and put in both. A missing file gives HV_E_NOTFOUND together with the offline media.
+HRESULT MediaPool_AddMedia(MediaPool* pool, const wchar_t* path, int openFlags, HVMEDIA** media);
+// Removes the pool's node of a path whatever its count; E_FAIL when there is none.
+HRESULT MediaPool_RemoveByPath(MediaPool* pool, const wchar_t* path);

@@ -2,6 +2,8 @@
 #pragma once
 #include "hvcore/hvlist.h"
 
+#include <objidl.h>
+
 struct GenericMetadataContainer {
     tHVLIST items; // MetadataItem
 };
@@ -23,3 +25,11 @@ HRESULT Metadata_GetItem(const GenericMetadataContainer* container, const GUID& 
 // Replaces the item of that GUID; size 0 with no data removes it.
 HRESULT Metadata_SetItem(GenericMetadataContainer* container, const GUID& id, uint32_t size,
                          const void* data);
+
+// Writes the items from index first on, each as a 28-byte item header {int32 28, int32 100, GUID, int32
+// payload size} followed by the payload.
+HRESULT Metadata_WriteItems(const GenericMetadataContainer* container, IStream* stream, int first);
+// Reads count items and sets each (a later item of the same GUID replaces an earlier one). An item header
+// cut short gives HV_E_METAITEMSHORT, one whose first two words are not 28 and 100 HV_E_METAITEMBAD, a cut
+// payload HV_E_READ; the items read before stay.
+HRESULT Metadata_ReadItems(GenericMetadataContainer* container, IStream* stream, int count);

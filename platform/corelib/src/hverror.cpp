@@ -79,15 +79,13 @@ void HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...) {
     t_details.push_back({code, buf});
 }
 
-int HvErrorHandler_DetailsGetCount(void) {
-    return static_cast<int>(t_details.size());
-}
+int HvErrorHandler_DetailsGetCount(void) { return static_cast<int>(t_details.size()); }
 
-int HvErrorHandler_DetailsGet(int index, HRESULT* code, wchar_t* text, int room) {
-    if (index < 0 || index >= static_cast<int>(t_details.size())) return 0;
-    if (code) *code = t_details[index].code;
-    if (text && room > 0) lstrcpynW(text, t_details[index].text.c_str(), room);
-    return 1;
+HRESULT HvErrorHandler_DetailsGetString(int n, HRESULT* code, wchar_t* text, int room) {
+    if (n < 0 || n >= static_cast<int>(t_details.size())) return E_INVALIDARG;
+    if (code) *code = t_details[n].code;
+    if (text && room > 0) lstrcpynW(text, t_details[n].text.c_str(), room);
+    return S_OK;
 }
 
 int HvErrorHandler_GetHresultString(HRESULT hr, wchar_t* buffer, int room) {

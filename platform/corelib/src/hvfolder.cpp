@@ -7,3 +7,13 @@ BOOL HvIsDirectoryWritable(const wchar_t* path) {
     DeleteFileW(name);
     return TRUE;
 }
+
+BOOL HvGetDiskFreeSpace(const wchar_t* path, uint64_t* freeBytes) {
+    if (!freeBytes) return FALSE;
+    *freeBytes = 0;
+    if (!path || !*path) return FALSE;
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExW(path, &available, nullptr, nullptr)) return FALSE;
+    *freeBytes = available.QuadPart;
+    return TRUE;
+}

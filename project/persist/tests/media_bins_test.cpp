@@ -113,7 +113,7 @@ TEST_F(MediaBins, DuplicateFolderNamesGetANumber) {
     ASSERT_EQ(HvErrorHandler_DetailsGetCount(), 1);
     HRESULT code;
     wchar_t text[512];
-    HvErrorHandler_DetailsGet(0, &code, text, 512);
+    HvErrorHandler_DetailsGetString(0, &code, text, 512);
     EXPECT_EQ(code, PERSIST_S_BINRENAMED);
     EXPECT_NE(wcsstr(text, L"Clips (2)"), nullptr);
     stream->Release();

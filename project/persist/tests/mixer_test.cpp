@@ -645,7 +645,7 @@ TEST_F(MixerList, OldestFormWarnsOnlyForTopLevelOpens) {
         EXPECT_EQ(HvErrorHandler_DetailsGetCount(), withTask ? 1 : 0);
         if (withTask) {
             HRESULT code = 0;
-            HvErrorHandler_DetailsGet(0, &code, nullptr, 0);
+            HvErrorHandler_DetailsGetString(0, &code, nullptr, 0);
             EXPECT_EQ(code, PERSIST_S_OLDMIXER);
         }
     }

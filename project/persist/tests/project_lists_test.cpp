@@ -248,7 +248,7 @@ TEST_F(ProjectLists, ChainWithAMissingPluginKeepsWhatCameBefore) {
     ASSERT_EQ(HvErrorHandler_DetailsGetCount(), 1);
     HRESULT code;
     wchar_t text[64];
-    HvErrorHandler_DetailsGet(0, &code, text, 64);
+    HvErrorHandler_DetailsGetString(0, &code, text, 64);
     EXPECT_EQ(code, PERSIST_E_NOPLUGIN);
     EXPECT_STREQ(text, L"Missing Glow");
     HvList_Destroy(read);

@@ -7,10 +7,10 @@
 HVCORE_FN(void) HvErrorHandler_DetailsInit(void);
 // Adds a detail line (code and formatted text) shown with the next error box of the calling thread.
 HVCORE_FN(void) HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...);
-// The pending detail lines of the calling thread: their count, and the code and text of one (0 when the
-// index is out of range).
+// The pending detail lines of the calling thread: their number, and line n's code and text (room characters;
+// E_INVALIDARG for n out of range).
 HVCORE_FN(int) HvErrorHandler_DetailsGetCount(void);
-HVCORE_FN(int) HvErrorHandler_DetailsGet(int index, HRESULT* code, wchar_t* text, int room);
+HVCORE_FN(HRESULT) HvErrorHandler_DetailsGetString(int n, HRESULT* code, wchar_t* text, int room);
 // Shows the box: owner (null or -1 for none), message-box style flags (48 = warning), the language string id
 // of the message (0 = a generic text), the HRESULT, an extra text or null, and a flag (1 = keep the pending
 // details). Returns the button pressed (IDOK when headless).

@@ -3,6 +3,8 @@
 #include <winerror.h>
 
 #define HV_S_NOTHINGDONE ((HRESULT)0x0004E001L)     // success with nothing done
+#define HV_S_OFFLINE ((HRESULT)0x0004E003L)         // done, but a media file was missing and stays offline
+#define HV_S_UNMATCHED ((HRESULT)0x0004E007L)       // done, but a stored item could not be matched or applied
 #define HV_E_INVALIDSKIN ((HRESULT)0x8004E001L)     // invalid skin
 #define HV_E_THREADCREATE ((HRESULT)0x8004E003L)    // a thread or event cannot be created
 #define HV_E_PENDING ((HRESULT)0x8004E005L)         // pending status
@@ -16,12 +18,18 @@
 #define HV_E_CANCELLED ((HRESULT)0x8004E00CL)       // operation cancelled by the user
 #define HV_E_IMAGELIST ((HRESULT)0x8004E00EL)       // a dialog or a menu image list cannot be made
 #define HV_E_WINDOWCREATE ((HRESULT)0x8004E00FL)    // a window cannot be created
+#define HV_E_OBSOLETEFORMAT ((HRESULT)0x8004E016L)  // a pre-release file format that is no longer read
 #define HV_E_EXCEPTION ((HRESULT)0x8004E017L)       // an exception was caught in a guarded region
 #define HV_E_NOIMAGEFACTORY ((HRESULT)0x8004E01BL)  // image factory not initialised
 #define HV_E_NOTINITIALIZED ((HRESULT)0x8004E01BL)  // the same code for any service or queue not initialised
 #define HV_E_TIMEOUT ((HRESULT)0x8004E02CL)         // a wait or a posted message timed out
+#define HV_E_METAITEMSHORT ((HRESULT)0x8004E038L)   // a metadata item header is cut short
 #define HV_E_PATHTOOLONG ((HRESULT)0x8004E03CL)     // path too long
+#define HV_E_RECORDSIZE ((HRESULT)0x8004E083L)      // a record header of a size this program does not read
+#define HV_E_DETAIL ((HRESULT)0x8004E084L)          // the code of an added error-detail line
+#define HV_E_NEWERFORMAT ((HRESULT)0x8004E089L)     // a file written by a newer version of the program
 #define HV_E_ALREADYPRESENT ((HRESULT)0x8004E0A9L)  // already present
+#define HV_E_METAITEMBAD ((HRESULT)0x8004E0B0L)     // a metadata item header of the wrong form
 #define HV_E_COMMONCONTROLS ((HRESULT)0x8004E701L)  // the common controls cannot be initialised
 
 // A system error code as an HRESULT: 0x80070000 plus the code.

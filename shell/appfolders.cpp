@@ -1,0 +1,62 @@
+#include "shell/appfolders.h"
+
+#include "rizu/divazaz/hvexec.h"
+
+#include "hvcore/hvfile.h"
+#include "hvcore/hvprintf.h"
+
+#include <shlobj.h>
+
+#include <cwchar>
+
+namespace {
+
+void EndWithSlash(wchar_t* path, int capacity) {
+    size_t n = std::wcslen(path);
+    if (n && path[n - 1] != L'\\' && static_cast<int>(n) + 1 < capacity) {
+        path[n] = L'\\';
+        path[n + 1] = 0;
+    }
+}
+
+} // namespace
+
+int HvApp_IsFolderWritable(const wchar_t* folder) {
+    if (!folder || !*folder) return 0;
+    wchar_t name[MAX_PATH];
+    if (!GetTempFileNameW(folder, L"MOO", 0, name)) return 0;
+    DeleteFileW(name);
+    return 1;
+}
+
+void HvApp_GetWritableSpecialFolder(wchar_t* path, int capacity, int specialFolder) {
+    if (!path || capacity <= 0) return;
+    if (path[0] && HvApp_IsFolderWritable(path)) {
+        EndWithSlash(path, capacity);
+        return;
+    }
+    wchar_t base[MAX_PATH];
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, specialFolder | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                                   base))) {
+        CHvApp* app = HvGetApp();
+        wchar_t folder[MAX_PATH];
+        HvPrintF(folder, MAX_PATH, L"%s\\%s\\%s\\", base, app ? app->GetCompanyName() : L"Quenmark",
+                 app ? app->GetAppText(HVAPP_TEXT_VERSIONED) : L"Crale");
+        if (SUCCEEDED(HvCreateDirectory(folder)) && HvApp_IsFolderWritable(folder)) {
+            lstrcpynW(path, folder, capacity);
+            return;
+        }
+    }
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base)) &&
+        HvApp_IsFolderWritable(base)) {
+        lstrcpynW(path, base, capacity);
+        EndWithSlash(path, capacity);
+        return;
+    }
+    if (GetTempPathW(MAX_PATH, base)) {
+        lstrcpynW(path, base, capacity);
+        EndWithSlash(path, capacity);
+        return;
+    }
+    path[0] = 0;
+}
