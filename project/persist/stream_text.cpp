@@ -2,17 +2,6 @@
 
 #include "hvcore/hvresult.h"
 
-uint32_t IStream_PeekUInt32(IStream* stream) {
-    if (!stream) return 0;
-    uint64_t start;
-    if (FAILED(IStream_Tell(stream, &start))) return 0;
-    uint32_t value = 0;
-    ULONG n = 0;
-    HRESULT hr = stream->Read(&value, 4, &n);
-    if (FAILED(IStream_SeekTo(stream, start))) return 0;
-    return SUCCEEDED(hr) && n == 4 ? value : 0;
-}
-
 HRESULT IStream_WriteWideText(IStream* stream, const wchar_t* text, uint32_t byteCount) {
     if (!stream || (!text && byteCount)) return E_INVALIDARG;
     return IStream_WriteExact(stream, text, byteCount);

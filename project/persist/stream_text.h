@@ -1,14 +1,13 @@
 // Small stream helpers of the record serializers: a look at the next 32-bit value and UTF-16 texts stored
 // with their byte counts.
 #pragma once
+#include "project/persist/stream_peek.h"
+
 #include <windows.h>
 #include <objidl.h>
 
 #include <stdint.h>
 
-// The 32-bit value at the stream's position, which is restored afterwards. 0 when fewer than 4 bytes can be
-// read or the position cannot be restored.
-uint32_t IStream_PeekUInt32(IStream* stream);
 // Writes byteCount bytes of text: the text with its NUL.
 HRESULT IStream_WriteWideText(IStream* stream, const wchar_t* text, uint32_t byteCount);
 // Reads byteCount bytes and keeps them in out as a terminated text of at most byteCount / 2 - 1 characters
