@@ -60,7 +60,7 @@ Bytes GoodFile(size_t* lastListStart) {
     std::vector<Bytes> chunks = {HeaderChunk(kPath), List(kCameraList, {Chunk(kUnknownChunk, Bytes(8, 1))}),
                                  Chunk(kUnknownChunk, Bytes(13, 2)),
                                  List(kMediaList, {Chunk(kUnknownChunk, Bytes(3, 3))}),
-                                 List(kTrackList, {Chunk(kUnknownChunk, Bytes(20, 4))})};
+                                 List(kMediaList, {Chunk(kUnknownChunk, Bytes(20, 4))})};
     Bytes file = File(kFileIdKind1, chunks);
     *lastListStart = file.size() - chunks.back().size();
     return file;
