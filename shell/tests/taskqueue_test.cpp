@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -282,8 +284,12 @@ TEST_F(TaskQueue, ShutDownFreesWaitingTasksWithoutRunningThem) {
     HvTask_Queue(&first->base);
     for (int i = 0; i < 1000 && journal_.Get().empty(); ++i) Sleep(5);
     HvTask_Queue(&Make("waiting")->base);
+    // Shut down while the first task still runs, so that the stop is queued before the worker could take
+    // the waiting task; then let the first task finish.
+    std::thread stopper([] { HvTask_Shutdown(); });
+    Sleep(200);
     SetEvent(gate);
-    HvTask_Shutdown();
+    stopper.join();
     for (const std::string& e : journal_.Get()) EXPECT_NE(e, "waiting:work");
     // The first task's completion was posted before the thread ended; the frame's queue still holds it.
     MSG msg;
