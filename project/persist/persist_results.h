@@ -14,6 +14,7 @@
 #define PERSIST_E_DUPLICATEBIN ((HRESULT)0x8004E032L)   // a media bin of that name exists
 #define PERSIST_E_KEPTREAD ((HRESULT)0x8004E038L)       // kept bytes could not be read whole
 #define PERSIST_E_KEPTWRITE ((HRESULT)0x8004E039L)      // kept bytes could not be written whole
+#define PERSIST_E_TRACKLIMIT ((HRESULT)0x8004E014L)     // the track limit was reached
 #define PERSIST_E_UNKNOWNSIZE ((HRESULT)0x8004E083L)    // a record has an unknown size
 #define PERSIST_E_NOPLUGIN ((HRESULT)0x8004E084L)       // a plug-in is not available
 #define PERSIST_E_FOLDER ((HRESULT)0x80070052L)         // a folder cannot be created

@@ -5,6 +5,7 @@
 #include "project/persist/project_file_ids.h"
 #include "project/persist/project_folders.h"
 #include "project/persist/project_lists.h"
+#include "project/persist/track_lists.h"
 #include "project/persist/typed_chunk.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
@@ -113,6 +114,13 @@ HRESULT ReadMediaBins(ProjectFileReadState& s, uint64_t size) {
     return ProjectFile_ReadMediaBins(s.file, s.stream, s.project, s.project->rootMediaBin, size);
 }
 
+HRESULT WriteTracks(HANDLE file, IHvFileStream* stream, HVPROJECT* project) {
+    return ProjectFile_WriteTrackList(file, stream, project, nullptr);
+}
+HRESULT ReadTracks(ProjectFileReadState& s, uint64_t size) {
+    return ProjectFile_ReadTrackList(s.file, s.stream, s.project, size, s.trackDropped, s.task);
+}
+
 HRESULT WriteMixer(HANDLE file, IHvFileStream* stream, HVPROJECT* project) {
     return ProjectFile_WriteMixerList(file, stream, project);
 }
@@ -134,7 +142,7 @@ const TopLevelList kLists[] = {
     {&kMediaList, 20, false, nullptr, ReadMediaList},
     {&kEventGroupList, 26, false, WriteEventGroups, ReadEventGroups},
     {&kRecaptureList, 33, false, WriteRecapture, ReadRecapture},
-    {&kTrackList, 40, false, nullptr, nullptr},
+    {&kTrackList, 40, false, WriteTracks, ReadTracks},
     {&kSummaryList, 46, false, WriteSummary, ReadSummary},
     {&kMarkerList, 53, false, WriteMarkers<&HVPROJECT::markerList, kMarkerList>,
      ReadMarkers<&HVPROJECT::markerList>},

@@ -1,12 +1,12 @@
 // Small stream helpers of the record serializers: a look at the next 32-bit value and UTF-16 texts stored
 // with their byte counts.
 #pragma once
+#include "project/persist/stream_peek.h"
+
 #include <windows.h>
 #include <objidl.h>
 
 #include <stdint.h>
-
-#include "project/persist/stream_peek.h"
 
 // Writes byteCount bytes of text: the text with its NUL.
 HRESULT IStream_WriteWideText(IStream* stream, const wchar_t* text, uint32_t byteCount);

@@ -5,6 +5,7 @@
 #include "project/persist/mixer_records.h"
 #include "project/persist/persist_hooks.h"
 #include "project/persist/project_file_ids.h"
+#include "project/persist/typed_chunk_model.h"
 
 #include "project/persist/memory_stream.h"
 
@@ -94,6 +95,10 @@ SRWLOCK g_lock = SRWLOCK_INIT;
 const TypedChunkHandler* FindBuiltIn(const GUID& id) {
     for (const TypedChunkHandler& h : kBuiltIn)
         if (IsEqualGUID(h.id, id)) return &h;
+    int count = 0;
+    const TypedChunkHandler* model = ProjectFile_ModelChunkHandlers(&count);
+    for (int i = 0; i < count; ++i)
+        if (IsEqualGUID(model[i].id, id)) return &model[i];
     return nullptr;
 }
 

@@ -1,11 +1,8 @@
 // Times saving and opening a large project: 100 tracks holding 10,000 events, 10,000 markers over the four
-// marker lists, a summary and the folder settings. Prints both times and the file's size. Lists whose records
-// the model does not serialize yet (tracks and their events) are left out of the file by the writer, so the
-// size shows what the file holds today.
+// marker lists, a summary and the folder settings. Prints both times, the file's size and what was read back.
 #include "project/events.h"
 #include "project/persist/file_stream.h"
 #include "project/persist/marker.h"
-#include "project/persist/persist_hooks.h"
 #include "project/persist/project_file.h"
 #include "project/projectaccess.h"
 #include "project/tracklist.h"
@@ -26,30 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 double MillisSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The project settings record until the model writes its own: size, format word, the path.
-HRESULT WriteSettings(HVPROJECT* project, IStream* stream, int) {
-    uint8_t record[136] = {};
-    uint32_t words[3] = {136, 0x000C0000, static_cast<uint32_t>(wcslen(project->title) * 2)};
-    std::memcpy(record, words, sizeof words);
-    ULONG n = 0;
-    HRESULT hr = stream->Write(record, sizeof record, &n);
-    if (SUCCEEDED(hr) && words[2]) hr = stream->Write(project->title, words[2], &n);
-    return hr;
-}
-
-HRESULT ReadSettings(IStream* stream, int, HVPROJECT* project, DWORD* formatWord) {
-    uint8_t record[136];
-    ULONG n = 0;
-    HRESULT hr = stream->Read(record, sizeof record, &n);
-    if (FAILED(hr) || n != sizeof record) return E_FAIL;
-    uint32_t words[3];
-    std::memcpy(words, record, sizeof words);
-    *formatWord = words[1];
-    if (words[2] > 518) return E_FAIL;
-    project->title[words[2] / 2] = 0;
-    return stream->Read(project->title, words[2], &n);
 }
 
 void Fill(HVPROJECT* project, int tracks, int events, int markers) {
@@ -77,11 +50,6 @@ void Fill(HVPROJECT* project, int tracks, int events, int markers) {
 
 int main() {
     HvApp_SetUIThreadId(GetCurrentThreadId());
-    PersistHooks hooks = Persist_Hooks();
-    hooks.writeSettings = WriteSettings;
-    hooks.readSettings = ReadSettings;
-    Persist_SetHooks(&hooks);
-
     HVPROJECT* project = Project_Create(1, 0);
     App_SetCurrentProject(project);
     Fill(project, 100, 10000, 10000);
@@ -105,14 +73,17 @@ int main() {
     start = Clock::now();
     HRESULT read = ProjectFile_Read(file, stream, opened, 0, nullptr, path, nullptr, nullptr, FALSE);
     double openMs = MillisSince(start);
+    int events = 0;
+    for (int t = 0; t < Project_GetTrackCount(opened); ++t)
+        events += Track_GetEventCount(Project_GetTrack(opened, t));
     int markers = opened->markerList->nItems + opened->commandMarkerList->nItems +
                   opened->keyframeMarkerList->nItems + opened->cdMarkerList->nItems;
 
     std::printf("project: 100 tracks, 10000 events, 10000 markers; file %lld bytes\n",
                 static_cast<long long>(size.QuadPart));
     std::printf("save: %.1f ms (0x%08lX)\n", saveMs, static_cast<unsigned long>(saved));
-    std::printf("open: %.1f ms (0x%08lX), %d markers read back\n", openMs, static_cast<unsigned long>(read),
-                markers);
+    std::printf("open: %.1f ms (0x%08lX), %d tracks, %d events, %d markers read back\n", openMs,
+                static_cast<unsigned long>(read), Project_GetTrackCount(opened), events, markers);
 
     stream->Release();
     CloseHandle(file);

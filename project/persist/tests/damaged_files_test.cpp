@@ -1,12 +1,17 @@
+#include "project/persist/marker.h"
+#include "project/persist/mixer_records.h"
 #include "project/persist/project_file.h"
+#include "project/persist/stream_text.h"
 #include "project/persist/project_file_ids.h"
 
 #include "test_support.h"
 
 #include "hvcore/hvriff.h"
+#include "windows/mediabin.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -55,7 +60,7 @@ Bytes GoodFile(size_t* lastListStart) {
     std::vector<Bytes> chunks = {HeaderChunk(kPath), List(kCameraList, {Chunk(kUnknownChunk, Bytes(8, 1))}),
                                  Chunk(kUnknownChunk, Bytes(13, 2)),
                                  List(kMediaList, {Chunk(kUnknownChunk, Bytes(3, 3))}),
-                                 List(kTrackList, {Chunk(kUnknownChunk, Bytes(20, 4))})};
+                                 List(kMediaList, {Chunk(kUnknownChunk, Bytes(20, 4))})};
     Bytes file = File(kFileIdKind1, chunks);
     *lastListStart = file.size() - chunks.back().size();
     return file;
@@ -170,6 +175,66 @@ TEST_F(DamagedFiles, RandomCorruptionNeverCrashesOrHangs) {
         if (FAILED(ReadDamaged(damaged).read)) ++failed;
     }
     EXPECT_GT(failed, 0);
+}
+
+// A project with records in every list this program writes: markers of each kind, a summary, the mixer with
+// pending node records, media bins and folder settings.
+Bytes RichProjectFile() {
+    FakeProject project;
+    HVPROJECT* p = project.handle();
+    project.SetPath(kPath);
+    tHVLIST* lists[] = {p->markerList, p->commandMarkerList, p->keyframeMarkerList, p->cdMarkerList};
+    for (int i = 0; i < 12; ++i) {
+        _hvmarker* m = Marker_New(133333 * i, i % 2 ? 266667 : 0, i % 2, i + 1, L"marker");
+        if (i % 3 == 0) Marker_SetData(m, L"CMD:param");
+        if (i % 4 == 3) Marker_SetCdInfo(m, i % 8 == 3, L"USABC1234567");
+        HvList_InsertList(lists[i % 4], -1, &m, 1);
+    }
+    HvSummary_SetItem(&p->summary, HVSUMMARY_ID('I', 'N', 'A', 'M'), L"Rich");
+    HVMEDIABIN* bin = nullptr;
+    MediaBin_CreateChild(p, &bin, p->rootMediaBin, L"Clips", 0);
+    MediaBin_AddMediaId(bin, 4);
+    MediaBin_AddMediaId(p->rootMediaBin, 5);
+    lstrcpyW(p->folders.paths[0], L"D:\\Media");
+    // Two node records waiting for a mixer.
+    IStream* pending = MixerStream_Create();
+    int32_t two = 2;
+    IStream_WriteExact(pending, &two, 4);
+    for (int kind : {HVNODE_MASTER, HVNODE_BUS}) {
+        HVMIXERNODESTATE* s = MixerNodeState_Alloc();
+        s->kind = kind;
+        lstrcpyW(s->name, L"node");
+        MixerNodeState_Write(s, pending, 0, 0);
+        MixerNodeState_Free(s);
+    }
+    p->audio.pendingNodes = pending;
+    ScratchFile file(L"rich.crp");
+    IHvFileStream* stream = new IHvFileStream(file.handle());
+    FakeTask task;
+    ProjectFile_Write(file.handle(), stream, p, 0, task.handle());
+    stream->Release();
+    return file.Contents();
+}
+
+TEST_F(DamagedFiles, RandomCorruptionOfARichProjectNeverCrashesOrHangs) {
+    Bytes good = RichProjectFile();
+    ASSERT_EQ(ReadDamaged(good).read, S_OK);
+    std::mt19937 random(424242);
+    for (int round = 0; round < 300; ++round) {
+        Bytes damaged = good;
+        int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = 40 + random() % (damaged.size() - 40);
+            if (random() % 2) {
+                damaged[at] = static_cast<uint8_t>(random());
+            } else if (at + 4 <= damaged.size()) {
+                uint32_t v = random() % 2 ? 0xFFFFFFF0u : static_cast<uint32_t>(random());
+                std::memcpy(damaged.data() + at, &v, 4);
+            }
+        }
+        ReadDamaged(damaged);
+    }
+    for (size_t cut = 40; cut < good.size(); cut += 7) ReadDamaged(Bytes(good.begin(), good.begin() + cut));
 }
 
 } // namespace

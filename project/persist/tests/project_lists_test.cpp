@@ -68,29 +68,6 @@ HRESULT ReadPlugin(IStream* stream, va_list* args) {
     return HvList_InsertList(*chain, -1, &plugin, 1);
 }
 
-// Stand-in envelope serializers: the set header is its change count, an envelope its type.
-HRESULT WriteEnvelopeSet(IStream* stream, va_list* args) {
-    auto* set = va_arg(*args, tHVENVELOPESET*);
-    return IStream_WriteExact(stream, &set->changeCount, 4);
-}
-HRESULT ReadEnvelopeSet(IStream* stream, va_list* args) {
-    va_arg(*args, HVPROJECT*);
-    auto* set = va_arg(*args, tHVENVELOPESET*);
-    return IStream_ReadExact(stream, &set->changeCount, 4);
-}
-HRESULT WriteEnvelope(IStream* stream, va_list* args) {
-    auto* envelope = va_arg(*args, tHVENVELOPE*);
-    return IStream_WriteExact(stream, &envelope->type, 4);
-}
-HRESULT ReadEnvelope(IStream* stream, va_list* args) {
-    va_arg(*args, HVPROJECT*);
-    auto* set = va_arg(*args, tHVENVELOPESET*);
-    int32_t type = 0;
-    HRESULT hr = IStream_ReadExact(stream, &type, 4);
-    if (FAILED(hr)) return hr;
-    return HvEnvelopeSet_Add(set, HvEnvelope_Create(type, 0, 1, 0.5, nullptr), -1);
-}
-
 // A record that reads how many of its bytes it is told by its first byte.
 HRESULT ReadPartly(IStream* stream, va_list* args) {
     auto* seen = va_arg(*args, std::vector<uint8_t>*);
@@ -107,15 +84,12 @@ protected:
     ProjectLists() : file(L"lists.crp") {
         stream = new IHvFileStream(file.handle());
         const TypedChunkHandler handlers[] = {{kVideoPluginChunk, WritePlugin, ReadPlugin},
-                                              {kEnvelopeSetChunk, WriteEnvelopeSet, ReadEnvelopeSet},
-                                              {kEnvelopeChunk, WriteEnvelope, ReadEnvelope},
                                               {kTestRecord, nullptr, ReadPartly}};
         for (const TypedChunkHandler& h : handlers) EXPECT_EQ(ProjectFile_RegisterTypedChunk(&h), S_OK);
         HvErrorHandler_DetailsInit();
     }
     ~ProjectLists() override {
-        for (GUID id : {kVideoPluginChunk, kEnvelopeSetChunk, kEnvelopeChunk, kTestRecord})
-            ProjectFile_UnregisterTypedChunk(id);
+        for (GUID id : {kVideoPluginChunk, kTestRecord}) ProjectFile_UnregisterTypedChunk(id);
         for (Plugin* p : g_plugins) delete p;
         g_plugins.clear();
         stream->Release();
@@ -271,25 +245,36 @@ TEST_F(ProjectLists, EmptyChainWritesItsListButReadsNoChain) {
 }
 
 TEST_F(ProjectLists, EnvelopesAreCountedAndComeBackInOrder) {
+    FakeProject project;
     tHVENVELOPESET set{};
     HvEnvelopeSet_Init(&set, nullptr);
-    for (int type : {7, 3, 12}) HvEnvelopeSet_Add(&set, HvEnvelope_Create(type, 0, 1, 0.5, nullptr), -1);
-    set.changeCount = 42;
+    tHVENVELOPE_PT point{};
+    point.value = 0.25f;
+    point.curve = kHvCurveLinear;
+    for (int type : {7, 3, 12}) HvEnvelopeSet_Add(&set, HvEnvelope_Create(type, 0, 1, 0.5, &point), -1);
     ASSERT_EQ(ProjectFile_WriteEnvelopes(file.handle(), stream, &set, kEnvelopeList), S_OK);
     Bytes written = Written();
-    Bytes expected =
-        List(kEnvelopeList, {Chunk(kEnvelopeSetChunk, {42, 0, 0, 0}), Chunk(kEnvelopeChunk, {7, 0, 0, 0}),
-                             Chunk(kEnvelopeChunk, {3, 0, 0, 0}), Chunk(kEnvelopeChunk, {12, 0, 0, 0})});
-    EXPECT_EQ(written, expected);
+    // The list: its type, the set header chunk, one chunk per envelope.
+    std::vector<GUID> ids;
+    for (size_t at = 40; at + 24 <= written.size();) {
+        GUID id;
+        std::memcpy(&id, written.data() + at, 16);
+        ids.push_back(id);
+        at += (Get64(written, at + 16) + 7) & ~uint64_t{7};
+    }
+    ASSERT_EQ(ids.size(), 4u);
+    EXPECT_TRUE(IsEqualGUID(ids[0], kEnvelopeSetChunk));
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(IsEqualGUID(ids[i], kEnvelopeChunk));
 
     uint64_t size = Enter(written);
     tHVENVELOPESET back{};
     HvEnvelopeSet_Init(&back, nullptr);
-    FakeProject project;
     ASSERT_EQ(ProjectFile_ReadEnvelopes(file.handle(), stream, &back, nullptr, project.handle(), size), S_OK);
-    EXPECT_EQ(back.changeCount, 42 + 3) << "the header first, then each envelope added counts";
     ASSERT_EQ(HvEnvelopeSet_GetCount(&back), 3);
     EXPECT_EQ(reinterpret_cast<tHVENVELOPE**>(back.envelopes->pItems)[1]->type, 3);
+    file.Store({});
+    ASSERT_EQ(ProjectFile_WriteEnvelopes(file.handle(), stream, &back, kEnvelopeList), S_OK);
+    EXPECT_EQ(Written().size(), written.size()) << "written again, the list has the same records";
     HvEnvelopeSet_RemoveAll(&set);
     HvEnvelopeSet_RemoveAll(&back);
 

@@ -1,0 +1,303 @@
+#include "project/persist/track_lists.h"
+
+#include "project/persist/persist_results.h"
+#include "project/persist/project_file_ids.h"
+#include "project/persist/project_lists.h"
+#include "project/persist/typed_chunk.h"
+#include "project/event.h"
+#include "project/events.h"
+#include "project/project.h"
+#include "project/projectaccess.h"
+#include "project/takes.h"
+#include "project/track.h"
+
+#include "hvcore/hvriff.h"
+
+namespace {
+
+using namespace projectfile;
+
+// A track whose flags word has this bit gives every event of it the composited flag.
+constexpr uint32_t kTrackCompositedEvents = 0x200;
+
+template <typename Members> HRESULT WriteList(HANDLE file, const GUID& type, Members members) {
+    uint64_t location;
+    HRESULT hr = riff64_PrepareList(file, &type, &location);
+    if (SUCCEEDED(hr)) hr = members();
+    if (SUCCEEDED(hr)) hr = riff64_CompleteChunk(file, location);
+    return hr;
+}
+
+// Walks the members of a list (the file after its type). visit(isList, id or list type, data size, &padded)
+// runs with the file at the chunk's data or after the list's type; when it leaves padded at 0 the member is
+// skipped by its header afterwards. A failing visit ends the walk with its code.
+template <typename Visit> HRESULT WalkMembers(HANDLE file, uint64_t dataSize, Visit visit) {
+    uint64_t remaining = dataSize;
+    while (remaining >= HVRIFF64_CHUNK_HEADER_SIZE) {
+        GUID id;
+        uint64_t size;
+        HRESULT hr = riff64_ReadChunkHeader(file, &id, &size);
+        if (FAILED(hr)) return hr == HV_E_MALFORMED ? hr : HV_E_READ;
+        remaining -= HVRIFF64_CHUNK_HEADER_SIZE;
+        if (size > remaining) return HV_E_MALFORMED;
+        uint64_t start;
+        hr = riff64_SaveLocation(file, &start);
+        if (FAILED(hr)) return hr;
+        bool isList = IsEqualGUID(id, HVRIFF64_ID_LIST) && size >= HVRIFF64_LIST_TYPE_SIZE;
+        uint64_t padded = 0;
+        if (isList) {
+            GUID type;
+            hr = riff64_ReadData(file, &type, sizeof type);
+            if (FAILED(hr)) return HV_E_READ;
+            hr = visit(true, type, size - HVRIFF64_LIST_TYPE_SIZE, &padded);
+        } else {
+            hr = visit(false, id, size, &padded);
+        }
+        if (FAILED(hr)) return hr;
+        if (hr != S_OK) return hr;
+        if (!padded) {
+            hr = riff64_RestoreLocation(file, start);
+            if (FAILED(hr)) return hr;
+            int64_t skipped = riff64_SkipChunk(file, size);
+            if (skipped < 0) return static_cast<HRESULT>(skipped);
+            padded = static_cast<uint64_t>(skipped);
+        }
+        remaining = padded < remaining ? remaining - padded : 0;
+    }
+    return S_OK;
+}
+
+// One typed chunk as a member: read and consumed.
+template <typename... Args>
+HRESULT ReadMember(HANDLE file, IHvFileStream* stream, const GUID& id, uint64_t size, uint64_t* padded,
+                   Args... args) {
+    *padded = size;
+    HRESULT hr = ProjectFile_ReadTypedChunk(file, stream, padded, id, args...);
+    if (!*padded) *padded = 0;
+    return hr;
+}
+
+HRESULT WriteEnvelopeList(HANDLE file, IHvFileStream* stream, tHVENVELOPESET* set, const GUID& type) {
+    return ProjectFile_WriteEnvelopes(file, stream, set, type);
+}
+
+} // namespace
+
+HRESULT ProjectFile_WriteEvent(HANDLE file, IHvFileStream* stream, HVEVENT* event) {
+    if (!event) return E_INVALIDARG;
+    return WriteList(file, kEventItemList, [&] {
+        HRESULT hr = ProjectFile_WriteTypedChunk(file, stream, kEventChunk, event);
+        for (int i = 0; SUCCEEDED(hr) && i < Event_GetTakeCount(event); ++i) {
+            HVTAKE* take = Event_GetTake(event, i);
+            if (take) hr = ProjectFile_WriteTypedChunk(file, stream, kTakeChunk, take);
+        }
+        if (SUCCEEDED(hr)) hr = WriteEnvelopeList(file, stream, &event->envelopes, kEventEnvelopeList);
+        if (SUCCEEDED(hr) && event->mediaType == 2)
+            hr = WriteList(file, kEventAudioList, [&] {
+                return ProjectFile_WriteTypedChunk(file, stream, kEventAudioPartChunk, event);
+            });
+        if (SUCCEEDED(hr) && event->mediaType == 3)
+            hr = WriteList(file, kEventVideoList, [&] {
+                HRESULT part = ProjectFile_WriteTypedChunk(file, stream, kEventVideoPartChunk, event);
+                if (SUCCEEDED(part))
+                    part = WriteEnvelopeList(file, stream, &event->video.transitionIn, kTransitionInList);
+                if (SUCCEEDED(part))
+                    part = WriteEnvelopeList(file, stream, &event->video.transitionOut, kTransitionOutList);
+                return part;
+            });
+        return hr;
+    });
+}
+
+HRESULT ProjectFile_WriteEventList(HANDLE file, IHvFileStream* stream, HVTRACK* track, HvTask*) {
+    if (!track || Track_GetEventCount(track) == 0) return S_OK;
+    return WriteList(file, kTrackEventsList, [&] {
+        for (int i = 0; i < Track_GetEventCount(track); ++i) {
+            HRESULT hr = ProjectFile_WriteEvent(file, stream, Track_GetEvent(track, i));
+            if (FAILED(hr)) return hr;
+        }
+        return S_OK;
+    });
+}
+
+HRESULT ProjectFile_WriteTrack(HANDLE file, IHvFileStream* stream, HVTRACK* track, int, HvTask* task) {
+    if (!track) return E_INVALIDARG;
+    return WriteList(file, kTrackItemList, [&] {
+        HRESULT hr = ProjectFile_WriteTypedChunk(file, stream, kTrackHeaderChunk, track);
+        if (SUCCEEDED(hr)) hr = ProjectFile_WriteEventList(file, stream, track, task);
+        if (SUCCEEDED(hr)) hr = WriteEnvelopeList(file, stream, &track->envelopes, kTrackEnvelopeList);
+        if (SUCCEEDED(hr) && track->mediaType == 2)
+            hr = WriteList(file, kTrackAudioList, [&] {
+                return ProjectFile_WriteTypedChunk(file, stream, kTrackAudioPartChunk, track);
+            });
+        if (SUCCEEDED(hr) && track->mediaType == 3)
+            hr = WriteList(file, kTrackVideoList, [&] {
+                return ProjectFile_WriteTypedChunk(file, stream, kTrackVideoPartChunk, track);
+            });
+        return hr;
+    });
+}
+
+HRESULT ProjectFile_WriteTrackList(HANDLE file, IHvFileStream* stream, HVPROJECT* project, HvTask* task) {
+    int count = Project_GetTrackCount(project);
+    if (count == 0) return S_OK;
+    return WriteList(file, kTrackList, [&] {
+        for (int i = 0; i < count; ++i) {
+            HVTRACK* track = Project_GetTrack(project, i);
+            if (!track) continue;
+            HRESULT hr = ProjectFile_WriteTrack(file, stream, track, 0, task);
+            if (FAILED(hr)) return hr;
+        }
+        return S_OK;
+    });
+}
+
+HRESULT ProjectFile_ReadEvent(HANDLE file, IHvFileStream* stream, HVPROJECT* project, HVTRACK* track,
+                              uint64_t* remaining, HvTask*) {
+    uint64_t limit = *remaining, size = 0;
+    HRESULT hr = riff64_FindListChunk(file, &kEventItemList, &size, &limit);
+    if (FAILED(hr)) return hr;
+    uint64_t dataStart;
+    hr = riff64_SaveLocation(file, &dataStart);
+    if (FAILED(hr)) return hr;
+    HVEVENT* event = nullptr;
+    int active = -1, takeIndex = 0;
+    hr = WalkMembers(
+        file, size, [&](bool isList, const GUID& id, uint64_t dataSize, uint64_t* padded) -> HRESULT {
+            if (!isList) {
+                if (IsEqualGUID(id, kEventChunk) && !event)
+                    return ReadMember(file, stream, id, dataSize, padded, project, track, &event, &active);
+                if (IsEqualGUID(id, kTakeChunk) && event) {
+                    int makeActive = takeIndex++ == active ? 1 : 0;
+                    return ReadMember(file, stream, id, dataSize, padded, project, event, makeActive);
+                }
+                return S_OK;
+            }
+            // Members that need the event are skipped until its record has been read.
+            if (!event) return S_OK;
+            if (IsEqualGUID(id, kEventEnvelopeList))
+                return ProjectFile_ReadEnvelopes(file, stream, &event->envelopes, nullptr, project, dataSize);
+            if (IsEqualGUID(id, kEventAudioList))
+                return WalkMembers(file, dataSize,
+                                   [&](bool inList, const GUID& part, uint64_t partSize, uint64_t* p) {
+                                       if (inList || !IsEqualGUID(part, kEventAudioPartChunk)) return S_OK;
+                                       return ReadMember(file, stream, part, partSize, p, event);
+                                   });
+            if (IsEqualGUID(id, kEventVideoList))
+                return WalkMembers(
+                    file, dataSize, [&](bool inList, const GUID& part, uint64_t partSize, uint64_t* p) {
+                        if (!inList)
+                            return IsEqualGUID(part, kEventVideoPartChunk)
+                                       ? ReadMember(file, stream, part, partSize, p, event)
+                                       : S_OK;
+                        if (IsEqualGUID(part, kTransitionInList))
+                            return ProjectFile_ReadEnvelopes(file, stream, &event->video.transitionIn,
+                                                             nullptr, project, partSize);
+                        if (IsEqualGUID(part, kTransitionOutList))
+                            return ProjectFile_ReadEnvelopes(file, stream, &event->video.transitionOut,
+                                                             nullptr, project, partSize);
+                        return S_OK;
+                    });
+            return S_OK;
+        });
+    if (hr != S_OK) return hr;
+    hr = riff64_RestoreLocation(file, dataStart);
+    if (FAILED(hr)) return hr;
+    int64_t skipped = riff64_SkipChunk(file, size);
+    if (skipped < 0) return static_cast<HRESULT>(skipped);
+    limit = static_cast<uint64_t>(skipped) < limit ? limit - static_cast<uint64_t>(skipped) : 0;
+    *remaining = limit;
+    return S_OK;
+}
+
+HRESULT ProjectFile_ReadEventList(HANDLE file, IHvFileStream* stream, HVPROJECT* project, HVTRACK* track,
+                                  uint64_t dataSize, HvTask* task) {
+    int32_t count = 0;
+    HRESULT hr = riff64_GetNumListEntries(file, dataSize, &count);
+    if (FAILED(hr)) return hr;
+    uint64_t remaining = dataSize;
+    while (remaining >= HVRIFF64_CHUNK_HEADER_SIZE) {
+        hr = ProjectFile_ReadEvent(file, stream, project, track, &remaining, task);
+        if (hr == HV_E_NOTFOUND) return S_OK;
+        if (hr != S_OK) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT ProjectFile_ReadTrack(HANDLE file, IHvFileStream* stream, HVPROJECT* project, uint64_t* remaining,
+                              HvTask* task) {
+    uint64_t limit = *remaining, size = 0;
+    HRESULT hr = riff64_FindListChunk(file, &kTrackItemList, &size, &limit);
+    if (FAILED(hr)) return hr;
+    uint64_t dataStart;
+    hr = riff64_SaveLocation(file, &dataStart);
+    if (FAILED(hr)) return hr;
+    uint64_t headerLimit = size, headerSize = 0;
+    hr = riff64_FindChunkHeader(file, &kTrackHeaderChunk, &headerSize, &headerLimit);
+    if (FAILED(hr)) return HV_E_READ;
+    HVTRACK* track = nullptr;
+    hr = ProjectFile_ReadTypedChunk(file, stream, &headerSize, kTrackHeaderChunk, project, &track);
+    if (FAILED(hr)) return hr;
+    if (!track) return E_UNEXPECTED;
+    hr = riff64_RestoreLocation(file, dataStart);
+    if (FAILED(hr)) return hr;
+    hr = WalkMembers(file, size, [&](bool isList, const GUID& id, uint64_t dataSize, uint64_t*) -> HRESULT {
+        if (!isList) return S_OK;
+        if (IsEqualGUID(id, kTrackEventsList))
+            return ProjectFile_ReadEventList(file, stream, project, track, dataSize, task);
+        if (IsEqualGUID(id, kTrackEnvelopeList))
+            return ProjectFile_ReadEnvelopes(file, stream, &track->envelopes, track->automation, project,
+                                             dataSize);
+        if (IsEqualGUID(id, kTrackAudioList) || IsEqualGUID(id, kTrackVideoList)) {
+            const GUID& part = IsEqualGUID(id, kTrackAudioList) ? kTrackAudioPartChunk : kTrackVideoPartChunk;
+            return WalkMembers(file, dataSize,
+                               [&](bool inList, const GUID& chunk, uint64_t chunkSize, uint64_t* p) {
+                                   if (inList || !IsEqualGUID(chunk, part)) return S_OK;
+                                   return ReadMember(file, stream, chunk, chunkSize, p, track);
+                               });
+        }
+        return S_OK;
+    });
+    if (FAILED(hr)) return hr;
+    if (track->flags & kTrackCompositedEvents)
+        for (int i = 0; i < Track_GetEventCount(track); ++i)
+            if (HVEVENT* event = Track_GetEvent(track, i)) event->flags |= HVEVENT_F_COMPOSITED;
+    hr = riff64_RestoreLocation(file, dataStart);
+    if (FAILED(hr)) return hr;
+    int64_t skipped = riff64_SkipChunk(file, size);
+    if (skipped < 0) return static_cast<HRESULT>(skipped);
+    *remaining = static_cast<uint64_t>(skipped) < limit ? limit - static_cast<uint64_t>(skipped) : 0;
+    return S_OK;
+}
+
+HRESULT ProjectFile_ReadTrackList(HANDLE file, IHvFileStream* stream, HVPROJECT* project, uint64_t dataSize,
+                                  int* trackDropped, HvTask* task) {
+    int32_t count = 0;
+    HRESULT hr = riff64_GetNumListEntries(file, dataSize, &count);
+    if (FAILED(hr)) return hr;
+    uint64_t remaining = dataSize;
+    while (remaining >= HVRIFF64_CHUNK_HEADER_SIZE) {
+        uint64_t start;
+        hr = riff64_SaveLocation(file, &start);
+        if (FAILED(hr)) return hr;
+        uint64_t before = remaining;
+        hr = ProjectFile_ReadTrack(file, stream, project, &remaining, task);
+        if (hr == HV_E_NOTFOUND) return S_OK;
+        if (hr == PERSIST_E_TRACKLIMIT) {
+            // The project cannot take more tracks: this one is passed over, the rest are still read.
+            hr = riff64_RestoreLocation(file, start);
+            GUID id;
+            uint64_t size;
+            if (SUCCEEDED(hr)) hr = riff64_ReadChunkHeader(file, &id, &size);
+            if (FAILED(hr)) return hr;
+            int64_t skipped = riff64_SkipChunk(file, size);
+            if (skipped < 0) return static_cast<HRESULT>(skipped);
+            uint64_t taken = HVRIFF64_CHUNK_HEADER_SIZE + static_cast<uint64_t>(skipped);
+            remaining = taken < before ? before - taken : 0;
+            if (trackDropped) *trackDropped = 1;
+            continue;
+        }
+        if (hr != S_OK) return hr;
+    }
+    return S_OK;
+}
