@@ -7,7 +7,7 @@
 #include "shell/frame.h"
 #include "shell/frame_internal.h"
 #include "shell/keyroute.h"
-#include "shell/milestonelog.h"
+#include "shell/quillet.h"
 #include "shell/shelltext.h"
 #include "shell/statusbar.h"
 #include "shell/task.h"
@@ -15,6 +15,7 @@
 #include "rizu/divazaz/hvexec.h"
 #include "rizu/divazaz/hvkeymap.h"
 
+#include "hvcore/hvlog.h"
 #include "hvcore/hvmem.h"
 #include "hvcore/hvmetric.h"
 #include "hvcore/hvprintf.h"
@@ -115,7 +116,11 @@ LRESULT OnCopyData(HvFrame* f, const COPYDATASTRUCT* data) {
 void OnStartupComplete() {
     g_startupComplete = true;
     CHvApp* app = HvGetApp();
-    HvMilestoneLog_Write(L"Init Complete: $(AppName.Full) %s", app ? app->GetVersionText() : L"");
+    // The milestone goes to the crash reporter's text log and to the process log.
+    wchar_t line[512];
+    HvPrintF(line, 512, L"Init Complete: $(AppName.Full) %s", app ? app->GetVersionText() : L"");
+    Quillet_AddText(line);
+    HvLog_Write(L"%s", line);
     HvCmdLine_RunStartup();
     HvFrame_RunStartupCompleteHandlers();
 }
