@@ -22,7 +22,9 @@ int SortByKey(void*, const void* a, const void* b) {
 
 class ListTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(HvList_CreateExZ(&list, sizeof(Item), -1, -1, 0x4000000C, nullptr, 0, nullptr), S_OK); }
+    void SetUp() override {
+        ASSERT_EQ(HvList_CreateExZ(&list, sizeof(Item), -1, -1, 0x4000000C, nullptr, 0, nullptr), S_OK);
+    }
     void TearDown() override { HvList_Destroy(&list); }
     Item* At(int i) { return reinterpret_cast<Item*>(list.pItems) + i; }
     std::vector<int> Keys() {
@@ -105,7 +107,8 @@ TEST_F(ListTest, SortedSearchFindsItemsAndInsertPlaces) {
     } cases[] = {{0, -1, 0}, {1, 0, 1}, {3, 1, 3}, {4, -1, 3}, {9, 4, 5}, {10, -1, 5}};
     for (const Case& c : cases) {
         EXPECT_EQ(HvList_FindSortedItemRange(&list, &c.key, 0, -1, CompareKey, nullptr), c.found) << c.key;
-        EXPECT_EQ(HvList_FindSortedInsertIndexRange(&list, &c.key, 0, -1, CompareKey, nullptr), c.insertAt) << c.key;
+        EXPECT_EQ(HvList_FindSortedInsertIndexRange(&list, &c.key, 0, -1, CompareKey, nullptr), c.insertAt)
+            << c.key;
     }
     int five = 5;
     EXPECT_EQ(HvList_FindSortedItemRange(&list, &five, 0, 3, CompareKey, nullptr), -1) << "outside the range";

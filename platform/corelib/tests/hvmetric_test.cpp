@@ -8,7 +8,9 @@ class MetricTest : public testing::Test {
 protected:
     void SetUp() override {
         RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quenmark\\CraleTest");
-        ASSERT_EQ(HvMetric_OpenRegHiveAndVersion(&store, HKEY_CURRENT_USER, L"Quenmark", L"CraleTest", 0x0C000000, nullptr), S_OK);
+        ASSERT_EQ(HvMetric_OpenRegHiveAndVersion(&store, HKEY_CURRENT_USER, L"Quenmark", L"CraleTest",
+                                                 0x0C000000, nullptr),
+                  S_OK);
     }
     void TearDown() override {
         HvMetric_Close(store);
@@ -20,9 +22,11 @@ protected:
 TEST_F(MetricTest, KeyIsCompanyProductVersionAndValuesAreIdsOfTheirKind) {
     ASSERT_EQ(HvSetMetric(store, 100, 77), S_OK);
     HKEY key;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quenmark\\CraleTest\\12.0", 0, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quenmark\\CraleTest\\12.0", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
     DWORD type = 0, value = 0, size = sizeof value;
-    EXPECT_EQ(RegQueryValueExW(key, L"100", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(key, L"100", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(HVMETRIC_KIND_NUMBER));
     EXPECT_EQ(value, 77u);
     RegCloseKey(key);

@@ -1,0 +1,63 @@
+#include "fio_riff.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fio {
+
+HRESULT WalkRiff(const File& file, uint64_t begin, uint64_t end, const RiffSizeLookup& lookup,
+                 const std::function<bool(const RiffChunk&)>& visit) {
+    if (end > file.Size()) end = file.Size();
+    uint64_t pos = begin;
+    for (int count = 0; pos + 8 <= end; ++count) {
+        if (count > 1000000) return HV_E_MALFORMED;
+        uint8_t h[8];
+        HRESULT hr = file.ReadAt(pos, h, 8);
+        if (FAILED(hr)) return hr;
+        RiffChunk c{};
+        c.id = Le32(h);
+        c.header = pos;
+        c.data = pos + 8;
+        c.size = Le32(h + 4);
+        if (c.size == 0xFFFFFFFFu && lookup && !lookup(c.id, &c.size)) return HV_E_MALFORMED;
+        c.present = c.data + c.size <= file.Size() ? c.size : file.Size() - c.data;
+        c.next = c.data + c.size + (c.size & 1);
+        if (!visit(c)) break;
+        if (c.next <= pos) break;
+        pos = c.next;
+    }
+    return S_OK;
+}
+
+HRESULT ReadChunk(const File& file, const RiffChunk& c, uint64_t limit, std::vector<uint8_t>* out) {
+    if (c.size > limit || c.present < c.size) return HV_E_MALFORMED;
+    out->resize((size_t)c.size);
+    return c.size ? file.ReadAt(c.data, out->data(), (size_t)c.size) : S_OK;
+}
+
+// A format the stream can deliver as stored, or the reason it cannot.
+HRESULT CheckPcmFormat(const std::vector<uint8_t>& fmt, _hvwaveformat* w) {
+    if (fmt.size() < 16) return HV_E_MALFORMED;
+    WAVEFORMATEXTENSIBLE x{};
+    memcpy(&x, fmt.data(), std::min(fmt.size(), sizeof(x)));
+    if (fmt.size() < 18) x.Format.cbSize = 0;
+    if (x.Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE && (fmt.size() < 40 || x.Format.cbSize < 22))
+        return HV_E_MALFORMED;
+    if (x.Format.wFormatTag != WAVE_FORMAT_EXTENSIBLE) x.Format.cbSize = 0;
+    const int channels = x.Format.nChannels;
+    if (channels < 1 || channels > 256 || x.Format.nSamplesPerSec < 1 || x.Format.nSamplesPerSec > 10000000 ||
+        x.Format.nBlockAlign == 0)
+        return HV_E_MALFORMED;
+    HRESULT hr = w->Init(32, &x.Format);
+    if (FAILED(hr)) return HV_E_MALFORMED;
+    if (w->IsCompressed()) return HV_E_NOCODEC;
+    if (x.Format.nBlockAlign % channels != 0 || w->wBitsPerSample / 8 * channels != w->nBlockAlign)
+        return HV_E_MALFORMED;
+    // Without the extensible form the declared width must fill its container: 20 bits in 3 bytes, not 16.
+    if (x.Format.wFormatTag != WAVE_FORMAT_EXTENSIBLE &&
+        (x.Format.wBitsPerSample + 7) / 8 * 8 != w->wBitsPerSample)
+        return HV_E_MALFORMED;
+    return S_OK;
+}
+
+} // namespace fio
