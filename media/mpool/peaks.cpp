@@ -158,19 +158,24 @@ private:
     template <typename T, typename Conv>
     void Fold(const uint8_t* data, unsigned frames, int64_t position, Conv conv) {
         const T* s = reinterpret_cast<const T*>(data);
-        for (unsigned f = 0; f < frames; ++f) {
-            int64_t g = (position + f) / 512;
-            int16_t* out = peaks_.data() + g * channels_ * 2;
-            bool firstOfGroup = ((position + f) % 512) == 0;
+        unsigned f = 0;
+        while (f < frames) {
+            int64_t at = position + f;
+            int16_t* out = peaks_.data() + (at / 512) * channels_ * 2;
+            unsigned run = static_cast<unsigned>(std::min<int64_t>(512 - at % 512, frames - f));
+            bool fresh = at % 512 == 0;
             for (int c = 0; c < channels_; ++c) {
-                int16_t v = conv(s[f * channels_ + c]);
-                if (firstOfGroup) {
-                    out[2 * c] = out[2 * c + 1] = v;
-                } else {
-                    if (v < out[2 * c]) out[2 * c] = v;
-                    if (v > out[2 * c + 1]) out[2 * c + 1] = v;
+                const T* p = s + static_cast<size_t>(f) * channels_ + c;
+                int16_t lo = fresh ? conv(*p) : out[2 * c], hi = fresh ? lo : out[2 * c + 1];
+                for (unsigned k = 0; k < run; ++k, p += channels_) {
+                    int16_t v = conv(*p);
+                    lo = v < lo ? v : lo;
+                    hi = v > hi ? v : hi;
                 }
+                out[2 * c] = lo;
+                out[2 * c + 1] = hi;
             }
+            f += run;
         }
     }
 
