@@ -28,6 +28,7 @@ void AppPrefs_SetDefaults(tHVAPPPREFS* p) {
     p->defaultTimeSignature = (4u << 16) | 4u;
     p->defaultProjectKey = 57;
     p->tickResolution = 24576;
+    p->tempoRampResolution = 1;
     p->defaultAudioTrackHeight = 68;
     p->defaultVideoTrackHeight = 64;
     p->aAutomationState = 2;

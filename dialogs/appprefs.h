@@ -17,6 +17,7 @@ struct tHVAPPPREFS {
     int32_t defaultProjectKey;  // "Default Project Key"
     int64_t defaultRulerOffset; // "Default Ruler Offset"
     uint32_t tickResolution;    // ticks per quarter note shown by the time display
+    int32_t tempoRampResolution; // tempoRampResolution: a tempo ramp has 2^n points per half note
     // Tracks.
     int32_t defaultAudioTrackHeight; // "Default Audio Track Height"
     int32_t defaultVideoTrackHeight; // "Default Video Track Height"

@@ -3,24 +3,7 @@
 // and closing a project needs; the code that works on them adds its own operations.
 #pragma once
 #include "hvcore/hvlist.h"
-
-#define HVTEMPOMAP_TICKS_PER_QUARTER 24576u
-#define HVTEMPOMAP_DEFAULT_TEMPO_US 500000
-
-// Tempo, key and meter map.
-struct HVTEMPOMAP {
-    uint32_t ticksPerQuarter; // 24,576
-    int32_t reserved;
-    double secondsPerTick;  // reciprocal of ticksPerQuarter
-    int32_t defaultTempoUs; // microseconds per quarter note
-    uint32_t keyAndMeter;   // key in the high, meter (beats << 8 | note value) in the low 16 bits
-    tHVLIST* changes;       // tempo changes sorted by tick
-};
-
-// Sets the map up from a tempo in BPM and a time signature (beats in the high, note value in the low 16
-// bits).
-HRESULT TempoMap_Init(HVTEMPOMAP* map, double bpm, uint32_t timeSignature, int key);
-void TempoMap_Free(HVTEMPOMAP* map);
+#include "project/tempomap.h"
 
 // Audio properties of the project.
 struct HVPROJECTAUDIO {

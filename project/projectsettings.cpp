@@ -56,5 +56,8 @@ HRESULT Project_InitSettings(HVPROJECT* p, int applyUserDefaults) {
         wcsncpy(p->prerenderFolder, prefs->prerenderFolderPath, HVPROJECT_TEXT - 1);
     }
     (void)applyUserDefaults; // the preferences hold no summary texts of their own yet
-    return TempoMap_Init(&p->tempoMap, p->tempo, p->timeSignature, prefs->defaultProjectKey);
+    // The preference keeps the beats in the high half of its time signature, the map in the low half.
+    const uint32_t signature = prefs->defaultTimeSignature;
+    return TempoMap_Init(&p->tempoMap, TempoMap_DefaultTempoFromPreferences(), prefs->defaultProjectKey,
+                         (signature >> 16) | (signature << 16));
 }

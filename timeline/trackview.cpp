@@ -69,6 +69,7 @@ void TrackView_Destroy(CHvTrackView* view) {
     }
     HvList_Destroy(&view->groups);
     HvList_Destroy(&view->markerEdges);
+    HvList_Destroy(&view->selectedEvents);
     HvMem_Free(view);
 }
 

@@ -18,6 +18,7 @@ struct CHvTrackView {
     int64_t timeExtent;  // grows to cover the content; part of the transport's length
     tHVLIST markerEdges; // int64 marker positions and region ends, sorted
     tHVLIST groups;      // TrackGroup*
+    tHVLIST selectedEvents; // HVEVENT* carrying the selected flag, in track and list order
 };
 
 CHvTrackView* TrackView_Create(HVPROJECT* project);
@@ -34,6 +35,11 @@ void TrackView_ReanchorEdgeEdit(CHvTrackView* view);
 // The last (largest) marker position or region end, 0 when there is none.
 int64_t TrackView_GetLastMarkerEdge(CHvTrackView* view);
 HRESULT TrackView_AddMarkerEdge(CHvTrackView* view, int64_t time);
+
+// Rebuilds the selected-event list from the events of the view's project that carry the selected flag.
+void TrackView_RefreshSelectedEvents(CHvTrackView* view);
+int TrackView_GetSelectedEventCount(CHvTrackView* view);
+HVEVENT* TrackView_GetSelectedEvent(CHvTrackView* view, int index);
 
 // Track groups of the view: a head track and the tracks after it that belong to its group.
 bool TrackGroup_IsGrouped(CHvTrackView* view, HVTRACK* track, int index);

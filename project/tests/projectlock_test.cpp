@@ -251,6 +251,8 @@ TEST_F(EditLock, RacingReadersNeverSeeAHalfMadeEdit) {
                 Project_Unlock(project, 0);
             }
         });
+    // On a loaded machine the readers may not be scheduled before the edits end: let them start first.
+    for (int wait = 0; reads == 0 && wait < 30000; ++wait) Sleep(1);
     for (int i = 1; i <= 300; ++i) {
         Project_Lock(project, 1);
         pair.a = i;

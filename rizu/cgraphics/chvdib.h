@@ -44,13 +44,14 @@ public:
     HRESULT AlphaBlendToDC(HDC hdc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh,
                            BYTE constantAlpha);
     // Draws a rectangle of a 24- or 32-bit DIB scaled onto a device context, by the method ChooseDrawMethod
-    // gives for mode 0. Negative sizes mean the whole DIB. A null DrawDib handle, or a DrawDib or scratch
-    // bitmap failure, falls back to StretchDIBits with halftoning.
+    // gives for the process-wide drawing mode (HvDib_SetDrawMode). Negative sizes mean the whole DIB. A null
+    // DrawDib handle, or a DrawDib or scratch bitmap failure, falls back to StretchDIBits with halftoning.
     void DrawToDC(HDRAWDIB hdd, HDC hdc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh,
                   void* reserved = nullptr);
     // The method DrawToDC takes. Mode 0 chooses by size: an unscaled draw is copied directly, a scaled 32-bit
     // picture of at most kScaledCopyMaxPixels target pixels is smoothed through a scratch bitmap, larger or
-    // 24-bit ones go through DrawDib; mode 1 always DrawDib; mode 2 the scaled copy for 32-bit pictures.
+    // 24-bit ones go through DrawDib; for 32-bit pictures mode 1 always takes DrawDib and mode 2 always the
+    // scaled copy.
     static HVDIBDRAWMETHOD ChooseDrawMethod(int mode, DWORD pixelType, int dw, int dh, int sw, int sh,
                                             bool haveDrawDib);
     static constexpr long kScaledCopyMaxPixels = 2 * 1024 * 1024;

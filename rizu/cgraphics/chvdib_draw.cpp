@@ -1,6 +1,7 @@
 // CHvDib drawing onto device contexts: alpha blending of DIB sections and scaled drawing of any 24- or 32-bit
 // DIB through DrawDib, a smoothed scratch copy or StretchDIBits.
 #include "rizu/cgraphics/chvdib.h"
+#include "rizu/cgraphics/hvdibdrawmode.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ HVDIBDRAWMETHOD CHvDib::ChooseDrawMethod(int mode, DWORD pixelType, int dw, int 
     const bool is32 = pixelType != HVPIXELTYPE_BGR24;
     const bool scaled = dw != sw || dh != sh;
     const HVDIBDRAWMETHOD drawDib = haveDrawDib ? HVDIBDRAW_DRAWDIB : HVDIBDRAW_DIRECT;
-    if (mode == 1) return drawDib;
+    if (mode == 1 && is32) return drawDib;
     if (mode == 2 && is32) return HVDIBDRAW_SCALEDCOPY;
     if (!scaled) return HVDIBDRAW_DIRECT;
     if (is32 && static_cast<long long>(dw) * dh <= kScaledCopyMaxPixels) return HVDIBDRAW_SCALEDCOPY;
@@ -64,7 +65,7 @@ void CHvDib::DrawToDC(HDRAWDIB hdd, HDC hdc, int dx, int dy, int dw, int dh, int
     WholeIfNegative(*this, &sw, &sh);
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
     const DWORD type = bits == 24 ? DWORD(HVPIXELTYPE_BGR24) : DWORD(HVPIXELTYPE_BGRA32);
-    switch (ChooseDrawMethod(0, type, dw, dh, sw, sh, hdd != nullptr)) {
+    switch (ChooseDrawMethod(HvDib_GetDrawMode(), type, dw, dh, sw, sh, hdd != nullptr)) {
         case HVDIBDRAW_SCALEDCOPY:
             if (SUCCEEDED(DrawScaledCopy(hdc, dx, dy, dw, dh, sx, sy, sw, sh))) return;
             DrawDirect(hdc, dx, dy, dw, dh, sx, sy, sw, sh, true);

@@ -1,40 +1,103 @@
 #include "rizu/divazaz/hvexec_services.h"
 
-// The preference classes, the DrawDib pool, the UI animator, UI signals, file locks and the taskbar manager
-// are not part of this framework build yet. Until they are, start-up makes no preference set (every
-// preference keeps its default) and no DrawDib pool; asking for the animator, UI signals, file locks or the
-// taskbar manager fails start-up with E_NOTIMPL rather than leaving a feature silently absent.
+#include "rizu/hvdrawdib.h"
+#include "rizu/hvfwprefs.h"
+
+#include <new>
+
+// The UI animator, UI signals, file locks and the taskbar manager are not part of this framework build yet.
+// Until they are, asking for them fails start-up with E_NOTIMPL rather than leaving a feature silently
+// absent.
+
+namespace {
+
+// The preference store reaches the application object through this host: the folder its files live in,
+// whether the preferences were reset at this start-up, and the main window that hears of changes. It forwards
+// to the global application object, so a derived application's folder (or main window) is the one used.
+class CHvAppPrefsHost : public IHvPrefsHost {
+public:
+    HRESULT GetAppDataFolder(wchar_t* buffer, int size) override {
+        CHvApp* app = HvGetApp();
+        return app ? app->GetAppDataFolder(buffer, size) : E_UNEXPECTED;
+    }
+    DWORD GetStartupFlags() override {
+        CHvApp* app = HvGetApp();
+        return app && (app->GetStartupFlags() & HVAPP_SF_PREFSRESET) ? HVPREFS_STARTUP_RESET : 0;
+    }
+    HWND GetMainWnd() override {
+        CHvApp* app = HvGetApp();
+        return app ? app->GetMainWnd() : nullptr;
+    }
+};
+
+CHvAppPrefsHost g_prefsHost;
+
+// Save-at-exit mark cleared, table registered, file loaded. The set is handed out even when a step fails, so
+// that shut-down frees what was built.
+HRESULT StartPrefs(CHvPrefs* prefs) {
+    prefs->SetSaveEnabled(FALSE);
+    HRESULT hr = prefs->RegisterTable();
+    if (SUCCEEDED(hr)) hr = prefs->Load();
+    return hr;
+}
+
+void EndPrefs(CHvPrefs** slot) {
+    CHvPrefs* prefs = *slot;
+    *slot = nullptr;
+    if (!prefs) return;
+    if (prefs->IsSaveEnabled()) prefs->Save();
+    prefs->FreeData();
+    delete prefs;
+}
+
+} // namespace
 
 HRESULT HvAppServices_InitFrameworkPrefs(CHvApp*, CHvFRMWRKPrefs** out) {
     *out = nullptr;
-    return S_OK;
+    HvPrefs_SetHost(&g_prefsHost);
+    auto* prefs = new (std::nothrow) CHvFRMWRKPrefs;
+    if (!prefs) return E_OUTOFMEMORY;
+    *out = prefs;
+    return StartPrefs(prefs);
 }
 
 HRESULT HvAppServices_InitAppPrefs(CHvApp*, CHvPrefs* prefs, CHvPrefs** out) {
     *out = prefs;
-    return S_OK;
+    return prefs ? StartPrefs(prefs) : S_OK;
 }
 
 void HvAppServices_TermPrefs(CHvApp*, CHvFRMWRKPrefs** framework, CHvPrefs** application) {
+    CHvPrefs* fw = *framework;
     *framework = nullptr;
-    *application = nullptr;
+    EndPrefs(&fw);
+    EndPrefs(application);
+    if (HvPrefs_GetHost() == &g_prefsHost) HvPrefs_SetHost(nullptr);
 }
 
-int32_t HvAppServices_ThemesEnabled(CHvApp*) {
-    return 1;
+int32_t HvAppServices_ThemesEnabled(CHvApp* app) {
+    CHvFRMWRKPrefs* prefs = app ? app->GetFrameworkPrefs() : nullptr;
+    return prefs && prefs->GetPrefs() ? prefs->GetPrefs()->fEnableXPThemes : 1;
 }
 
-void HvAppServices_GetCurrentSkin(CHvApp*, wchar_t* buffer, int size) {
-    if (buffer && size > 0) buffer[0] = 0;
+void HvAppServices_GetCurrentSkin(CHvApp* app, wchar_t* buffer, int size) {
+    if (!buffer || size <= 0) return;
+    buffer[0] = 0;
+    CHvFRMWRKPrefs* prefs = app ? app->GetFrameworkPrefs() : nullptr;
+    if (prefs && prefs->GetPrefs()) lstrcpynW(buffer, prefs->GetPrefs()->szCurrentSkyn, size);
 }
 
 HRESULT HvAppServices_InitDrawDibPool(CHvApp*, CHvDrawDibManager** out) {
-    *out = nullptr;
-    return S_OK;
+    *out = new (std::nothrow) CHvDrawDibManager;
+    if (!*out) return E_OUTOFMEMORY;
+    return (*out)->Init();
 }
 
 void HvAppServices_TermDrawDibPool(CHvApp*, CHvDrawDibManager** pool) {
+    CHvDrawDibManager* p = *pool;
     *pool = nullptr;
+    if (!p) return;
+    p->Clear();
+    delete p;
 }
 
 HRESULT HvAppServices_InitAnimator(CHvApp*, CHvUIAnimatorManager** out) {

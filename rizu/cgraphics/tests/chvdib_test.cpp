@@ -1,4 +1,5 @@
 #include "rizu/cgraphics/chvdib.h"
+#include "rizu/cgraphics/hvdibdrawmode.h"
 
 #include <gtest/gtest.h>
 
@@ -313,26 +314,31 @@ TEST(CHvDib, DrawToDCUnscaledSubRectangles) {
 TEST(CHvDib, DrawToDCScaled) {
     // Top half red, bottom half blue, drawn twice as large: each half keeps its colour and its place. Rows
     // next to the border may mix (or ring, with the smooth bicubic copy); the outer rows are exact.
+    // Every process-wide drawing mode gives the same picture, only by another method.
     HDRAWDIB hdd = DrawDibOpen();
-    for (DWORD type : {HVPIXELTYPE_BGRA32, HVPIXELTYPE_BGR24}) {
-        for (bool drawDib : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "type " << type << " DrawDib " << drawDib);
-            CHvDib src;
-            ASSERT_EQ(src.Create(type, 4, 4), S_OK);
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x)
-                    Put(src, x, y, y < 2 ? Bgra(0, 0, 200, 255) : Bgra(200, 0, 0, 255));
-            Canvas canvas(8, 8);
-            canvas.Fill(Bgra(0, 0, 0, 0));
-            src.DrawToDC(drawDib ? hdd : nullptr, canvas.dc(), 0, 0, 8, 8, 0, 0, -1, -1);
-            for (int x = 0; x < 8; ++x) {
-                EXPECT_RGBA_NEAR(canvas.At(x, 0), Bgra(0, 0, 200, canvas.At(x, 0).a), 2);
-                EXPECT_RGBA_NEAR(canvas.At(x, 7), Bgra(200, 0, 0, canvas.At(x, 7).a), 2);
-                EXPECT_GT(canvas.At(x, 2).r, canvas.At(x, 2).b + 100);
-                EXPECT_GT(canvas.At(x, 5).b, canvas.At(x, 5).r + 100);
+    for (int mode : {HVDIB_DRAWMODE_AUTO, HVDIB_DRAWMODE_DRAWDIB, HVDIB_DRAWMODE_STRETCH})
+        for (DWORD type : {HVPIXELTYPE_BGRA32, HVPIXELTYPE_BGR24}) {
+            for (bool drawDib : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "mode " << mode << " type " << type << " DrawDib " << drawDib);
+                HvDib_SetDrawMode(mode);
+                CHvDib src;
+                ASSERT_EQ(src.Create(type, 4, 4), S_OK);
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 4; ++x)
+                        Put(src, x, y, y < 2 ? Bgra(0, 0, 200, 255) : Bgra(200, 0, 0, 255));
+                Canvas canvas(8, 8);
+                canvas.Fill(Bgra(0, 0, 0, 0));
+                src.DrawToDC(drawDib ? hdd : nullptr, canvas.dc(), 0, 0, 8, 8, 0, 0, -1, -1);
+                for (int x = 0; x < 8; ++x) {
+                    EXPECT_RGBA_NEAR(canvas.At(x, 0), Bgra(0, 0, 200, canvas.At(x, 0).a), 2);
+                    EXPECT_RGBA_NEAR(canvas.At(x, 7), Bgra(200, 0, 0, canvas.At(x, 7).a), 2);
+                    EXPECT_GT(canvas.At(x, 2).r, canvas.At(x, 2).b + 100);
+                    EXPECT_GT(canvas.At(x, 5).b, canvas.At(x, 5).r + 100);
+                }
             }
         }
-    }
+    HvDib_SetDrawMode(HVDIB_DRAWMODE_AUTO);
     DrawDibClose(hdd);
 }
 
@@ -353,6 +359,7 @@ TEST(CHvDib, DrawMethodByModeAndSize) {
         {1, HVPIXELTYPE_BGRA32, 100, 100, 100, 100, true, HVDIBDRAW_DRAWDIB},        // always DrawDib
         {2, HVPIXELTYPE_BGRA32, 3000, 2000, 1500, 1000, true, HVDIBDRAW_SCALEDCOPY}, // always the scaled copy
         {2, HVPIXELTYPE_BGR24, 200, 100, 100, 100, true, HVDIBDRAW_DRAWDIB}, // ... for 32-bit pictures
+        {1, HVPIXELTYPE_BGR24, 100, 100, 100, 100, true, HVDIBDRAW_DIRECT},  // modes steer 32-bit only
     };
     for (const Case& c : cases)
         EXPECT_EQ(CHvDib::ChooseDrawMethod(c.mode, c.type, c.dw, c.dh, c.sw, c.sh, c.drawDib), c.method)

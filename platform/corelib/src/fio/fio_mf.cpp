@@ -39,6 +39,32 @@ HRESULT CreateReader(const std::wstring& path, Ref<IMFSourceReader>* reader) {
     return MFCreateSourceReaderFromURL(path.c_str(), nullptr, reader->Out());
 }
 
+HRESULT SetVideoOutput(IMFSourceReader* r, DWORD stream);
+HRESULT SetAudioOutput(IMFSourceReader* r, DWORD stream, UINT32 rate, UINT32 channels);
+
+struct MfStream {
+    DWORD mfIndex;
+    bool video;
+    UINT32 width, height; // video
+    double fps;
+    UINT32 rate, channels; // audio
+    int64_t origin;        // timestamp of the first sample
+};
+
+HRESULT SelectOnly(IMFSourceReader* r, DWORD stream);
+
+// A reader of one stream positioned at the very start. Seeking to 0 is not the same: some sources then drop
+// the first coded frame, so the start is reached by opening again.
+HRESULT OpenStreamReader(const std::wstring& path, const MfStream& s, Ref<IMFSourceReader>* reader) {
+    HRESULT hr = CreateReader(path, reader);
+    if (SUCCEEDED(hr)) hr = SelectOnly(reader->Get(), s.mfIndex);
+    if (SUCCEEDED(hr))
+        hr = s.video ? SetVideoOutput(reader->Get(), s.mfIndex)
+                     : SetAudioOutput(reader->Get(), s.mfIndex, s.rate, s.channels);
+    if (FAILED(hr)) reader->Reset();
+    return hr;
+}
+
 HRESULT Seek(IMFSourceReader* r, int64_t time) {
     PROPVARIANT v;
     PropVariantInit(&v);
@@ -95,20 +121,22 @@ HRESULT NextSample(IMFSourceReader* r, DWORD stream, Ref<IMFSample>* sample, int
     return HV_E_READ;
 }
 
-bool IsDv(const GUID& subtype) {
-    const uint32_t f = subtype.Data1;
+bool IsDvFourCC(uint32_t f) {
+    f |= 0x20202020; // lower case
     return f == FourCC("dvsd") || f == FourCC("dv25") || f == FourCC("dv50") || f == FourCC("dvh1") ||
-           f == FourCC("dvsl") || f == FourCC("dvhd") || f == FourCC("DVSD");
+           f == FourCC("dvsl") || f == FourCC("dvhd") || f == FourCC("cdvc") || f == FourCC("cdvh");
 }
 
-struct MfStream {
-    DWORD mfIndex;
-    bool video;
-    UINT32 width, height; // video
-    double fps;
-    UINT32 rate, channels; // audio
-    int64_t origin;        // timestamp of the first sample
-};
+// DV in AVI or as a raw DIF file. The source reader may report DV already decoded, so the container says it.
+bool IsDvFile(const File& f, const uint8_t* head, size_t n) {
+    std::wstring ext = f.Path().substr(f.Path().find_last_of(L'.') + 1);
+    if (ext == L"dv" || ext == L"DV" || ext == L"dif" || ext == L"DIF") return true;
+    if (n < 12 || memcmp(head, "RIFF", 4) != 0 || memcmp(head + 8, "AVI ", 4) != 0) return false;
+    for (size_t i = 12; i + 8 + 20 <= n; ++i)
+        if (!memcmp(head + i, "strh", 4) && !memcmp(head + i + 8, "vids", 4))
+            return IsDvFourCC(Le32(head + i + 12));
+    return false;
+}
 
 inline uint8_t Clamp(int v) {
     return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
@@ -146,13 +174,8 @@ public:
         MfScope scope;
         if (FAILED(scope.Status())) return scope.Status();
         if (!reader_) {
-            HRESULT hr = CreateReader(path_, &reader_);
-            if (SUCCEEDED(hr)) hr = SelectOnly(reader_.Get(), s_.mfIndex);
-            if (SUCCEEDED(hr)) hr = SetVideoOutput(reader_.Get(), s_.mfIndex);
-            if (FAILED(hr)) {
-                reader_.Reset();
-                return hr;
-            }
+            HRESULT hr = OpenStreamReader(path_, s_, &reader_);
+            if (FAILED(hr)) return hr;
         }
         HRESULT hr = Position(frame);
         if (FAILED(hr)) return hr;
@@ -202,7 +225,7 @@ private:
         target += s_.origin;
         for (int64_t back = 0;; back = back ? back * 3 : kSecond / 2) {
             const int64_t at = frame == 0 ? 0 : std::max<int64_t>(0, target - back);
-            HRESULT hr = Seek(reader_.Get(), at);
+            HRESULT hr = at == 0 ? OpenStreamReader(path_, s_, &reader_) : Seek(reader_.Get(), at);
             if (FAILED(hr)) return hr;
             Ref<IMFSample> first;
             int64_t ts = 0;
@@ -266,15 +289,10 @@ public:
         if (FAILED(scope.Status())) return scope.Status();
         const size_t align = (size_t)s_.channels * 4;
         if (!reader_) {
-            HRESULT hr = CreateReader(path_, &reader_);
-            if (SUCCEEDED(hr)) hr = SelectOnly(reader_.Get(), s_.mfIndex);
-            if (SUCCEEDED(hr)) hr = SetAudioOutput(reader_.Get(), s_.mfIndex, s_.rate, s_.channels);
-            if (FAILED(hr)) {
-                reader_.Reset();
-                return hr;
-            }
+            HRESULT hr = OpenStreamReader(path_, s_, &reader_);
+            if (FAILED(hr)) return hr;
             bufStart_ = bufFrames_ = 0;
-            next_ = -1;
+            decoded_ = false;
         }
         while (frames) {
             if (position >= bufStart_ && position < bufStart_ + (int64_t)bufFrames_) {
@@ -285,9 +303,12 @@ public:
                 frames -= n;
                 continue;
             }
-            // Close ahead of what was decoded: decode on; anywhere else: seek.
-            const bool ahead = next_ >= 0 && position >= next_ && position - next_ < (int64_t)s_.rate * 2;
-            HRESULT hr = ahead ? Decode(-1) : SeekTo(position);
+            // Close ahead of what was decoded (or just after a seek): decode on; anywhere else: seek.
+            const bool ahead =
+                decoded_ && position >= next_ && (sought_ || position - next_ < (int64_t)s_.rate * 2);
+            if (!ahead && sought_) return HV_E_READ; // a seek that does not reach the position
+            HRESULT hr = ahead ? Decode() : SeekTo(position);
+            sought_ = !ahead && hr == S_OK;
             if (FAILED(hr)) return hr;
             if (hr == S_FALSE) { // the decoder ran out before the stream's length: silence
                 memset(dst, 0, frames * align);
@@ -298,8 +319,9 @@ public:
     }
 
 private:
-    // Decodes the next sample into the buffer; its position is `at`, or follows the previous one.
-    HRESULT Decode(int64_t at) {
+    // Decodes the next sample into the buffer: it follows the previous one, or after a seek its time says
+    // where it is.
+    HRESULT Decode() {
         Ref<IMFSample> sample;
         int64_t ts = 0;
         HRESULT hr = NextSample(reader_.Get(), s_.mfIndex, &sample, &ts);
@@ -314,27 +336,35 @@ private:
         const size_t align = (size_t)s_.channels * 4;
         buf_.assign(p, p + (len / align) * align);
         mb->Unlock();
-        bufStart_ = at >= 0 ? at : next_ >= 0 ? next_ : HvFio_SamplesFromTime(ts - s_.origin, s_.rate);
+        bufStart_ = decoded_ ? next_ : HvFio_SamplesFromTime(ts - s_.origin, s_.rate);
         bufFrames_ = buf_.size() / align;
         next_ = bufStart_ + (int64_t)bufFrames_;
+        decoded_ = true;
         return S_OK;
     }
     HRESULT SeekTo(int64_t position) {
         int64_t target = 0;
         HvFio_TimeFromSamples(position, s_.rate, &target);
         target += s_.origin;
-        for (int64_t back = 0;; back = back ? back * 3 : kSecond / 10) {
+        // Start a little early: a decoder needs the frame before to rebuild the first samples exactly.
+        for (int64_t back = kSecond / 4;; back *= 3) {
             const int64_t at = position == 0 ? 0 : std::max<int64_t>(0, target - back);
-            HRESULT hr = Seek(reader_.Get(), at);
+            HRESULT hr = at == 0 ? OpenStreamReader(path_, s_, &reader_) : Seek(reader_.Get(), at);
             if (FAILED(hr)) return hr;
-            next_ = -1;
-            hr = Decode(-1);
+            decoded_ = false;
+            hr = Decode();
+            if (hr == S_OK && at > 0) {
+                // The first buffer after a seek is cut at the seek point and its time is rounded: position
+                // by the whole buffer after it.
+                decoded_ = false;
+                hr = Decode();
+            }
             if (FAILED(hr)) return hr;
             if (hr == S_FALSE && at == 0) return S_FALSE;
-            if (hr == S_OK && at == 0) { // the first sample is where the stream starts
+            if (hr == S_OK && bufStart_ > position && at == 0) {
+                // Nothing comes earlier than this: take it as the start of the stream.
                 bufStart_ = 0;
                 next_ = (int64_t)bufFrames_;
-                return S_OK;
             }
             if (hr == S_OK && bufStart_ <= position) return S_OK;
         }
@@ -344,7 +374,8 @@ private:
     MfStream s_;
     Ref<IMFSourceReader> reader_;
     std::vector<uint8_t> buf_;
-    int64_t bufStart_ = 0, next_ = -1;
+    int64_t bufStart_ = 0, next_ = 0;
+    bool decoded_ = false, sought_ = false;
     size_t bufFrames_ = 0;
 };
 
@@ -373,11 +404,28 @@ bool IdentifyMf(const uint8_t* h, size_t n) {
     return false;
 }
 
-HRESULT First(IMFSourceReader* r, DWORD stream, int64_t* origin) {
-    Ref<IMFSample> s;
-    HRESULT hr = NextSample(r, stream, &s, origin);
-    if (hr == S_FALSE) *origin = 0;
+// The time of a stream's first sample, read by a reader of its own (a shared one may have read ahead).
+HRESULT StreamOrigin(const std::wstring& path, MfStream* s) {
+    Ref<IMFSourceReader> r;
+    HRESULT hr = OpenStreamReader(path, *s, &r);
+    if (FAILED(hr)) return hr;
+    Ref<IMFSample> first;
+    hr = NextSample(r.Get(), s->mfIndex, &first, &s->origin);
+    if (hr == S_FALSE) s->origin = 0;
     return FAILED(hr) ? hr : S_OK;
+}
+
+const wchar_t* ContainerName(const uint8_t* h, size_t n, bool dv) {
+    if (dv) return L"DV";
+    if (n >= 12 && !memcmp(h + 4, "ftyp", 4)) return !memcmp(h + 8, "qt  ", 4) ? L"QuickTime" : L"MPEG-4";
+    if (n >= 8 && (!memcmp(h + 4, "moov", 4) || !memcmp(h + 4, "mdat", 4))) return L"QuickTime";
+    if (n >= 4 && h[0] == 0x1A && h[1] == 0x45 && h[2] == 0xDF && h[3] == 0xA3) return L"Matroska";
+    if (n >= 4 && h[0] == 0 && h[1] == 0 && h[2] == 1 && h[3] == 0xBA) return L"MPEG-2 Program Stream";
+    if (n >= 4 && !memcmp(h, "fLaC", 4)) return L"FLAC";
+    if (n >= 12 && !memcmp(h, "RIFF", 4) && !memcmp(h + 8, "AVI ", 4)) return L"Video for Windows";
+    if ((n >= 3 && !memcmp(h, "ID3", 3)) || (n >= 2 && h[0] == 0xFF && (h[1] & 0xE0) == 0xE0))
+        return L"MPEG Audio";
+    return L"Compressed Media";
 }
 
 HRESULT ParseMf(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
@@ -395,6 +443,13 @@ HRESULT ParseMf(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
         v.vt == VT_UI8)
         duration = (int64_t)v.uhVal.QuadPart;
     PropVariantClear(&v);
+
+    uint8_t head[4096];
+    size_t got = 0;
+    if (FAILED(f->ReadSome(0, head, sizeof(head), &got))) return HV_E_READ;
+    const bool dv = IsDvFile(*f, head, got);
+    // Program streams report the time from the first to the last picture: one frame short.
+    const bool programStream = got >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xBA;
 
     auto media = std::make_shared<MfMedia>();
     bool undecodable = false;
@@ -424,10 +479,10 @@ HRESULT ParseMf(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
                 MFGetAttributeSize(current.Get(), MF_MT_FRAME_SIZE, &s.width, &s.height);
             if (s.width == 0 || s.height == 0 || s.width > 16384 || s.height > 16384) return HV_E_MALFORMED;
             s.fps = num && den ? (double)num / den : 0;
-            if (IsDv(subtype) && s.fps > 31) s.fps /= 2; // DV comes as two pictures per frame
+            if (dv && s.fps > 31) s.fps /= 2; // DV comes as two pictures per frame
             if (!(s.fps > 0 && s.fps < 1000)) return HV_E_MALFORMED;
-            if (FAILED(First(r.Get(), i, &s.origin))) return HV_E_MALFORMED;
             s.video = true;
+            if (FAILED(StreamOrigin(f->Path(), &s))) return HV_E_MALFORMED;
             BITMAPINFOHEADER bih{sizeof(bih), (LONG)s.width, (LONG)s.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
             tHVVIDEOEXTENSION vex;
             const int order = interlace == MFVideoInterlace_FieldInterleavedUpperFirst ||
@@ -439,8 +494,8 @@ HRESULT ParseMf(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
                                   : 0;
             HvFio_InitVideoExtension(&vex, s.fps, order, pn && pd ? (double)pn / pd : 1.0);
             vex.Alpha.eType = 2;
-            HvFio_SetStreamFormatInfo(&rec, &bih, &vex,
-                                      std::max<int64_t>(1, HvFio_FramesFromTime(duration, s.fps)));
+            const int64_t frames = HvFio_FramesFromTime(duration, s.fps) + (programStream ? 1 : 0);
+            HvFio_SetStreamFormatInfo(&rec, &bih, &vex, std::max<int64_t>(1, frames));
         } else if (IsEqualGUID(major, MFMediaType_Audio)) {
             s.rate = MFGetAttributeUINT32(native.Get(), MF_MT_AUDIO_SAMPLES_PER_SECOND, 0);
             s.channels = MFGetAttributeUINT32(native.Get(), MF_MT_AUDIO_NUM_CHANNELS, 0);
@@ -450,7 +505,7 @@ HRESULT ParseMf(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
                 undecodable = true;
                 continue;
             }
-            if (FAILED(First(r.Get(), i, &s.origin))) return HV_E_MALFORMED;
+            if (FAILED(StreamOrigin(f->Path(), &s))) return HV_E_MALFORMED;
             _hvwaveformat w;
             w.InitAsWfx(WAVE_FORMAT_IEEE_FLOAT, (int)s.rate, 32, (int)s.channels, 0, 0);
             HvFio_SetStreamFormatInfo(&rec, &w, nullptr, HvFio_SamplesFromTime(duration, s.rate));
@@ -463,7 +518,7 @@ HRESULT ParseMf(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
     if (media->streams.empty()) return undecodable ? HV_E_NOCODEC : HV_E_MALFORMED;
     media->SetDurationFromStreams();
     if (duration > 0) media->dataRate = (int64_t)((double)f->Size() * kSecond / duration + 0.5);
-    media->formatName = L"Media Foundation";
+    media->formatName = ContainerName(head, got, dv);
     media->meta = std::make_shared<MetaData>();
     *out = std::move(media);
     return S_OK;
