@@ -203,13 +203,11 @@ int HVMEDIA::GetSourcePath(const HVMEDIA* media, wchar_t* buffer, int room, int 
     if (kind == 6) {
         if (media->displayName[0]) {
             text = media->displayName;
-            length = wcslen(text);
         } else {
             const wchar_t* slash = std::max(wcsrchr(media->path, L'\\'), wcsrchr(media->path, L'/'));
             if (slash) text = slash + 1;
-            const wchar_t* dot = wcsrchr(text, L'.');
-            length = dot ? static_cast<size_t>(dot - text) : wcslen(text);
         }
+        length = wcslen(text);
     }
     int n = static_cast<int>(std::min<size_t>(length, room - 1));
     wmemcpy(buffer, text, n);

@@ -175,7 +175,7 @@ struct HVMEDIA {
     static HVMEDIASTREAM* FindStreamOfType(const HVMEDIA* media, int type);
     static HVMEDIASTREAM* FindNthStreamOfType(const HVMEDIA* media, int type, int n);
     static int CountStreamsOfType(const HVMEDIA* media, int type);
-    // Kind 6: the display name (file name without extension); any other kind: the path. Returns the length.
+    // Kind 6: the display name (else the file name); any other kind: the path. Returns the length.
     static int GetSourcePath(const HVMEDIA* media, wchar_t* buffer, int room, int kind);
     static int64_t GetLength(const HVMEDIA* media);
     // The media's cached snap list (SnapEntry items), built on first use; null for offline media.
