@@ -129,8 +129,8 @@ HRESULT WriteStream(const HVMEDIASTREAM* s, IStream* stream) {
     r.size = sizeof r;
     r.type = s->type;
     r.typeIndex = s->index;
-    r.flag7 = (s->flags & HVMEDIASTREAM_F_STOREDPROPS) ? 1 : 0;
-    r.flag4 = (s->flags & HVMEDIASTREAM_F_FLAG4) ? 1 : 0;
+    r.flag7 = (s->flags & STREAMF_NEW) ? 1 : 0;
+    r.flag4 = (s->flags & STREAMF_PROXY_CANCELLED) ? 1 : 0;
     if (s->type == 3) {
         r.wordA = s->videoWordA;
         r.wordB = s->videoWordB;
@@ -176,7 +176,7 @@ HRESULT ReadStream(IStream* stream, HVMEDIA* media, uint32_t takeAll, int32_t ta
     if (FAILED(hr)) return hr;
     if (r.typeIndex < 0 || r.typeIndex > kMaxTypeIndex) return HV_E_READ;
 
-    if (media->flags & HVMEDIA_F_OFFLINE) {
+    if (media->flags & MEDIAF_OFFLINE) {
         // An offline media has no reader to describe its streams: the stored ones are made for it.
         HVMEDIASTREAM* s = HVMEDIA::FindNthStreamOfType(media, r.type, r.typeIndex);
         while (!s) {
@@ -184,21 +184,21 @@ HRESULT ReadStream(IStream* stream, HVMEDIA* media, uint32_t takeAll, int32_t ta
             if (!added) return E_OUTOFMEMORY;
             if (added->index == r.typeIndex) s = added;
         }
-        SetFlag(&s->flags, HVMEDIASTREAM_F_STOREDPROPS, r.flag7 != 0);
+        SetFlag(&s->flags, STREAMF_NEW, r.flag7 != 0);
         if (r.type == 3) {
             TakeVideoFields(s, r);
             TakeVideoLook(s, r);
         }
-        media->flags |= HVMEDIA_F_PROPSCHANGED;
+        media->flags |= MEDIAF_STREAMS_CHANGED;
         return S_OK;
     }
     if (HVMEDIASTREAM* s = HVMEDIA::FindNthStreamOfType(media, r.type, r.typeIndex)) {
-        if (takeFlag4) SetFlag(&s->flags, HVMEDIASTREAM_F_FLAG4, r.flag4 != 0);
+        if (takeFlag4) SetFlag(&s->flags, STREAMF_PROXY_CANCELLED, r.flag4 != 0);
         if (s->type == 3) TakeVideoLook(s, r);
         if (takeAll || r.flag7 == 0) {
-            SetFlag(&s->flags, HVMEDIASTREAM_F_STOREDPROPS, r.flag7 != 0);
+            SetFlag(&s->flags, STREAMF_NEW, r.flag7 != 0);
             if (s->type == 3) TakeVideoFields(s, r);
-            media->flags |= HVMEDIA_F_PROPSCHANGED;
+            media->flags |= MEDIAF_STREAMS_CHANGED;
         }
         return S_OK;
     }
@@ -261,7 +261,7 @@ HRESULT ReadBody(IStream* stream, HVMEDIA* media, const HVMEDIARECORD& r, uint32
         if (!services.pseudoRead) return E_NOTIMPL;
         hr = services.pseudoRead(media, stream);
         if (FAILED(hr)) return hr;
-        media->flags |= HVMEDIA_F_PROPSCHANGED;
+        media->flags |= MEDIAF_STREAMS_CHANGED;
     }
     HRESULT remark = S_OK;
     for (int32_t i = 0; i < r.streamCount; ++i) {
@@ -308,7 +308,7 @@ HRESULT HVMEDIA::WriteProjectRecord(HVMEDIA* media, IStream* stream, const wchar
     const wchar_t* path = replacementPath ? replacementPath : media->path;
     HVMEDIARECORD r{};
     r.size = sizeof r;
-    r.flag9 = (media->flags & HVMEDIA_F_STORED9) ? 1 : 0;
+    r.flag9 = (media->flags & MEDIAF_TC_OVERRIDE) ? 1 : 0;
     r.valueA = media->valueA;
     r.valueB = media->valueB;
     r.wordC = media->wordC;
@@ -379,13 +379,16 @@ HRESULT HVMEDIA::ReadProjectRecord(IStream* stream, MediaPool* pool, HVMEDIA** o
     ResolveStoredPath(path);
 
     HVMEDIA* media = nullptr;
+    if (pool) MediaPool_FindByPath(pool, path, &media);
     bool added = false;
-    if (pool && SUCCEEDED(MediaPool_FindByPath(pool, path, &media))) {
+    if (media) {
         HVMEDIA::AddRef(media);
     } else {
-        HRESULT opened = HVMEDIA_Open(path, nullptr, &media, pool, openFlags);
+        // A media that cannot be opened still loads, offline, with its stored properties.
+        HRESULT opened = HVMEDIA::Create(path, nullptr, &media, pool, 0);
         if (!media) return FAILED(opened) ? opened : E_FAIL;
-        if (FAILED(opened) && opened != HV_E_NOTFOUND && opened != HV_E_OPENFILE) {
+        if (FAILED(opened) && opened != HV_E_NOTFOUND && opened != HV_E_OPENFILE &&
+            opened != HV_E_MEDIA_OPEN) {
             HVMEDIA::Release(media);
             return opened;
         }
@@ -406,12 +409,12 @@ HRESULT HVMEDIA::ReadProjectRecord(IStream* stream, MediaPool* pool, HVMEDIA** o
             media->mediaId = r.mediaId;
         Media_RaiseIdCounter(r.mediaId);
     }
-    media->flags = (media->flags & ~HVMEDIA_F_RELOCATED) | HVMEDIA_F_REFERENCED;
+    media->flags = (media->flags & ~MEDIAF_RELOCATED) | MEDIAF_CHANGED;
     HVMEDIA::SetComment(media, r.commentBytes ? comment : nullptr);
     HVMEDIA::SetTapeName(media, tapeName);
     HVMEDIA::SetDisplayName(media, displayName);
     if (size != 24) {
-        SetFlag(&media->flags, HVMEDIA_F_STORED9, r.flag9 != 0);
+        SetFlag(&media->flags, MEDIAF_TC_OVERRIDE, r.flag9 != 0);
         media->valueA = r.valueA;
         media->valueB = r.valueB;
         media->wordC = r.wordC;
@@ -425,11 +428,11 @@ HRESULT HVMEDIA::ReadProjectRecord(IStream* stream, MediaPool* pool, HVMEDIA** o
         HVMEDIA::Release(media);
         return hr;
     }
-    if (media->flags & HVMEDIA_F_FLAG800) media->flags |= HVMEDIA_F_FLAG1000;
+    if (media->flags & MEDIAF_IMAGESEQ) media->flags |= MEDIAF_RATE_SET;
     // A pool holds the media and the caller gets it without a reference of its own; without a pool the
     // caller's is the one reference.
     if (pool) HVMEDIA::Release(media);
     *out = media;
-    if (media->flags & HVMEDIA_F_OFFLINE) return HV_S_OFFLINE;
+    if (media->flags & MEDIAF_OFFLINE) return HV_S_OFFLINE;
     return hr;
 }

@@ -93,8 +93,7 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
 
     MediaPool* pool = PoolFor(project, useGlobalPool);
     HVMEDIA* media = nullptr;
-    // A media new to a project pool arrives with the reference the take is to hold.
-    bool referenced = false;
+    bool counted = false;
     if (size == kFileSize || size == kOldIdSize) {
         hr = MediaPool_FindMediaById(pool, r.word36, &media);
         if (FAILED(hr)) hr = E_FAIL;
@@ -103,11 +102,13 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
         hr = media ? S_OK : E_FAIL;
     } else if (path[0]) {
         HVMEDIA* pooled = nullptr;
-        bool known = SUCCEEDED(MediaPool_FindByPath(pool, path, &pooled));
-        hr = MediaPool_AddMedia(pool, path, nullptr, &media, MEDIAPOOL_ADD_KEEP_OFFLINE, nullptr, 0);
+        bool wasPooled = SUCCEEDED(MediaPool_FindByPath(pool, path, &pooled));
+        hr = MediaPool_AddMedia(pool, path, nullptr, &media,
+                                MEDIAPOOL_ADD_KEEP_OFFLINE | MEDIAPOOL_ADD_NO_REOPEN, nullptr, 0);
         // An offline media is still a media: the take keeps it.
         if (FAILED(hr) && media) hr = S_OK;
-        referenced = media && !known && pool != MediaPool_GetGlobal();
+        // A media new to a project pool comes with the pool's first reference, which is the take's.
+        counted = media && !wasPooled && MediaPool_GetMediaRefCount(pool, media) > 0;
     }
     if (FAILED(hr)) {
         HvMem_Free(name);
@@ -134,7 +135,7 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
         take->channelFirst = r.channelFirst;
         take->channelCount = r.channelCount;
     }
-    if (media && !referenced) MediaPool_AddMediaRef(pool, media, 1);
+    if (media && !counted) MediaPool_AddMediaRef(pool, media, 1);
     *out = take;
     return S_OK;
 }

@@ -454,7 +454,7 @@ HRESULT Project_AddTake(HVPROJECT* project, HVEVENT* event, HVMEDIA* media, cons
     }
     if (makeActive) {
         Event_BumpChangeCount(event);
-        if (event->mediaType == 3 && media && (media->flags & HVMEDIA_F_TRIMMEDCOPY) &&
+        if (event->mediaType == 3 && media && (media->flags & MEDIAF_GENERATED) &&
             !(event->video.videoSwitches & 0x100)) {
             event->video.videoSwitches |= 0x100;
             Event_BumpChangeCount(event);

@@ -149,7 +149,7 @@ void Track_CloseOfflineVideoReaders(HVTRACK* track) {
     for (int i = 0; i < Track_GetEventCount(track); ++i) {
         HVEVENT* event = Track_GetEvent(track, i);
         HVTAKE* take = event->activeTake;
-        if (event->mediaType == 3 && take && take->media && (take->media->flags & HVMEDIA_F_PROPSCHANGED))
+        if (event->mediaType == 3 && take && take->media && (take->media->flags & MEDIAF_STREAMS_CHANGED))
             event->video.keptReader = nullptr;
     }
     track->flags |= HVTRACK_F_NEEDSUPDATE;

@@ -152,8 +152,8 @@ void Pass::FillSide(HVSEGMENTSIDE& side, HVEVENT* e, int64_t segmentStart) {
     if (e->flags & HVEVENT_F_LOOP) flags |= HVSIDE_F_LOOP;
     if (e->flags & HVEVENT_F_MUTE) flags |= HVSIDE_F_MUTE;
     if (e->flags2 & HVEVENT_F2_NORIPPLE) flags |= HVSIDE_F_NORIPPLE;
-    if (take && ((take->media && (take->media->flags & HVMEDIA_F_OFFLINE)) ||
-                 (stream && (stream->flags & HVMEDIASTREAM_F_UNAVAILABLE))))
+    if (take && ((take->media && (take->media->flags & MEDIAF_OFFLINE)) ||
+                 (stream && (stream->flags & STREAMF_DONE))))
         flags |= HVSIDE_F_OFFLINE;
     if (audio_) {
         uint32_t sw = e->audio.audioSwitches;

@@ -1,21 +1,42 @@
 #include "media/mpool/media.h"
 
 #include "hvcore/hvmem.h"
+#include "hvcore/hvresult.h"
+#include "media/mpool/mediapool.h"
+#include "media/mpool/markers.h"
+#include "media/mpool/peaks.h"
 #include "media/mpool/metadata.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 namespace {
 // The id the next media gets.
 volatile LONG g_nextMediaId = 1;
+volatile LONG g_nextSerial = 0;
+volatile LONG g_busy = 0;
 
 void CopyText(wchar_t* to, size_t room, const wchar_t* text) {
     to[0] = 0;
     if (text) wcsncpy(to, text, room - 1);
     to[room - 1] = 0;
 }
+
+HVMEDIASTREAM** Streams(const HVMEDIA* media) {
+    return reinterpret_cast<HVMEDIASTREAM**>(media->streams.pItems);
+}
 } // namespace
+
+LONG Media_BusyCount() {
+    return InterlockedCompareExchange(&g_busy, 0, 0);
+}
+void Media_EnterBusy() {
+    InterlockedIncrement(&g_busy);
+}
+void Media_LeaveBusy() {
+    InterlockedDecrement(&g_busy);
+}
 
 int32_t Media_GetIdCounter() {
     return g_nextMediaId;
@@ -26,8 +47,55 @@ void Media_RaiseIdCounter(int32_t id) {
         if (InterlockedCompareExchange(&g_nextMediaId, id + 1, now) == now) return;
 }
 
-int32_t Media_DrawId() {
-    return InterlockedExchangeAdd(&g_nextMediaId, 1);
+int32_t Media_NewId() {
+    MediaPool* global = MediaPool_GetGlobal();
+    for (;;) {
+        int32_t id = InterlockedExchangeAdd(&g_nextMediaId, 1);
+        HVMEDIA* taken = nullptr;
+        if (id != 0 && (!global || FAILED(MediaPool_FindMediaById(global, id, &taken)))) return id;
+    }
+}
+
+void MediaStream_Init(HVMEDIASTREAM* stream) {
+    stream->tag = 9;
+    stream->type = MEDIASTREAM_UNDESCRIBED;
+    stream->media = nullptr;
+    stream->index = -1;
+    stream->readerIndex = -1;
+    stream->serialId = InterlockedIncrement(&g_nextSerial);
+    stream->flags = STREAMF_NEW;
+    stream->start = stream->length = 0;
+    stream->pixelAspect = 1.0;
+}
+
+int MediaStream_KindFromTypeBits(int bits) {
+    switch (bits) {
+        case 1:
+            return MEDIASTREAM_AUDIO;
+        case 2:
+            return MEDIASTREAM_VIDEO;
+        case 4:
+            return MEDIASTREAM_KIND4;
+        case 8:
+            return MEDIASTREAM_CAPTION;
+        default:
+            return MEDIASTREAM_UNDESCRIBED;
+    }
+}
+
+int MediaStream_TypeBitsFromKind(int kind) {
+    switch (kind) {
+        case MEDIASTREAM_AUDIO:
+            return 1;
+        case MEDIASTREAM_VIDEO:
+            return 2;
+        case MEDIASTREAM_KIND4:
+            return 4;
+        case MEDIASTREAM_CAPTION:
+            return 8;
+        default:
+            return 0;
+    }
 }
 
 HVMEDIA* HVMEDIA::Create(const wchar_t* path) {
@@ -37,7 +105,8 @@ HVMEDIA* HVMEDIA::Create(const wchar_t* path) {
         HvMem_Free(media);
         return nullptr;
     }
-    if (FAILED(HvList_CreateExZ(&media->snapList, sizeof(int64_t), 0, 16, 0x40000000, nullptr, 0, nullptr))) {
+    if (FAILED(
+            HvList_CreateExZ(&media->snapList, sizeof(SnapEntry), 0, 16, 0x40000000, nullptr, 0, nullptr))) {
         HvList_Destroy(&media->streams);
         HvMem_Free(media);
         return nullptr;
@@ -53,8 +122,13 @@ HVMEDIA* HVMEDIA::Create(const wchar_t* path) {
         return nullptr;
     }
     media->objectRefs = 1;
-    media->mediaId = Media_DrawId();
-    if (path) wcsncpy(media->path, path, 259);
+    media->objectTag = 8;
+    media->timeFormat = 1;
+    media->versionMajor = 1;
+    media->flags = MEDIAF_CHANGED | MEDIAF_OFFLINE;
+    media->thumbnailFrame = -1;
+    media->mediaId = Media_NewId();
+    if (path) wcsncpy(media->path, path, 583);
     return media;
 }
 
@@ -64,14 +138,53 @@ void HVMEDIA::AddRef(HVMEDIA* media) {
 
 void HVMEDIA::Release(HVMEDIA* media) {
     if (!media || InterlockedDecrement(&media->objectRefs) > 0) return;
-    for (int i = 0; i < media->streams.nItems; ++i)
-        HvMem_Free(reinterpret_cast<void**>(media->streams.pItems)[i]);
+    ResetPeakState(media, 0, 1);
+    for (int i = 0; i < media->streams.nItems; ++i) {
+        MediaStream_ReleaseReaders(Streams(media)[i]);
+        HvMem_Free(Streams(media)[i]);
+    }
+    if (media->reader) media->reader->Release();
     HvList_Destroy(&media->streams);
     HvList_Destroy(&media->snapList);
     HvList_Destroy(&media->oldIds);
     HvList_Destroy(&media->redEyeRegions);
     Metadata_Destroy(media->metadata);
+    HvMem_Free(media->lastErrorText);
     HvMem_Free(media);
+}
+
+void HVMEDIA::SetLastError(HVMEDIA* media, HRESULT code, const wchar_t* text) {
+    if (!media) return;
+    media->lastError = code;
+    if (!text) {
+        HvMem_Free(media->lastErrorText);
+        media->lastErrorText = nullptr;
+        return;
+    }
+    size_t n = wcslen(text);
+    if (!media->lastErrorText || wcslen(media->lastErrorText) < n) {
+        HvMem_Free(media->lastErrorText);
+        media->lastErrorText = static_cast<wchar_t*>(HvMem_AllocZ((n + 1) * sizeof(wchar_t)));
+        if (!media->lastErrorText) return; // the code stays stored, the text empty
+    }
+    wmemcpy(media->lastErrorText, text, n + 1);
+}
+
+HRESULT HVMEDIA::GetLastError(const HVMEDIA* media, HRESULT* code, wchar_t* buffer, int capacity) {
+    if (!media) return E_POINTER;
+    if (code) *code = media->lastError;
+    if (!buffer) return S_OK;
+    if (capacity > 0) buffer[0] = 0;
+    if (!media->lastErrorText) return S_OK;
+    size_t n = wcslen(media->lastErrorText);
+    if (capacity <= 0 || n >= static_cast<size_t>(capacity)) return E_INVALIDARG;
+    wmemcpy(buffer, media->lastErrorText, n + 1);
+    return S_OK;
+}
+
+HVMEDIASTREAM* HVMEDIA::GetStream(const HVMEDIA* media, int index) {
+    if (!media || index < 0 || index >= media->streams.nItems) return nullptr;
+    return Streams(media)[index];
 }
 
 bool HVMEDIA::HasOldId(const HVMEDIA* media, int32_t id) {
@@ -95,17 +208,15 @@ void HVMEDIA::SetDisplayName(HVMEDIA* media, const wchar_t* text) {
     if (media) CopyText(media->displayName, 260, text);
 }
 
-const tHVLIST* HVMEDIA::GetSnapList(const HVMEDIA* media) {
-    return media ? &media->snapList : nullptr;
-}
-
 HVMEDIASTREAM* HVMEDIA::AddStream(HVMEDIA* media, int type) {
     if (!media) return nullptr;
     auto* stream = static_cast<HVMEDIASTREAM*>(HvMem_AllocZ(sizeof(HVMEDIASTREAM)));
     if (!stream) return nullptr;
+    MediaStream_Init(stream);
     stream->type = type;
+    stream->media = media;
     stream->index = CountStreamsOfType(media, type);
-    stream->pixelAspect = 1.0;
+    stream->readerIndex = media->streams.nItems;
     if (FAILED(HvList_InsertList(&media->streams, -1, &stream, 1))) {
         HvMem_Free(stream);
         return nullptr;
@@ -116,7 +227,7 @@ HVMEDIASTREAM* HVMEDIA::AddStream(HVMEDIA* media, int type) {
 HVMEDIASTREAM* HVMEDIA::FindNthStreamOfType(const HVMEDIA* media, int type, int n) {
     if (!media || n < 0) return nullptr;
     for (int i = 0; i < media->streams.nItems; ++i) {
-        auto* stream = reinterpret_cast<HVMEDIASTREAM**>(media->streams.pItems)[i];
+        HVMEDIASTREAM* stream = Streams(media)[i];
         if (stream->type == type && n-- == 0) return stream;
     }
     return nullptr;
@@ -130,7 +241,7 @@ int HVMEDIA::CountStreamsOfType(const HVMEDIA* media, int type) {
     if (!media) return 0;
     int n = 0;
     for (int i = 0; i < media->streams.nItems; ++i)
-        if (reinterpret_cast<HVMEDIASTREAM**>(media->streams.pItems)[i]->type == type) ++n;
+        if (Streams(media)[i]->type == type) ++n;
     return n;
 }
 
@@ -139,6 +250,7 @@ int HVMEDIA::GetSourcePath(const HVMEDIA* media, wchar_t* buffer, int room, int 
     buffer[0] = 0;
     if (!media) return 0;
     const wchar_t* text = media->path;
+    size_t length = wcslen(text);
     if (kind == 6) {
         if (media->displayName[0]) {
             text = media->displayName;
@@ -146,8 +258,9 @@ int HVMEDIA::GetSourcePath(const HVMEDIA* media, wchar_t* buffer, int room, int 
             const wchar_t* slash = std::max(wcsrchr(media->path, L'\\'), wcsrchr(media->path, L'/'));
             if (slash) text = slash + 1;
         }
+        length = wcslen(text);
     }
-    int n = static_cast<int>(std::min<size_t>(wcslen(text), room - 1));
+    int n = static_cast<int>(std::min<size_t>(length, room - 1));
     wmemcpy(buffer, text, n);
     buffer[n] = 0;
     return n;
@@ -156,7 +269,58 @@ int HVMEDIA::GetSourcePath(const HVMEDIA* media, wchar_t* buffer, int room, int 
 int64_t HVMEDIA::GetLength(const HVMEDIA* media) {
     int64_t length = 0;
     if (!media) return 0;
-    for (int i = 0; i < media->streams.nItems; ++i)
-        length = std::max(length, reinterpret_cast<HVMEDIASTREAM**>(media->streams.pItems)[i]->length);
+    for (int i = 0; i < media->streams.nItems; ++i) length = std::max(length, Streams(media)[i]->length);
     return length;
+}
+
+HRESULT HVMEDIA::GetStreamText(HVMEDIA* media, int stream, wchar_t* text, int capacity) {
+    if (!media || !text || capacity < 1) return E_INVALIDARG;
+    text[0] = 0;
+    IHvReadFile* reader = nullptr;
+    HRESULT hr = OpenReader(media, &reader);
+    if (FAILED(hr)) return hr;
+    hr = reader->GetStreamText(text, capacity, stream, 1);
+    reader->Release();
+    return hr;
+}
+
+bool HVMEDIA::IsBusy(const HVMEDIA* media) {
+    if (!media) return false;
+    for (int i = 0; i < media->streams.nItems; ++i) {
+        const HVMEDIASTREAM* s = Streams(media)[i];
+        if (s->type == MEDIASTREAM_AUDIO && (s->peakTask || (s->flags & STREAMF_PROXY_QUEUED))) return true;
+        if (s->type == MEDIASTREAM_VIDEO && (s->flags & STREAMF_PROXY_QUEUED)) return true;
+    }
+    return false;
+}
+
+int64_t HvTime_RoundToFrame(int64_t time, double fps) {
+    if (!(fps > 0)) return time;
+    double frames = std::nearbyint(static_cast<double>(time) * fps / 1e7 + 1.5e-8);
+    return static_cast<int64_t>(std::floor(frames * 1e7 / fps + 1e-5));
+}
+
+void HVMEDIA::AlignAudioToVideo(HVMEDIA* media) {
+    if (!media || (media->flags & MEDIAF_OFFLINE) || !media->reader) return;
+    int64_t longest = 0, frame = 0;
+    for (int i = 0; i < media->streams.nItems; ++i) {
+        HVMEDIASTREAM* s = Streams(media)[i];
+        if (s->type != MEDIASTREAM_VIDEO || (s->flags & STREAMF_FAILED) || !(s->frameRate > 0)) continue;
+        int64_t snapped = HvTime_RoundToFrame(s->length, s->frameRate);
+        if (std::llabs(snapped - s->length) <= 20) s->length = snapped;
+        longest = std::max(longest, s->length);
+        frame = std::max(frame, static_cast<int64_t>(std::floor(1e7 / s->frameRate + 1e-5)));
+    }
+    if (longest == 0) return;
+    for (int i = 0; i < media->streams.nItems; ++i) {
+        HVMEDIASTREAM* s = Streams(media)[i];
+        if (s->type != MEDIASTREAM_AUDIO || (s->flags & STREAMF_FAILED)) continue;
+        int rate = s->sampleRate;
+        int64_t time =
+            rate ? static_cast<int64_t>(static_cast<double>(s->sampleCount) * 1e7 / rate + 0.5) : 0;
+        if (time >= longest - 10 * frame && time <= longest + 10 * frame) {
+            s->length = longest;
+            s->sampleCount = static_cast<int64_t>(static_cast<double>(longest) * 1e-7 * rate + 0.5);
+        }
+    }
 }

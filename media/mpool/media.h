@@ -1,23 +1,67 @@
-// Media objects: one media file (or pseudo media) with its stream records. Reference counted; pools hold
-// references by path.
+// Media objects: one media file (or pseudo media) with one stream record per stream of its reader. Pools
+// hold references by path and decide when a media is opened, closed and destroyed; offline media keep their
+// user data so that they can be reopened later.
 #pragma once
+#include "hvcore/hvfio.h"
 #include "hvcore/hvlist.h"
 
 #include <objidl.h>
 
-#define HVMEDIA_F_REFERENCED 0x10u
-#define HVMEDIA_F_OFFLINE 0x20u
-#define HVMEDIA_F_RELOCATED 0x40u
-#define HVMEDIA_F_PROPSCHANGED 0x80u
-#define HVMEDIA_F_STORED9 0x200u // a flag the project record keeps
-#define HVMEDIA_F_TRIMMEDCOPY 0x400u
-#define HVMEDIA_F_FLAG800 0x800u
-#define HVMEDIA_F_FLAG1000 0x1000u
-#define HVMEDIA_F_SUBCLIP 0x2000u
+// Media flags.
+#define MEDIAF_LOCKED 0x1u
+#define MEDIAF_KEEP_OFFLINE 0x2u
+#define MEDIAF_REC_DISCARD 0x4u
+#define MEDIAF_REC_TARGET 0x8u
+#define MEDIAF_CHANGED 0x10u
+#define MEDIAF_OFFLINE 0x20u
+#define MEDIAF_RELOCATED 0x40u
+#define MEDIAF_STREAMS_CHANGED 0x80u
+#define MEDIAF_TC_OVERRIDE 0x200u
+#define MEDIAF_GENERATED 0x400u
+#define MEDIAF_IMAGESEQ 0x4800u
+#define MEDIAF_RATE_SET 0x1000u
+#define MEDIAF_SUBCLIP 0x2000u
+#define MEDIAF_SNAP_NAMES 0x8000u
 
-#define HVMEDIASTREAM_F_UNAVAILABLE 0x1u
-#define HVMEDIASTREAM_F_FLAG4 0x10u
-#define HVMEDIASTREAM_F_STOREDPROPS 0x80u // the stream's properties were set by hand and are kept
+// Stream flags.
+#define STREAMF_DONE 0x1u
+#define STREAMF_FAILED 0x2u
+#define STREAMF_PROXY 0x4u
+#define STREAMF_PROXY_QUEUED 0x8u
+#define STREAMF_PROXY_CANCELLED 0x10u
+#define STREAMF_PROXY_HINT 0x60u
+#define STREAMF_NEW 0x80u // also: the stream's properties were set by hand and are kept
+
+// Stream kinds.
+#define MEDIASTREAM_UNDESCRIBED 0
+#define MEDIASTREAM_AUDIO 2
+#define MEDIASTREAM_VIDEO 3
+#define MEDIASTREAM_KIND4 4
+#define MEDIASTREAM_CAPTION 5
+
+// Media result codes.
+#define HV_E_MEDIA_OPEN ((HRESULT)0x8004E007L)
+#define HV_E_MEDIA_MISMATCH ((HRESULT)0x8004E00BL)
+#define HV_E_STREAM_UNDESCRIBED ((HRESULT)0x8004E011L)
+#define HV_S_SOME_STREAMS_FAILED ((HRESULT)0x0004E008L)
+#define HV_E_MEDIA_LOCKED ((HRESULT)0x8004E0AAL)
+#define HV_E_MEDIA_BUSY ((HRESULT)0x8004E005L)
+#define HV_E_WRONG_STREAM_KIND ((HRESULT)0x8004E000L)
+#define HV_E_UNKNOWN_STREAM_KIND ((HRESULT)0x8004E035L)
+
+// Message ids of the language table.
+#define IDS_MEDIA_OPEN_ERROR 16924
+#define IDS_MEDIA_NOT_FOUND 16926
+#define IDS_MEDIA_MISMATCH 16937
+#define IDS_STREAM_NO_VIDEO_CODEC 17369
+#define IDS_STREAM_NO_AUDIO_CODEC 17381
+#define IDS_STREAM_UNKNOWN_ERROR 17382
+#define IDS_STREAM_BAD_FORMAT 17384
+
+struct HVMEDIA;
+struct MediaPool;
+struct PeakBuildTask;
+struct IHvAudioPeakObject;
 
 // Peak data of an audio stream: per-channel 16-bit minimum and maximum pairs.
 struct IHvPeakReader {
@@ -32,16 +76,29 @@ protected:
 };
 
 struct HVMEDIASTREAM {
-    int32_t type;  // 2 audio, 3 video
-    int32_t index; // among the media's streams of this type
-    uint32_t flags;
-    int32_t reserved;
-    int64_t length; // media time (nanotime)
+    int32_t tag;  // 9
+    int32_t type; // MEDIASTREAM_*
+    HVMEDIA* media;
+    int32_t index;       // n-th stream of its type (from 0); -1 until described
+    int32_t readerIndex; // absolute stream index in the reader; -1 until described
+    int32_t serialId;
+    uint32_t flags;              // STREAMF_*
+    int64_t start;               // 100-ns units
+    int64_t length;              // duration, 100-ns units
+    IUnknown* typedReader;       // IHvReadAudioStream / IHvReadVideoStream / caption data
+    IHvReadStream* streamReader; // the stream as opened from the reader
     // Audio
     int32_t channels;
     int32_t sampleRate;
     int64_t sampleCount;
-    IHvPeakReader* peaks; // not owned
+    WAVEFORMATEXTENSIBLE waveFormat; // the delivered format
+    uint8_t audioExtension[32];
+    int32_t compressed;
+    int32_t bitsPerSample;
+    int32_t peaksFailed;
+    PeakBuildTask* peakTask;        // running peak build
+    IHvAudioPeakObject* peakObject; // built peaks
+    IHvPeakReader* peaks;           // peak data for level queries (the peak object, or a caller's)
     // Video
     int32_t hasVideoFormat;
     int32_t pixelType;
@@ -49,8 +106,15 @@ struct HVMEDIASTREAM {
     double frameRate; // 0 for a still image
     double pixelAspect;
     int32_t orientation; // rotation in quarter turns, 0..3
-    int32_t stereoMode;  // 3 side by side, 5 over/under
+    int32_t stereoMode;  // stereoscopic layout 2..6, 0 none
+    int32_t stereoLayoutExtra;
+    int64_t frameCount;
+    BITMAPINFOHEADER bitmapHeader;
+    tHVVIDEOEXTENSION videoExtension;
     uint8_t frameDescription[64];
+    // Format block as read from the reader (zero size when undescribed).
+    int32_t extraSize;
+    _HVFILESTREAMFORMATINFOv2 format;
     // Video properties the project record keeps; their meaning belongs to the video reader.
     int32_t videoWordA, videoWordB;
     int64_t videoValueC, videoValueD;
@@ -69,11 +133,27 @@ struct HVMEDIA {
     volatile LONG objectRefs; // owners of the object (pools, creators)
     int32_t mediaId;
     uint32_t flags;
-    int32_t useCount; // references counted by pools
-    wchar_t path[260];
+    int32_t useCount;  // references counted by pools
+    int32_t objectTag; // 8
+    int32_t timeFormat;
+    int64_t timecodeOffset;
+    int32_t versionMajor, versionMinor;
+    wchar_t path[584];
     wchar_t displayName[260]; // empty: the file name of the path
-    tHVLIST streams;          // HVMEDIASTREAM* in order
-    tHVLIST snapList;         // int64 marker positions and region ends, sorted (empty: none)
+    tHVLIST streams;          // HVMEDIASTREAM* in the reader's order
+    tHVLIST snapList;         // SnapEntry, sorted (empty until built)
+    int32_t snapListBuilt;
+    GUID readerClassId;
+    int32_t frameChaseState;
+    FILETIME lastWriteTime;
+    IHvReadFile* reader;
+    int32_t canWrite;
+    int32_t classHasWriter;
+    int32_t nestingDepth;
+    HRESULT lastError;
+    wchar_t* lastErrorText;
+    wchar_t* lastErrorPathArg; // unused spare
+    int64_t thumbnailFrame;
     // User properties and what the project record carries unchanged.
     wchar_t comment[256];
     wchar_t tapeName[261];
@@ -85,19 +165,48 @@ struct HVMEDIA {
     struct GenericMetadataContainer* metadata;
     HvUMID umid;
 
-    // A new media of a path with no streams and one object reference; null when memory is short.
+    // A new offline media of a path with no streams and one object reference; null when memory is short.
     static HVMEDIA* Create(const wchar_t* path);
+    // Creates a media for a path and opens it; a META pseudo path gives an online pseudo media without
+    // streams (its reader describes them). For a file path: S_OK (or HV_S_SOME_STREAMS_FAILED) with an online
+    // media; HV_E_NOTFOUND with an offline media for a missing file; HV_E_MEDIA_OPEN with an offline media
+    // whose stored error tells the precise failure; E_OUTOFMEMORY with no media.
+    static HRESULT Create(const wchar_t* path, const GUID* preferredClass, HVMEDIA** out, MediaPool* pool,
+                          int nestingDepth);
     static void AddRef(HVMEDIA* media);
     static void Release(HVMEDIA* media);
+
+    static HRESULT OpenReader(HVMEDIA* media, IHvReadFile** out);
+    static HRESULT CheckFileChanged(HVMEDIA* media);
+    static HRESULT fillMediaStreams(HVMEDIA* media);
+    static HRESULT VerifyStreams(HVMEDIA* media);
+    static void AlignAudioToVideo(HVMEDIA* media);
+    static HRESULT Reopen(HVMEDIA* media, int force);
+    static HRESULT CloseReader(HVMEDIA* media, int closeProxies);
+    static bool IsBusy(const HVMEDIA* media);
+    static void SetLastError(HVMEDIA* media, HRESULT code, const wchar_t* text);
+    static HRESULT GetLastError(const HVMEDIA* media, HRESULT* code, wchar_t* buffer, int capacity);
+    static HRESULT GetStreamText(HVMEDIA* media, int stream, wchar_t* text, int capacity);
+
+    static HVMEDIASTREAM* GetStream(const HVMEDIA* media, int index);
     static HVMEDIASTREAM* AddStream(HVMEDIA* media, int type);
     static HVMEDIASTREAM* FindStreamOfType(const HVMEDIA* media, int type);
     static HVMEDIASTREAM* FindNthStreamOfType(const HVMEDIA* media, int type, int n);
     static int CountStreamsOfType(const HVMEDIA* media, int type);
-    // Kind 6: the display name; any other kind: the path. Returns the length written.
+    // Kind 6: the display name (else the file name); any other kind: the path. Returns the length.
     static int GetSourcePath(const HVMEDIA* media, wchar_t* buffer, int room, int kind);
     static int64_t GetLength(const HVMEDIA* media);
-    // The media's sorted marker and region positions (the list may be empty).
-    static const tHVLIST* GetSnapList(const HVMEDIA* media);
+    // The media's cached snap list (SnapEntry items), built on first use; null for offline media.
+    static const tHVLIST* GetSnapList(HVMEDIA* media);
+    static void DropSnapList(HVMEDIA* media);
+    static bool HasSnapNames(HVMEDIA* media);
+
+    // Peaks.
+    static void BuildMissingPeaks(HVMEDIA* media);
+    static HRESULT ResetPeakState(HVMEDIA* media, int failedValue, int discard);
+    static int AreAudioPeaksReady(const HVMEDIA* media);
+    static HRESULT DeletePeakFiles(HVMEDIA* media);
+
     // True when the media had this id in an earlier project file.
     static bool HasOldId(const HVMEDIA* media, int32_t id);
     static HRESULT AddOldId(HVMEDIA* media, int32_t id);
@@ -120,16 +229,33 @@ struct HVMEDIA {
                                      uint32_t takeAll, int32_t takeFlag4, int32_t openFlags);
 };
 
+// Stream-record operations that reach the reader.
+void MediaStream_Init(HVMEDIASTREAM* stream);
+HRESULT MediaStream_Describe(HVMEDIASTREAM* stream, HVMEDIA* media, IHvReadFile* reader,
+                             _HVFILESTREAMFORMATINFOv2* record, int* messageId);
+void MediaStream_ReleaseReaders(HVMEDIASTREAM* stream);
+HRESULT MediaStream_GetStreamReader(HVMEDIASTREAM* stream, IHvReadStream** out);
+HRESULT MediaStream_GetAudioReader(HVMEDIASTREAM* stream, IHvReadAudioStream** out);
+HRESULT MediaStream_GetVideoReader(HVMEDIASTREAM* stream, IHvReadVideoStream** out);
+
+// Maps reader type bits to stream kinds and back.
+int MediaStream_KindFromTypeBits(int bits);
+int MediaStream_TypeBitsFromKind(int kind);
+
+// The program-wide media busy count: raised around closing and reopening and by background work.
+LONG Media_BusyCount();
+void Media_EnterBusy();
+void Media_LeaveBusy();
+// The program's file I/O manager (made on first use; null when it cannot be had). No reference is added.
+IHvFileIOMgrForApp* Media_GetFileIOManager();
+// Frame rounding of nanotime lengths.
+int64_t HvTime_RoundToFrame(int64_t time, double fps);
+
 // The program-wide media id counter: a fresh id (never one the program-wide pool holds), and raising the
 // counter past an id read from a file.
 int32_t Media_NewId();
 void Media_RaiseIdCounter(int32_t id);
 int32_t Media_GetIdCounter();
 
-// The media factory: a META pseudo path makes a pseudo media, any other path the file's media. A missing
-// file gives HV_E_NOTFOUND together with an offline media object (flag 0x20). *media holds one object
-// reference for the caller.
-HRESULT HVMEDIA_Open(const wchar_t* path, const void* openParams, HVMEDIA** media, struct MediaPool* pool,
-                     int openFlags);
 // True for a path that begins with "META:\".
 bool MetaPath_IsMetaPath(const wchar_t* path);

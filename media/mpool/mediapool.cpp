@@ -47,7 +47,12 @@ int Release(MediaPool* pool, int index) {
     if (node->refCount > 0) --node->refCount;
     if (node->media->useCount > 0) --node->media->useCount;
     int left = node->refCount;
-    if (left == 0 && !pool->isGlobal) RemoveAt(pool, index);
+    if (left == 0 && !pool->isGlobal) {
+        RemoveAt(pool, index);
+    } else if (left == 0 && node->media->useCount == 0) {
+        // The program-wide pool keeps unused media as closed cache entries.
+        HVMEDIA::CloseReader(node->media, 0);
+    }
     return left;
 }
 
@@ -111,7 +116,7 @@ HRESULT MediaPool_InsertMedia(MediaPool* pool, HVMEDIA* media) {
         return hr;
     }
     HVMEDIA::AddRef(media);
-    media->flags |= HVMEDIA_F_PROPSCHANGED;
+    media->flags |= MEDIAF_STREAMS_CHANGED;
     return S_OK;
 }
 
@@ -122,7 +127,7 @@ int MediaPool_AddMediaRef(MediaPool* pool, HVMEDIA* media, int) {
     if (at < 0) return -1;
     MediaPoolNode* node = Nodes(pool)[at];
     ++media->useCount;
-    media->flags |= HVMEDIA_F_REFERENCED;
+    media->flags |= MEDIAF_CHANGED;
     return ++node->refCount;
 }
 
@@ -177,21 +182,10 @@ int MediaPool_ReleaseNode(MediaPool* pool, MediaPoolNode* node) {
     return Release(pool, at);
 }
 
-HRESULT MediaPool_FindMediaById(MediaPool* pool, int32_t id, HVMEDIA** media) {
-    if (media) *media = nullptr;
-    if (!pool || !pool->valid || !media) return E_INVALIDARG;
-    PoolGuard guard(pool);
-    for (int i = 0; i < pool->nodes.nItems; ++i)
-        if (Nodes(pool)[i]->media->mediaId == id) {
-            *media = Nodes(pool)[i]->media;
-            return S_OK;
-        }
-    return HV_E_NOTFOUND;
-}
-
 HRESULT MediaPool_FindByPath(MediaPool* pool, const wchar_t* path, HVMEDIA** out) {
-    if (out) *out = nullptr;
-    if (!pool || !pool->valid || !out) return E_FAIL;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!pool || !pool->valid) return E_FAIL;
     PoolGuard guard(pool);
     int at = FindPath(pool, path);
     if (at < 0) return HV_E_NOTFOUND;
@@ -199,42 +193,86 @@ HRESULT MediaPool_FindByPath(MediaPool* pool, const wchar_t* path, HVMEDIA** out
     return S_OK;
 }
 
-HRESULT MediaPool_AddMedia(MediaPool* pool, const wchar_t* path, const GUID*, HVMEDIA** out, int flags,
-                           int* added, WPARAM) {
+HRESULT MediaPool_FindMediaById(MediaPool* pool, int32_t id, HVMEDIA** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (!pool || !pool->valid || !path || !*path) return E_INVALIDARG;
+    if (!pool || !pool->valid) return E_FAIL;
+    PoolGuard guard(pool);
+    for (int i = 0; i < pool->nodes.nItems; ++i)
+        if (Nodes(pool)[i]->media->mediaId == id) {
+            *out = Nodes(pool)[i]->media;
+            return S_OK;
+        }
+    return HV_E_NOTFOUND;
+}
+
+namespace {
+HRESULT ReopenIfOffline(HVMEDIA* media, int flags) {
+    if (!(media->flags & MEDIAF_OFFLINE) || (flags & MEDIAPOOL_ADD_NO_REOPEN)) return S_OK;
+    return HVMEDIA::Reopen(media, 0);
+}
+} // namespace
+
+HRESULT MediaPool_AddMedia(MediaPool* pool, const wchar_t* path, const GUID* preferredClass, HVMEDIA** out,
+                           int flags, int* added, WPARAM) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!pool || !path) return E_INVALIDARG;
     HVMEDIA* media = nullptr;
-    if (SUCCEEDED(MediaPool_FindByPath(pool, path, &media))) {
-        if ((media->flags & HVMEDIA_F_OFFLINE) && !(flags & MEDIAPOOL_ADD_KEEP_OFFLINE)) return HV_E_NOTFOUND;
+    if (pool->valid && SUCCEEDED(MediaPool_FindByPath(pool, path, &media))) {
+        HRESULT hr = ReopenIfOffline(media, flags);
+        if (FAILED(hr) && !(flags & MEDIAPOOL_ADD_KEEP_OFFLINE)) return hr;
         *out = media;
-        return S_OK;
+        return FAILED(hr) ? S_OK : hr;
     }
     MediaPool* global = MediaPool_GetGlobal();
-    HRESULT created = S_OK;
-    bool fromGlobal = pool != global && global && !(flags & MEDIAPOOL_ADD_NOT_GLOBAL) &&
-                      SUCCEEDED(MediaPool_FindByPath(global, path, &media));
-    if (fromGlobal) {
-        HVMEDIA::AddRef(media);
-    } else {
-        created = HVMEDIA_Open(path, nullptr, &media, pool, 0);
-        if (!media) return FAILED(created) ? created : E_FAIL;
-        if (FAILED(created) && !(flags & MEDIAPOOL_ADD_KEEP_OFFLINE)) {
+    if (!global) return E_OUTOFMEMORY;
+    if (pool != global && !(flags & MEDIAPOOL_ADD_NOT_GLOBAL) &&
+        SUCCEEDED(MediaPool_FindByPath(global, path, &media))) {
+        HRESULT hr = MediaPool_InsertMedia(pool, media);
+        if (FAILED(hr)) return hr;
+        MediaPool_AddMediaRef(pool, media, 0);
+        hr = ReopenIfOffline(media, flags);
+        if (FAILED(hr) && !(flags & MEDIAPOOL_ADD_KEEP_OFFLINE)) return hr;
+        *out = media;
+        if (added) *added = 1;
+        return FAILED(hr) ? S_OK : hr;
+    }
+    HRESULT created = HVMEDIA::Create(path, preferredClass, &media, pool, 0);
+    if (FAILED(created)) {
+        if (!media) return created;
+        if (!(flags & MEDIAPOOL_ADD_KEEP_OFFLINE)) {
+            HRESULT precise = created;
+            HVMEDIA::GetLastError(media, &precise, nullptr, 0);
             HVMEDIA::Release(media);
-            return created;
+            return FAILED(precise) ? precise : created;
         }
+    }
+    HVMEDIA* existing = nullptr;
+    if (SUCCEEDED(MediaPool_FindByPath(pool, media->path, &existing))) {
+        // Creation normalised the path to one this pool already holds.
+        HVMEDIA::Release(media);
+        HRESULT hr = ReopenIfOffline(existing, flags);
+        *out = existing;
+        return FAILED(hr) && !(FAILED(created) && (flags & MEDIAPOOL_ADD_KEEP_OFFLINE)) ? hr : created;
     }
     HRESULT hr = MediaPool_InsertMedia(pool, media);
     if (SUCCEEDED(hr) && pool != global) {
         MediaPool_AddMediaRef(pool, media, 0);
-        if (!fromGlobal && global && !(flags & MEDIAPOOL_ADD_NOT_GLOBAL))
-            MediaPool_InsertMedia(global, media);
+        if (!(flags & MEDIAPOOL_ADD_NOT_GLOBAL)) {
+            hr = MediaPool_InsertMedia(global, media);
+            if (FAILED(hr)) {
+                MediaPool_ReleaseMedia(pool, media, 0, nullptr, 0);
+                HVMEDIA::Release(media);
+                return hr;
+            }
+        }
     }
-    // The pools hold their own object references now.
-    HVMEDIA::Release(media);
+    HVMEDIA::Release(media); // the pools hold their own object references now
     if (FAILED(hr)) return hr;
+    media->flags |= MEDIAF_CHANGED;
     *out = media;
-    if (added) *added = 1;
+    if (added && SUCCEEDED(created)) *added = 1;
     return created;
 }
 

@@ -41,17 +41,11 @@ HRESULT MediaPool_ReleasePath(MediaPool* pool, const wchar_t* path, int keepOpen
 int MediaPool_GetMediaRefCount(MediaPool* pool, const HVMEDIA* media);
 // Removes every node whose count is 0.
 void MediaPool_RemoveUnused(MediaPool* pool);
-int MediaPool_GetNodeCount(const MediaPool* pool);
-MediaPoolNode* MediaPool_GetNode(const MediaPool* pool, int index);
-int MediaPoolNode_GetRefCount(const MediaPool* pool, const MediaPoolNode* node);
-// Drops one reference of a node; returns the remaining count (the node goes at 0), negative on failure.
-int MediaPool_ReleaseNode(MediaPool* pool, MediaPoolNode* node);
-
-// The first media of the pool, in pool order, whose id matches; HV_E_NOTFOUND when none.
-HRESULT MediaPool_FindMediaById(MediaPool* pool, int32_t id, HVMEDIA** media);
 // The media of a path (compared without regard to case): E_FAIL for an invalid pool, HV_E_NOTFOUND when
 // absent.
 HRESULT MediaPool_FindByPath(MediaPool* pool, const wchar_t* path, HVMEDIA** out);
+// The first media of the pool, in pool order, whose id matches; HV_E_NOTFOUND when none.
+HRESULT MediaPool_FindMediaById(MediaPool* pool, int32_t id, HVMEDIA** out);
 
 // MediaPool_AddMedia flags.
 #define MEDIAPOOL_ADD_KEEP_OFFLINE 0x1 // keep a media that failed to open, offline
@@ -60,8 +54,16 @@ HRESULT MediaPool_FindByPath(MediaPool* pool, const wchar_t* path, HVMEDIA** out
 
 // Finds the media of a path in the pool, then in the program-wide pool, else creates and opens it. A project
 // pool's new entry starts with one reference; *added (when given) is set to 1 when the media is new to the
-// pool. A missing file gives HV_E_NOTFOUND; with KEEP_OFFLINE the offline media is still returned and pooled.
+// pool. Returns 0, HV_S_SOME_STREAMS_FAILED, or the failure (with KEEP_OFFLINE the offline media is still
+// returned and pooled).
 HRESULT MediaPool_AddMedia(MediaPool* pool, const wchar_t* path, const GUID* preferredClass, HVMEDIA** out,
                            int flags, int* added, WPARAM messageArg);
+
+int MediaPool_GetNodeCount(const MediaPool* pool);
+MediaPoolNode* MediaPool_GetNode(const MediaPool* pool, int index);
+int MediaPoolNode_GetRefCount(const MediaPool* pool, const MediaPoolNode* node);
+// Drops one reference of a node; returns the remaining count (the node goes at 0), negative on failure.
+int MediaPool_ReleaseNode(MediaPool* pool, MediaPoolNode* node);
+
 // Removes the pool's node of a path whatever its count; E_FAIL when there is none.
 HRESULT MediaPool_RemoveByPath(MediaPool* pool, const wchar_t* path);

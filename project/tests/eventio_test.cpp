@@ -463,7 +463,7 @@ TEST_F(EventRecords, ATakeOnAMissingFileKeepsItsMediaOffline) {
     ASSERT_EQ(Event_GetTakeCount(e), 1);
     HVMEDIA* media = e->activeTake->media;
     ASSERT_NE(media, nullptr);
-    EXPECT_TRUE(media->flags & HVMEDIA_F_OFFLINE);
+    EXPECT_TRUE(media->flags & MEDIAF_OFFLINE);
     EXPECT_EQ(MediaPool_GetMediaRefCount(&project->mediaPool, media), 1);
 }
 

@@ -64,6 +64,8 @@ protected:
     // audio), pooled like an opened file: in the program-wide pool and in the project's pool.
     HVMEDIA* MakeMedia(const wchar_t* path, int type, int64_t length, double frameRate = 30.0) {
         HVMEDIA* media = HVMEDIA::Create(path);
+        // Stands for a file that opened: the model's tests need no reader behind it.
+        media->flags &= ~MEDIAF_OFFLINE;
         HVMEDIASTREAM* stream = HVMEDIA::AddStream(media, type);
         stream->length = length;
         if (type == 2) {

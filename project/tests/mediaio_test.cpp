@@ -29,7 +29,7 @@ protected:
     HVMEDIA* RichMedia(const wchar_t* path) {
         HVMEDIA* m = MakeMedia(path, 3, 10 * kSecond);
         HVMEDIASTREAM* v = HVMEDIA::FindStreamOfType(m, 3);
-        v->flags |= HVMEDIASTREAM_F_STOREDPROPS | HVMEDIASTREAM_F_FLAG4;
+        v->flags |= STREAMF_NEW | STREAMF_PROXY_CANCELLED;
         v->videoWordA = 11;
         v->videoWordB = 12;
         v->videoValueC = 13;
@@ -41,7 +41,7 @@ protected:
         HVMEDIASTREAM* a = HVMEDIA::AddStream(m, 2);
         a->channels = 2;
         a->videoWordA = 99; // not a video stream: not stored
-        m->flags |= HVMEDIA_F_STORED9;
+        m->flags |= MEDIAF_TC_OVERRIDE;
         m->valueA = 0xAAAA;
         m->valueB = 0xBBBB;
         m->wordC = 3;
@@ -140,10 +140,10 @@ TEST_F(MediaRecords, AnOfflineMediaGetsItsStoredStreams) {
     EXPECT_EQ(Read(s.All(), &back, &pool), HV_S_OFFLINE);
     ASSERT_NE(back, nullptr);
     EXPECT_NE(back, m);
-    EXPECT_TRUE(back->flags & HVMEDIA_F_OFFLINE);
-    EXPECT_TRUE(back->flags & HVMEDIA_F_REFERENCED);
-    EXPECT_TRUE(back->flags & HVMEDIA_F_PROPSCHANGED);
-    EXPECT_TRUE(back->flags & HVMEDIA_F_STORED9);
+    EXPECT_TRUE(back->flags & MEDIAF_OFFLINE);
+    EXPECT_TRUE(back->flags & MEDIAF_CHANGED);
+    EXPECT_TRUE(back->flags & MEDIAF_STREAMS_CHANGED);
+    EXPECT_TRUE(back->flags & MEDIAF_TC_OVERRIDE);
     EXPECT_EQ(back->mediaId, id);
     EXPECT_EQ(back->valueA, 0xAAAAu);
     EXPECT_EQ(back->wordE, 5);
@@ -153,7 +153,7 @@ TEST_F(MediaRecords, AnOfflineMediaGetsItsStoredStreams) {
     ASSERT_EQ(back->streams.nItems, 2);
     HVMEDIASTREAM* v = HVMEDIA::FindStreamOfType(back, 3);
     ASSERT_NE(v, nullptr);
-    EXPECT_TRUE(v->flags & HVMEDIASTREAM_F_STOREDPROPS);
+    EXPECT_TRUE(v->flags & STREAMF_NEW);
     EXPECT_EQ(v->videoValueD, 14);
     EXPECT_EQ(v->pixelAspect, 1.5);
     EXPECT_EQ(v->orientation, 3);
@@ -175,20 +175,23 @@ TEST_F(MediaRecords, StoredPropertiesOfAnOnlineMediaFollowTheTakeFlags) {
     Bytes stored = s.All();
     // The pooled media stands for the opened file: its streams come from its reader.
     HVMEDIASTREAM* v = HVMEDIA::FindStreamOfType(m, 3);
-    *v = HVMEDIASTREAM{3, 0};
+    MediaStream_Init(v);
+    v->type = 3;
+    v->media = m;
+    v->flags = 0;
     v->height = 1080;
     v->pixelAspect = 1.0;
     EXPECT_EQ(Read(stored, &m, &project->mediaPool, 0), S_OK);
     EXPECT_EQ(v->orientation, 3) << "rotation, value F and colour space are always taken";
     EXPECT_STREQ(v->colorSpace, "Rec.709");
-    EXPECT_TRUE(v->flags & HVMEDIASTREAM_F_FLAG4);
+    EXPECT_TRUE(v->flags & STREAMF_PROXY_CANCELLED);
     EXPECT_EQ(v->pixelAspect, 1.0) << "stored by hand (bit 7), not taken without the take-all flag";
-    EXPECT_FALSE(v->flags & HVMEDIASTREAM_F_STOREDPROPS);
+    EXPECT_FALSE(v->flags & STREAMF_NEW);
     HVMEDIA* again = nullptr;
     EXPECT_EQ(Read(stored, &again, &project->mediaPool, 1), S_OK);
     EXPECT_EQ(again, m);
     EXPECT_EQ(v->pixelAspect, 1.5);
-    EXPECT_TRUE(v->flags & HVMEDIASTREAM_F_STOREDPROPS);
+    EXPECT_TRUE(v->flags & STREAMF_NEW);
 }
 
 TEST_F(MediaRecords, EveryOlderRecordForm) {
@@ -249,6 +252,7 @@ TEST_F(MediaRecords, EveryOlderRecordForm) {
         MediaPool pool{};
         ASSERT_EQ(MediaPool_InitForProject(&pool, nullptr), S_OK);
         HVMEDIA* pre = HVMEDIA::Create(path.c_str());
+        pre->flags &= ~MEDIAF_OFFLINE;
         pre->wordE = -1;
         int32_t ownId = pre->mediaId;
         MediaPool_InsertMedia(&pool, pre);
@@ -383,7 +387,7 @@ TEST_F(MediaRecords, OlderStreamRecordSizes) {
     ASSERT_EQ(HVMEDIA::ReadProjectRecord(s, &pool, &m, 0, 0, 0), HV_S_OFFLINE);
     ASSERT_EQ(m->streams.nItems, 3);
     HVMEDIASTREAM* first = HVMEDIA::FindNthStreamOfType(m, 3, 0);
-    EXPECT_TRUE(first->flags & HVMEDIASTREAM_F_STOREDPROPS);
+    EXPECT_TRUE(first->flags & STREAMF_NEW);
     EXPECT_EQ(first->videoWordA, 21);
     EXPECT_EQ(first->videoValueD, 24);
     EXPECT_EQ(first->pixelAspect, 2.0);

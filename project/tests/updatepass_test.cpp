@@ -177,7 +177,7 @@ TEST_F(UpdatePass, SideFlagsCarryLoopMuteOfflineAndPhase) {
     HVEVENT* e = AddEventWithMedia(track, 0, 4 * kSecond, media);
     e->flags |= HVEVENT_F_LOOP | HVEVENT_F_MUTE;
     e->audio.audioSwitches |= HVAUDIO_SW_INVERTPHASE | (2u << 2);
-    media->flags |= HVMEDIA_F_OFFLINE;
+    media->flags |= MEDIAF_OFFLINE;
     e->audio.secondShift = 12;
     Track_UpdateSegments(track, 0, 0);
     const HVSEGMENTSIDE& side = Segments(track)[0].sideA;

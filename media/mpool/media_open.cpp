@@ -1,0 +1,330 @@
+// Opening, checking, describing, reopening and closing a media object's reader.
+#include "hvcore/hvlang.h"
+#include "hvcore/hvmem.h"
+#include "hvcore/hvprintf.h"
+#include "hvcore/hvresult.h"
+#include "media/mpool/media.h"
+#include "media/mpool/peaks.h"
+
+#include <cmath>
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+IHvFileIOMgrForApp* g_fio = nullptr;
+INIT_ONCE g_fioOnce = INIT_ONCE_STATIC_INIT;
+
+BOOL CALLBACK MakeFio(PINIT_ONCE, PVOID, PVOID*) {
+    IHvFileIOMgrForApp* manager = nullptr;
+    if (SUCCEEDED(HVFileIO_CreateInstance(&manager, 0, nullptr))) g_fio = manager;
+    return TRUE;
+}
+
+HVMEDIASTREAM** Streams(const HVMEDIA* media) {
+    return reinterpret_cast<HVMEDIASTREAM**>(media->streams.pItems);
+}
+
+// The message of a language-table id, formatted with an optional stream number.
+void StoreError(HVMEDIA* media, HRESULT code, UINT messageId, int streamNumber = -1) {
+    const wchar_t* format = HvGetString(HvLang_GetCurrent(), messageId);
+    wchar_t text[600];
+    if (!format) {
+        HVMEDIA::SetLastError(media, code, nullptr);
+        return;
+    }
+    if (streamNumber >= 0)
+        HvPrintF(text, 600, format, streamNumber);
+    else
+        HvPrintF(text, 600, format, media->path);
+    HVMEDIA::SetLastError(media, code, text);
+}
+
+UINT OpenFailureMessage(HRESULT hr) {
+    if (hr == HV_E_NOTFOUND) return IDS_MEDIA_NOT_FOUND;
+    if (hr == HV_E_MEDIA_MISMATCH) return IDS_MEDIA_MISMATCH;
+    return IDS_MEDIA_OPEN_ERROR;
+}
+
+HVMEDIASTREAM* NewStreamRecord(HVMEDIA* media) {
+    auto* stream = static_cast<HVMEDIASTREAM*>(HvMem_AllocZ(sizeof(HVMEDIASTREAM)));
+    if (!stream) return nullptr;
+    MediaStream_Init(stream);
+    if (FAILED(HvList_InsertList(&media->streams, -1, &stream, 1))) {
+        HvMem_Free(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
+void UpdateFrameChaseState(HVMEDIA* media) {
+    static const GUID kFrameChase = {
+        0x1AC964B0, 0x9E3D, 0x4511, {0x8A, 0xF1, 0x26, 0x1F, 0xF8, 0x51, 0x34, 0x66}};
+    struct IFrameChase : IUnknown {
+        virtual HRESULT STDMETHODCALLTYPE GetState(int* state) = 0;
+    };
+    media->frameChaseState = 0;
+    IFrameChase* chase = nullptr;
+    if (!media->reader ||
+        FAILED(media->reader->QueryInterface(kFrameChase, reinterpret_cast<void**>(&chase))) || !chase)
+        return;
+    int state = 0;
+    if (chase->GetState(&state) == S_OK && (state == 1 || state == 2)) media->frameChaseState = state;
+    chase->Release();
+}
+
+} // namespace
+
+bool MetaPath_IsMetaPath(const wchar_t* path) {
+    return path && _wcsnicmp(path, L"META:\\", 6) == 0;
+}
+
+IHvFileIOMgrForApp* Media_GetFileIOManager() {
+    InitOnceExecuteOnce(&g_fioOnce, MakeFio, nullptr, nullptr);
+    return g_fio;
+}
+
+HRESULT HVMEDIA::Create(const wchar_t* path, const GUID* preferredClass, HVMEDIA** out, MediaPool*,
+                        int nestingDepth) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!path || !path[0]) return E_INVALIDARG;
+    HVMEDIA* media = Create(path);
+    if (!media) return E_OUTOFMEMORY;
+    if (MetaPath_IsMetaPath(path)) {
+        // A pseudo media has no file to open: its streams come from whoever generates it.
+        media->flags &= ~MEDIAF_OFFLINE;
+        *out = media;
+        return S_OK;
+    }
+    media->nestingDepth = nestingDepth;
+    if (preferredClass) media->readerClassId = *preferredClass;
+    HRESULT hr = CheckFileChanged(media);
+    if (SUCCEEDED(hr)) hr = fillMediaStreams(media);
+    if (FAILED(hr)) {
+        StoreError(media, hr, OpenFailureMessage(hr));
+        media->flags |= MEDIAF_OFFLINE;
+        *out = media;
+        return hr == HV_E_NOTFOUND ? HV_E_NOTFOUND : HV_E_MEDIA_OPEN;
+    }
+    if (hr != S_OK) SetLastError(media, hr, nullptr);
+    *out = media;
+    return hr;
+}
+
+HRESULT HVMEDIA::OpenReader(HVMEDIA* media, IHvReadFile** out) {
+    if (!media || !out) return E_POINTER;
+    *out = nullptr;
+    if (!media->reader) {
+        IHvFileIOMgrForApp* manager = Media_GetFileIOManager();
+        if (!manager) return E_OUTOFMEMORY;
+        IHvReadFile* reader = nullptr;
+        HRESULT hr = manager->OpenReadFileEx(media->path, &reader, &media->readerClassId, 0);
+        if (FAILED(hr)) return hr;
+        if (!reader) return E_UNEXPECTED;
+        IHvReadFileClass* cls = nullptr;
+        media->classHasWriter = 0;
+        if (SUCCEEDED(reader->GetFileClass(&cls)) && cls) {
+            cls->GetClassRecord(&media->readerClassId);
+            IUnknown* writer = nullptr;
+            if (SUCCEEDED(cls->GetMetaWriterClass(&writer))) {
+                media->classHasWriter = 1;
+                if (writer) writer->Release();
+            }
+            cls->Release();
+        }
+        media->reader = reader;
+    }
+    media->reader->AddRef();
+    *out = media->reader;
+    return S_OK;
+}
+
+HRESULT HVMEDIA::CheckFileChanged(HVMEDIA* media) {
+    if (!media) return E_POINTER;
+    if (media->flags & MEDIAF_GENERATED) return 1;
+    if ((media->flags & MEDIAF_IMAGESEQ) == MEDIAF_IMAGESEQ) return 0;
+    UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
+    HANDLE file =
+        CreateFileW(media->path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    media->canWrite = file != INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE)
+        file = CreateFileW(media->path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    SetErrorMode(previous);
+    if (file == INVALID_HANDLE_VALUE) return HV_E_NOTFOUND;
+    FILETIME written{};
+    BOOL ok = GetFileTime(file, nullptr, nullptr, &written);
+    CloseHandle(file);
+    if (!ok) return E_FAIL;
+    bool same = CompareFileTime(&written, &media->lastWriteTime) == 0;
+    media->lastWriteTime = written;
+    return same ? 1 : 0;
+}
+
+HRESULT HVMEDIA::VerifyStreams(HVMEDIA* media) {
+    if (!media->reader || media->streams.nItems == 0) return E_UNEXPECTED;
+    int count = 0;
+    HRESULT hr = media->reader->GetStreamCount(&count);
+    if (FAILED(hr)) return hr;
+    if (count != media->streams.nItems) return HV_E_MEDIA_MISMATCH;
+    for (int i = 0; i < media->streams.nItems; ++i) {
+        HVMEDIASTREAM* stream = Streams(media)[i];
+        if (!stream) return E_POINTER;
+        int bits = 0, nth = 0;
+        hr = media->reader->GetStreamType(stream->readerIndex, &bits, &nth);
+        if (FAILED(hr)) {
+            if (stream->type == MEDIASTREAM_UNDESCRIBED) continue;
+            return hr;
+        }
+        if (MediaStream_KindFromTypeBits(bits) != stream->type) return HV_E_MEDIA_MISMATCH;
+    }
+    return S_OK;
+}
+
+HRESULT HVMEDIA::fillMediaStreams(HVMEDIA* media) {
+    if (!media) return E_POINTER;
+    IHvReadFile* reader = nullptr;
+    HRESULT hr = OpenReader(media, &reader);
+    if (FAILED(hr)) return hr;
+    int count = 0;
+    hr = reader->GetStreamCount(&count);
+    if (SUCCEEDED(hr) && (count < 0 || count > 4096)) hr = HV_E_MALFORMED;
+    if (SUCCEEDED(hr) && media->streams.nItems > 0) hr = VerifyStreams(media);
+    bool partial = false;
+    int undescribed = 0;
+    for (int j = 0; SUCCEEDED(hr) && j < count; ++j) {
+        int bits = 0, nth = 0;
+        if (FAILED(reader->GetStreamType(j, &bits, &nth))) {
+            HVMEDIASTREAM* stream =
+                HVMEDIA::FindNthStreamOfType(media, MEDIASTREAM_UNDESCRIBED, undescribed++);
+            if (!stream && !(stream = NewStreamRecord(media))) {
+                hr = E_OUTOFMEMORY;
+                break;
+            }
+            stream->flags |= STREAMF_DONE;
+            stream->media = media;
+            stream->readerIndex = j;
+            continue;
+        }
+        int kind = MediaStream_KindFromTypeBits(bits);
+        _HVFILESTREAMFORMATINFOv2 record{};
+        record.cbSize = sizeof record;
+        bool readable = SUCCEEDED(reader->GetStreamFormatInfo(&record, j, 1));
+        if (readable) {
+            hr = HvFio_ConvertToV2ifV1(reader, j, &record, sizeof record);
+            if (FAILED(hr)) break;
+        }
+        HVMEDIASTREAM* stream = nullptr;
+        for (int i = 0; i < media->streams.nItems && !stream; ++i)
+            if (Streams(media)[i]->type == kind && Streams(media)[i]->index == nth)
+                stream = Streams(media)[i];
+        if (stream && kind == MEDIASTREAM_AUDIO) MediaStream_ReleaseReaders(stream);
+        if (!stream && !(stream = NewStreamRecord(media))) {
+            hr = E_OUTOFMEMORY;
+            break;
+        }
+        stream->type = kind;
+        stream->readerIndex = j;
+        stream->index = nth;
+        if (readable) {
+            stream->extraSize = 96;
+            stream->format = record;
+        }
+        if (kind == MEDIASTREAM_VIDEO) {
+            double degrees = 0;
+            if (SUCCEEDED(reader->GetStreamInfo(&degrees, 8, j, HVSTREAMINFO_ROTATION)) &&
+                std::isfinite(degrees))
+                stream->orientation = (static_cast<int>(std::nearbyint(degrees / 90 + 1.5e-8)) % 4 + 4) % 4;
+            int32_t layout = 0;
+            if (SUCCEEDED(reader->GetStreamInfo(&layout, 4, j, HVSTREAMINFO_STEREO3D)) && layout >= 2 &&
+                layout <= 6) {
+                stream->stereoMode = layout;
+                stream->stereoLayoutExtra = 0;
+            }
+        }
+        if (readable) {
+            int message = 0;
+            HRESULT dr = MediaStream_Describe(stream, media, reader, &record, &message);
+            if (FAILED(dr)) {
+                partial = true;
+                StoreError(media, dr, message ? message : IDS_STREAM_UNKNOWN_ERROR, j);
+            }
+        } else {
+            stream->media = media;
+            stream->flags |= STREAMF_DONE | STREAMF_FAILED;
+            partial = true;
+            StoreError(media, HV_E_STREAM_UNDESCRIBED,
+                       kind == MEDIASTREAM_AUDIO ? IDS_STREAM_NO_AUDIO_CODEC : IDS_STREAM_NO_VIDEO_CODEC, j);
+        }
+    }
+    reader->Release();
+    if (FAILED(hr)) return hr;
+    media->flags &= ~MEDIAF_OFFLINE;
+    AlignAudioToVideo(media);
+    return partial ? HV_S_SOME_STREAMS_FAILED : S_OK;
+}
+
+HRESULT HVMEDIA::Reopen(HVMEDIA* media, int force) {
+    if (!media) return E_POINTER;
+    if (media->flags & MEDIAF_LOCKED) return HV_E_MEDIA_LOCKED;
+    Media_EnterBusy();
+    HRESULT hr = CheckFileChanged(media);
+    bool refill = false;
+    if (FAILED(hr)) {
+        ResetPeakState(media, 0, 1);
+        media->flags |= MEDIAF_STREAMS_CHANGED;
+    } else {
+        if (hr == 0 || force) {
+            DropSnapList(media);
+            refill = true;
+        }
+        IHvReadFile* reader = nullptr;
+        hr = OpenReader(media, &reader);
+        if (SUCCEEDED(hr)) {
+            ResetPeakState(media, 0, refill ? 1 : 0);
+            if (refill) media->flags |= MEDIAF_STREAMS_CHANGED;
+            if (reader->IsOpen() == S_FALSE) hr = reader->Open(12, 32);
+            reader->Release();
+            UpdateFrameChaseState(media);
+            if (SUCCEEDED(hr) && refill) hr = fillMediaStreams(media);
+        }
+    }
+    if (SUCCEEDED(hr)) {
+        media->flags &= ~(MEDIAF_OFFLINE | MEDIAF_KEEP_OFFLINE);
+        media->flags |= MEDIAF_CHANGED;
+        SetLastError(media, hr, nullptr);
+    } else {
+        StoreError(media, hr, OpenFailureMessage(hr));
+        media->lastWriteTime = FILETIME{};
+    }
+    Media_LeaveBusy();
+    return hr;
+}
+
+HRESULT HVMEDIA::CloseReader(HVMEDIA* media, int) {
+    if (!media) return E_POINTER;
+    if (media->flags & MEDIAF_LOCKED) return HV_E_MEDIA_LOCKED;
+    Media_EnterBusy();
+    HRESULT hr = S_OK;
+    if (media->streams.nItems > 0) {
+        if (IsBusy(media)) {
+            Media_LeaveBusy();
+            return HV_E_MEDIA_BUSY;
+        }
+        for (int i = 0; i < media->streams.nItems; ++i) {
+            HVMEDIASTREAM* s = Streams(media)[i];
+            // An offline media holds no file: stream readers are opened again on demand.
+            MediaStream_ReleaseReaders(s);
+            if (media->useCount == 0 && (s->flags & STREAMF_PROXY_CANCELLED))
+                s->flags &= ~(STREAMF_DONE | STREAMF_FAILED | STREAMF_PROXY_CANCELLED);
+        }
+    }
+    media->flags |= MEDIAF_CHANGED | MEDIAF_OFFLINE;
+    if (media->reader) {
+        hr = media->reader->Close();
+        if (FAILED(hr)) media->flags &= ~(MEDIAF_CHANGED | MEDIAF_OFFLINE);
+    }
+    Media_LeaveBusy();
+    return hr;
+}

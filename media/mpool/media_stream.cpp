@@ -1,0 +1,222 @@
+// Stream records: describing a stream from its reader and opening its typed readers on demand.
+#include "hvcore/hvresult.h"
+#include "media/mpool/media.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool DeliverableSampleType(int type) {
+    return (type >= 16 && type <= 19) || (type >= 64 && type <= 66);
+}
+
+int PickTimeFormat(double fps) {
+    if (fps == std::floor(fps)) {
+        if (fps == 24) return 10;
+        if (fps == 25 || fps == 50) return 9;
+        if (fps == 30) return 7;
+        if (fps == 75) return 17;
+        return 3;
+    }
+    if (std::fabs(fps - 29.97002997002997) < 0.005 || std::fabs(fps - 59.94005994005994) < 0.005) return 8;
+    if (std::fabs(fps - 23.976023976023978) < 0.005) return 18;
+    return 1;
+}
+
+void AttachAudio(HVMEDIASTREAM* s, IHvReadStream* opened, const _HVFILESTREAMFORMATINFOv2& file,
+                 const _HVFILESTREAMFORMATINFOv2& negotiated) {
+    int hint = 0;
+    if (SUCCEEDED(opened->GetStreamFlags(&hint)))
+        s->flags = (s->flags & ~STREAMF_PROXY_HINT) | ((hint & 3) << 5);
+    opened->GetDuration(&s->length);
+    IHvReadAudioStream* audio = nullptr;
+    if (SUCCEEDED(opened->QueryInterface(IID_IHvReadAudioStream, reinterpret_cast<void**>(&audio))) &&
+        audio) {
+        audio->GetLength(&s->sampleCount);
+        if (s->typedReader) s->typedReader->Release();
+        s->typedReader = audio;
+    }
+    negotiated.wfx.ToWaveFormatEx(&s->waveFormat);
+    s->channels = negotiated.wfx.nChannels;
+    s->sampleRate = negotiated.wfx.nSamplesPerSec;
+    std::memset(s->audioExtension, 0, sizeof s->audioExtension);
+    if (file.aex.cbSize == 32) std::memcpy(s->audioExtension, &file.aex, 32);
+    int32_t size = 32;
+    std::memcpy(s->audioExtension, &size, 4);
+    bool hinted = (s->flags & STREAMF_PROXY_HINT) != 0;
+    if ((s->flags & STREAMF_PROXY) || !hinted || ((s->flags & 0x40) && (s->flags & STREAMF_PROXY_CANCELLED)))
+        s->flags &= ~(STREAMF_DONE | STREAMF_FAILED);
+}
+
+void AttachVideo(HVMEDIASTREAM* s, HVMEDIA* media, IHvReadStream* opened,
+                 const _HVFILESTREAMFORMATINFOv2& file) {
+    opened->GetDuration(&s->length);
+    IHvReadVideoStream* video = nullptr;
+    double fps = 0;
+    if (SUCCEEDED(opened->QueryInterface(IID_IHvReadVideoStream, reinterpret_cast<void**>(&video))) &&
+        video) {
+        video->GetLength(&s->frameCount);
+        video->GetFrameRate(&fps);
+        if (s->typedReader) s->typedReader->Release();
+        s->typedReader = video;
+    }
+    if (!std::isfinite(fps) || fps < 0) fps = 0;
+    s->bitmapHeader = file.bih;
+    s->width = file.bih.biWidth;
+    s->height = file.bih.biHeight < 0 ? -file.bih.biHeight : file.bih.biHeight;
+    s->hasVideoFormat = 1;
+    if (s->flags & STREAMF_NEW) {
+        if (file.vex.cbSize == 64)
+            s->videoExtension = file.vex;
+        else
+            HvFio_InitVideoExtension(&s->videoExtension, fps, -1, 1.0);
+        if (s->videoExtension.eInterlace == -1) s->videoExtension.eInterlace = 0;
+    }
+    s->videoExtension.dFPS = fps;
+    s->frameRate = fps;
+    s->pixelAspect = s->videoExtension.dPixelAspect > 0 ? s->videoExtension.dPixelAspect : 1.0;
+    if (!(media->flags & MEDIAF_TC_OVERRIDE) && fps > 0) media->timeFormat = PickTimeFormat(fps);
+    s->flags &= ~(STREAMF_DONE | STREAMF_FAILED);
+}
+
+} // namespace
+
+HRESULT MediaStream_Describe(HVMEDIASTREAM* s, HVMEDIA* media, IHvReadFile* reader,
+                             _HVFILESTREAMFORMATINFOv2* record, int* messageId) {
+    if (!s || !media || !reader || !record) return E_POINTER;
+    int message = 0;
+    s->flags |= STREAMF_DONE;
+    s->media = media;
+    IHvReadStream* opened = nullptr;
+    HRESULT hr = S_OK;
+    if (s->type == MEDIASTREAM_AUDIO) {
+        _HVFILESTREAMFORMATINFOv2 wanted = *record;
+        s->bitsPerSample = record->wfx.BitsPerSample();
+        s->compressed = record->wfx.IsCompressed() ? 1 : 0;
+        if (s->compressed || !DeliverableSampleType(record->wfx.eSampleType))
+            wanted.wfx.InitAsWfx(WAVE_FORMAT_PCM, record->wfx.nSamplesPerSec, 16, record->wfx.nChannels, 0,
+                                 16);
+        hr = reader->NegotiateStreamFormat(s->readerIndex, 0, &wanted);
+        if (FAILED(hr)) {
+            message = hr == HV_E_STREAM_UNDESCRIBED ? IDS_STREAM_NO_AUDIO_CODEC : IDS_STREAM_UNKNOWN_ERROR;
+        } else {
+            hr = reader->OpenStream(&opened, -1, s->readerIndex, 0, &wanted);
+            if (SUCCEEDED(hr) && opened) {
+                opened->GetStart(&s->start);
+                AttachAudio(s, opened, *record, wanted);
+                if (!s->streamReader) {
+                    s->streamReader = opened;
+                    opened = nullptr;
+                }
+            } else {
+                if (SUCCEEDED(hr)) hr = E_UNEXPECTED;
+                message = IDS_STREAM_UNKNOWN_ERROR;
+            }
+        }
+    } else if (s->type == MEDIASTREAM_VIDEO) {
+        hr = reader->OpenStream(&opened, -1, s->readerIndex, 0, nullptr);
+        if (SUCCEEDED(hr) && opened) {
+            opened->GetStart(&s->start);
+            AttachVideo(s, media, opened, *record);
+            if (!s->streamReader) {
+                s->streamReader = opened;
+                opened = nullptr;
+            }
+        } else {
+            if (SUCCEEDED(hr)) hr = E_UNEXPECTED;
+            message = hr == HV_E_STREAM_UNDESCRIBED ? IDS_STREAM_NO_VIDEO_CODEC : IDS_STREAM_UNKNOWN_ERROR;
+        }
+    } else if (s->type == MEDIASTREAM_CAPTION) {
+        hr = reader->OpenStream(&opened, -1, s->readerIndex, 0, nullptr);
+        if (SUCCEEDED(hr) && opened)
+            opened->GetStart(&s->start);
+        else
+            message = IDS_STREAM_UNKNOWN_ERROR;
+    } else {
+        message = IDS_STREAM_BAD_FORMAT;
+        hr = HV_E_UNKNOWN_STREAM_KIND;
+    }
+    if (opened) opened->Release();
+    if (FAILED(hr)) s->flags |= STREAMF_FAILED;
+    if (messageId) *messageId = message;
+    return hr;
+}
+
+void MediaStream_ReleaseReaders(HVMEDIASTREAM* s) {
+    if (!s) return;
+    if (s->typedReader) s->typedReader->Release();
+    if (s->streamReader) s->streamReader->Release();
+    s->typedReader = nullptr;
+    s->streamReader = nullptr;
+    s->flags &= ~STREAMF_PROXY;
+}
+
+HRESULT MediaStream_GetStreamReader(HVMEDIASTREAM* s, IHvReadStream** out) {
+    if (!s || !out) return E_POINTER;
+    *out = nullptr;
+    if (!s->streamReader) {
+        IHvReadFile* reader = nullptr;
+        HRESULT hr = HVMEDIA::OpenReader(s->media, &reader);
+        if (FAILED(hr)) return hr;
+        int index = -1;
+        hr = reader->FindNthStreamOfType(s->index, MediaStream_TypeBitsFromKind(s->type), &index);
+        _HVFILESTREAMFORMATINFOv2 record{};
+        record.cbSize = sizeof record;
+        if (SUCCEEDED(hr)) {
+            s->readerIndex = index;
+            hr = reader->GetStreamFormatInfo(&record, index, 1);
+        }
+        if (SUCCEEDED(hr)) hr = HvFio_ConvertToV2ifV1(reader, index, &record, sizeof record);
+        if (SUCCEEDED(hr)) {
+            if (s->type == MEDIASTREAM_AUDIO) {
+                if (!DeliverableSampleType(record.wfx.eSampleType))
+                    record.wfx.InitAsWfx(WAVE_FORMAT_PCM, record.wfx.nSamplesPerSec, 16, record.wfx.nChannels,
+                                         0, 16);
+                hr = reader->OpenStream(&s->streamReader, -1, index, 0, &record);
+            } else {
+                hr = reader->OpenStream(&s->streamReader, -1, index, 0, nullptr);
+            }
+            if (SUCCEEDED(hr) && !s->streamReader) hr = E_UNEXPECTED;
+        }
+        reader->Release();
+        if (FAILED(hr)) return hr;
+    }
+    s->streamReader->AddRef();
+    *out = s->streamReader;
+    return S_OK;
+}
+
+HRESULT MediaStream_GetAudioReader(HVMEDIASTREAM* s, IHvReadAudioStream** out) {
+    if (!s || !out) return E_POINTER;
+    *out = nullptr;
+    if (s->type != MEDIASTREAM_AUDIO) return HV_E_WRONG_STREAM_KIND;
+    if (!s->typedReader) {
+        IHvReadStream* stream = nullptr;
+        HRESULT hr = MediaStream_GetStreamReader(s, &stream);
+        if (FAILED(hr)) return hr;
+        hr = stream->QueryInterface(IID_IHvReadAudioStream, reinterpret_cast<void**>(&s->typedReader));
+        stream->Release();
+        if (FAILED(hr)) return hr;
+    }
+    s->typedReader->AddRef();
+    *out = static_cast<IHvReadAudioStream*>(s->typedReader);
+    return S_OK;
+}
+
+HRESULT MediaStream_GetVideoReader(HVMEDIASTREAM* s, IHvReadVideoStream** out) {
+    if (!s || !out) return E_POINTER;
+    *out = nullptr;
+    if (s->type != MEDIASTREAM_VIDEO) return HV_E_WRONG_STREAM_KIND;
+    if (!s->typedReader) {
+        IHvReadStream* stream = nullptr;
+        HRESULT hr = MediaStream_GetStreamReader(s, &stream);
+        if (FAILED(hr)) return hr;
+        hr = stream->QueryInterface(IID_IHvReadVideoStream, reinterpret_cast<void**>(&s->typedReader));
+        stream->Release();
+        if (FAILED(hr)) return hr;
+    }
+    s->typedReader->AddRef();
+    *out = static_cast<IHvReadVideoStream*>(s->typedReader);
+    return S_OK;
+}

@@ -1,0 +1,70 @@
+// Peak files of audio streams (".hvk" beside the media file): a 64-byte header, then per group of 512
+// sample frames and per channel a 16-bit minimum and maximum. Built once in the background; afterwards they
+// serve waveform drawing and level queries.
+#pragma once
+#include "media/mpool/media.h"
+
+#include <cstdint>
+
+#define HVPEAK_FRAMES_PER_PEAK 512
+#define HVPEAK_HEADER_SIZE 64
+#define HV_S_NO_NEW_PEAKS ((HRESULT)0x0004E00FL)
+
+#pragma pack(push, 4)
+struct HvPeakFileHeader {
+    char magic[4];         // "HVPK"
+    int32_t version;       // 1
+    int32_t headerSize;    // 64
+    uint32_t dosTimeLocal; // the media file's last write, MS-DOS form, local time
+    int32_t bits;          // 16
+    int32_t channels;
+    int32_t framesPerPeak; // 512
+    uint32_t frames;       // sample frames of the stream
+    int32_t reserved;      // 0
+    uint32_t dosTimeUtc;   // the media file's last write, MS-DOS form, UTC
+    uint8_t zero[24];
+};
+#pragma pack(pop)
+static_assert(sizeof(HvPeakFileHeader) == 64);
+static_assert(offsetof(HvPeakFileHeader, frames) == 28 && offsetof(HvPeakFileHeader, dosTimeUtc) == 36);
+
+// Progress of a peak build; Begin and Progress answer 0 to stop.
+struct CHvPeakBuildProgress {
+    virtual ~CHvPeakBuildProgress() = default;
+    virtual int Begin(int ignored, int64_t total) = 0;
+    virtual int Progress(int64_t done) = 0;
+    virtual void End(HRESULT result) = 0;
+};
+
+// The peak object of one audio stream.
+struct IHvAudioPeakObject : IHvPeakReader {
+    virtual ULONG Release() = 0;
+    virtual HRESULT GetPeakFilePath(wchar_t* text, int cch) = 0;
+    // Loads a valid peak file, or reads the stream and writes one (HV_S_NO_NEW_PEAKS when the file was
+    // valid).
+    virtual HRESULT Build(int mode, CHvPeakBuildProgress* progress) = 0;
+    // Deletes the peak file (a failed or unwanted build).
+    virtual void DiscardFile() = 0;
+    virtual HRESULT Refresh(int a, int b) = 0;
+    // (minimum, maximum) pairs per point and channel over a sample range; *points in: wanted, out: given.
+    virtual HRESULT GetMinMax(int64_t first, int64_t count, int16_t* result, int* points) = 0;
+    virtual int IsReady() const = 0;
+    virtual int Channels() const = 0;
+
+protected:
+    ~IHvAudioPeakObject() = default;
+};
+
+// Makes the peak object of an audio stream of an online media; the stream's own reader is not shared.
+HRESULT HvAudioPeak_CreateInstance(IHvAudioPeakObject** out, HVMEDIASTREAM* stream, const wchar_t* mediaPath,
+                                   int flags);
+// The peak file path of a media path: its extension replaced by ".hvk".
+void HvAudioPeak_PathFor(const wchar_t* mediaPath, wchar_t* out, int cch);
+
+// Peak builds on the background thread.
+HRESULT MediaStream_StartPeakBuild(HVMEDIASTREAM* stream);
+HRESULT MediaStream_ResetPeaks(HVMEDIASTREAM* stream, int failedValue, int force);
+// UI thread: completes every finished peak build; returns how many were completed.
+int PeakTasks_CompleteFinished();
+// Waits until no peak build is queued or running (tests and shutdown), then completes them.
+void PeakTasks_WaitIdle();
