@@ -201,58 +201,16 @@ HRESULT CreateAudioInfo::AllocEditable(AudioInfoBase** out) {
 }
 
 HRESULT CreateAudioInfo::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    IUnknown* face;
-    if (riid == IID_ICreateAudioInfoDS || riid == IID_ICreateAudioInfo)
-        face = CreationFace();
-    else if (riid == IID_IMediaTypeToFormatInfo)
-        face = static_cast<IMediaTypeToFormatInfo*>(this);
-    else if (riid == IID_IUnknown)
-        face = static_cast<CopyingPool<AudioInfoBase>*>(this);
-    else {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    face->AddRef();
-    *ppv = face;
-    return S_OK;
-}
-
-template <class Init> HRESULT CreateAudioInfo::MakeReadOnly(IAudioInfoDS** out, Init&& init) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    AudioInfoBase* info = nullptr;
-    HRESULT hr = CreateReadOnly(&info);
-    return CreateAndFill(hr, info, out, init, [](AudioInfoBase* o) { return o->ReadOnlyFace(); });
-}
-
-template <class Init> HRESULT CreateAudioInfo::MakeEditable(IEditAudioInfoDS** out, Init&& init) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    AudioInfoBase* info = nullptr;
-    HRESULT hr = CreateEditable(&info);
-    return CreateAndFill(hr, info, out, init, [](AudioInfoBase* o) { return o->EditFace(); });
-}
-
-HRESULT CreateAudioInfo::ShareReadOnly(IUnknown* source, IAudioInfoDS** out) {
-    AudioInfoBase* live = nullptr;
-    if (!source || readOnly_.FindInUse(source, &live) != S_OK) return S_FALSE;
-    *out = live->ReadOnlyFace();
-    return S_OK;
+    return AnswerFactory(riid, ppv, riid == IID_ICreateAudioInfoDS || riid == IID_ICreateAudioInfo,
+                         CreationFace(), static_cast<IMediaTypeToFormatInfo*>(this));
 }
 
 HRESULT CreateAudioInfo::CreateReadOnlyCopy(IUnknown* source, IAudioInfoDS** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (ShareReadOnly(source, out) == S_OK) return S_OK;
-    return MakeReadOnly(out, [&](AudioInfoBase* o) { return o->AssignFrom(source); });
+    return ReadOnlyCopyOf(source, out);
 }
 
 HRESULT CreateAudioInfo::CreateReadOnlyCopyOfInfo(IAudioInfo* source, IAudioInfoDS** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (ShareReadOnly(source, out) == S_OK) return S_OK;
-    return MakeReadOnly(out, [&](AudioInfoBase* o) { return o->Assign(source); });
+    return ReadOnlyCopyOfInfo(source, out);
 }
 
 HRESULT CreateAudioInfo::CreateReadOnlyWithFormat(int32_t subtype, int32_t sampleRate, int32_t bitsPerSample,

@@ -190,11 +190,6 @@ public:
 
     STDMETHODIMP CanConvert(const AM_MEDIA_TYPE* type) override { return CanConvertAudioMediaType(type); }
     STDMETHODIMP Convert(const AM_MEDIA_TYPE* type, IFormatInfo** out) override;
-
-private:
-    template <class Init> HRESULT MakeReadOnly(IAudioInfoDS** out, Init&& init);
-    template <class Init> HRESULT MakeEditable(IEditAudioInfoDS** out, Init&& init);
-    HRESULT ShareReadOnly(IUnknown* source, IAudioInfoDS** out);
 };
 
 } // namespace Quenmark

@@ -209,6 +209,61 @@ public:
         if (!*out) AllocEditable(out);
         return *out ? S_OK : E_OUTOFMEMORY;
     }
+
+protected:
+    // The factory's QueryInterface: the creation interface for its identities, the media-type converter,
+    // and the pool as IUnknown.
+    HRESULT AnswerFactory(REFIID riid, void** ppv, bool creationIid, IUnknown* creationFace,
+                          IUnknown* mediaTypeFace) {
+        if (!ppv) return E_POINTER;
+        IUnknown* face = creationIid                          ? creationFace
+                         : riid == IID_IMediaTypeToFormatInfo ? mediaTypeFace
+                         : riid == IID_IUnknown               ? static_cast<CopyingPool<Base>*>(this)
+                                                              : nullptr;
+        *ppv = face;
+        if (!face) return E_NOINTERFACE;
+        face->AddRef();
+        return S_OK;
+    }
+
+    // A new read-only or editable object filled by init, handed out through its read-only or edit face.
+    template <class Face, class Init> HRESULT MakeReadOnly(Face** out, Init&& init) {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        Base* info = nullptr;
+        HRESULT hr = CreateReadOnly(&info);
+        return CreateAndFill(hr, info, out, init, [](Base* o) { return o->ReadOnlyFace(); });
+    }
+    template <class Face, class Init> HRESULT MakeEditable(Face** out, Init&& init) {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        Base* info = nullptr;
+        HRESULT hr = CreateEditable(&info);
+        return CreateAndFill(hr, info, out, init, [](Base* o) { return o->EditFace(); });
+    }
+
+    // A read-only copy of a source: the source itself when it is one of this factory's read-only objects
+    // in use (FindInUse's reference is the caller's), else a new object assigned from it.
+    template <class Face> HRESULT ReadOnlyCopyOf(IUnknown* source, Face** out) {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (ShareReadOnly(source, out) == S_OK) return S_OK;
+        return MakeReadOnly(out, [&](Base* o) { return o->AssignFrom(source); });
+    }
+    template <class Face, class Info> HRESULT ReadOnlyCopyOfInfo(Info* source, Face** out) {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (ShareReadOnly(source, out) == S_OK) return S_OK;
+        return MakeReadOnly(out, [&](Base* o) { return o->Assign(source); });
+    }
+
+private:
+    template <class Face> HRESULT ShareReadOnly(IUnknown* source, Face** out) {
+        Base* live = nullptr;
+        if (!source || this->readOnly_.FindInUse(source, &live) != S_OK) return S_FALSE;
+        *out = live->ReadOnlyFace();
+        return S_OK;
+    }
 };
 
 // Runs the creation pattern: get an object, fill it through init, hand out face(object) with one reference.

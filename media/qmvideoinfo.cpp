@@ -530,58 +530,18 @@ HRESULT CreateVideoInfo::AllocEditable(VideoInfoBase** out) {
 }
 
 HRESULT CreateVideoInfo::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    IUnknown* face;
-    if (riid == IID_ICreateVideoInfoHV || riid == IID_ICreateVideoInfoDS || riid == IID_ICreateVideoInfo)
-        face = CreationFace();
-    else if (riid == IID_IMediaTypeToFormatInfo)
-        face = static_cast<IMediaTypeToFormatInfo*>(this);
-    else if (riid == IID_IUnknown)
-        face = static_cast<CopyingPool<VideoInfoBase>*>(this);
-    else {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    face->AddRef();
-    *ppv = face;
-    return S_OK;
-}
-
-template <class Init> HRESULT CreateVideoInfo::MakeReadOnly(IVideoInfoHV** out, Init&& init) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    VideoInfoBase* info = nullptr;
-    HRESULT hr = CreateReadOnly(&info);
-    return CreateAndFill(hr, info, out, init, [](VideoInfoBase* o) { return o->ReadOnlyFace(); });
-}
-
-template <class Init> HRESULT CreateVideoInfo::MakeEditable(IEditVideoInfoHV** out, Init&& init) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    VideoInfoBase* info = nullptr;
-    HRESULT hr = CreateEditable(&info);
-    return CreateAndFill(hr, info, out, init, [](VideoInfoBase* o) { return o->EditFace(); });
-}
-
-HRESULT CreateVideoInfo::ShareReadOnly(IUnknown* source, IVideoInfoHV** out) {
-    VideoInfoBase* live = nullptr;
-    if (!source || readOnly_.FindInUse(source, &live) != S_OK) return S_FALSE;
-    *out = live->ReadOnlyFace(); // FindInUse's reference is the caller's
-    return S_OK;
+    return AnswerFactory(riid, ppv,
+                         riid == IID_ICreateVideoInfoHV || riid == IID_ICreateVideoInfoDS ||
+                             riid == IID_ICreateVideoInfo,
+                         CreationFace(), static_cast<IMediaTypeToFormatInfo*>(this));
 }
 
 HRESULT CreateVideoInfo::CreateReadOnlyCopy(IUnknown* source, IVideoInfoHV** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (ShareReadOnly(source, out) == S_OK) return S_OK;
-    return MakeReadOnly(out, [&](VideoInfoBase* o) { return o->AssignFrom(source); });
+    return ReadOnlyCopyOf(source, out);
 }
 
 HRESULT CreateVideoInfo::CreateReadOnlyCopyOfInfo(IVideoInfo* source, IVideoInfoHV** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (ShareReadOnly(source, out) == S_OK) return S_OK;
-    return MakeReadOnly(out, [&](VideoInfoBase* o) { return o->Assign(source); });
+    return ReadOnlyCopyOfInfo(source, out);
 }
 
 HRESULT CreateVideoInfo::CreateReadOnlyWithFormat(int32_t fourcc, int32_t width, int32_t height, double rate,

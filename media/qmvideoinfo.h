@@ -475,11 +475,6 @@ public:
 
     STDMETHODIMP CanConvert(const AM_MEDIA_TYPE* type) override { return CanConvertVideoMediaType(type); }
     STDMETHODIMP Convert(const AM_MEDIA_TYPE* type, IFormatInfo** out) override;
-
-private:
-    template <class Init> HRESULT MakeReadOnly(IVideoInfoHV** out, Init&& init);
-    template <class Init> HRESULT MakeEditable(IEditVideoInfoHV** out, Init&& init);
-    HRESULT ShareReadOnly(IUnknown* source, IVideoInfoHV** out);
 };
 
 } // namespace Quenmark

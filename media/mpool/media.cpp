@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 
 namespace {
@@ -47,6 +48,14 @@ void Media_RaiseIdCounter(int32_t id) {
         if (InterlockedCompareExchange(&g_nextMediaId, id + 1, now) == now) return;
 }
 
+int32_t Media_NextId() {
+    return Media_NewId();
+}
+
+void HVMEDIA::AssignId(HVMEDIA* media, int32_t id) {
+    if (media) media->mediaId = id;
+}
+
 int32_t Media_NewId() {
     MediaPool* global = MediaPool_GetGlobal();
     for (;;) {
@@ -66,6 +75,7 @@ void MediaStream_Init(HVMEDIASTREAM* stream) {
     stream->flags = STREAMF_NEW;
     stream->start = stream->length = 0;
     stream->pixelAspect = 1.0;
+    stream->frameInfoStale = 1;
 }
 
 int MediaStream_KindFromTypeBits(int bits) {
@@ -113,9 +123,12 @@ HVMEDIA* HVMEDIA::Create(const wchar_t* path) {
     }
     if (FAILED(HvList_CreateExZ(&media->oldIds, sizeof(int32_t), 0, 4, 0x40000000, nullptr, 0, nullptr)) ||
         FAILED(HvList_CreateExZ(&media->redEyeRegions, 16, 0, 4, 0x40000000, nullptr, 0, nullptr)) ||
+        FAILED(HvList_CreateExZ(&media->fileListIndices, sizeof(int32_t), 0, 16, 0x40000000, nullptr, 0,
+                                nullptr)) ||
         !(media->metadata = Metadata_Create())) {
         HvList_Destroy(&media->oldIds);
         HvList_Destroy(&media->redEyeRegions);
+        HvList_Destroy(&media->fileListIndices);
         HvList_Destroy(&media->snapList);
         HvList_Destroy(&media->streams);
         HvMem_Free(media);
@@ -141,6 +154,7 @@ void HVMEDIA::Release(HVMEDIA* media) {
     ResetPeakState(media, 0, 1);
     for (int i = 0; i < media->streams.nItems; ++i) {
         MediaStream_ReleaseReaders(Streams(media)[i]);
+        UsedRanges_Destroy(&Streams(media)[i]->usedRanges);
         HvMem_Free(Streams(media)[i]);
     }
     if (media->reader) media->reader->Release();
@@ -148,6 +162,8 @@ void HVMEDIA::Release(HVMEDIA* media) {
     HvList_Destroy(&media->snapList);
     HvList_Destroy(&media->oldIds);
     HvList_Destroy(&media->redEyeRegions);
+    HvList_Destroy(&media->fileListIndices);
+    UsedRanges_Destroy(&media->usedRanges);
     Metadata_Destroy(media->metadata);
     HvMem_Free(media->lastErrorText);
     HvMem_Free(media);
@@ -291,7 +307,11 @@ bool HVMEDIA::IsBusy(const HVMEDIA* media) {
         if (s->type == MEDIASTREAM_AUDIO && (s->peakTask || (s->flags & STREAMF_PROXY_QUEUED))) return true;
         if (s->type == MEDIASTREAM_VIDEO && (s->flags & STREAMF_PROXY_QUEUED)) return true;
     }
-    return false;
+    if ((media->flags & MEDIAF_SUBCLIP) || MetaPath_IsSubclipPath(media->path)) return false;
+    // A source is busy while a subclip that reads it is.
+    return MediaPool_ForEachSubclipOfSource(
+               MediaPool_GetGlobal(), media->path,
+               [](HVMEDIA* subclip, void*) { return HVMEDIA::IsBusy(subclip) ? 1 : 0; }, nullptr) != 0;
 }
 
 int64_t HvTime_RoundToFrame(int64_t time, double fps) {
@@ -323,4 +343,103 @@ void HVMEDIA::AlignAudioToVideo(HVMEDIA* media) {
             s->sampleCount = static_cast<int64_t>(static_cast<double>(longest) * 1e-7 * rate + 0.5);
         }
     }
+}
+
+HRESULT HVMEDIA::GetFileInfo(HVMEDIA* media, int64_t* value) {
+    if (!media || !value) return E_INVALIDARG;
+    *value = 0;
+    IHvReadFile* reader = nullptr;
+    HRESULT hr = OpenReader(media, &reader);
+    if (FAILED(hr)) return hr;
+    hr = reader->GetFileInfo(value, 8, 1);
+    reader->Release();
+    if (hr != S_OK) *value = 0;
+    return hr;
+}
+
+int HVMEDIA::IsReversedSubclip(const HVMEDIA* media) {
+    return media && (media->flags & MEDIAF_SUBCLIP) ? media->reversed : 0;
+}
+
+void HVMEDIA::AddFileListIndex(HVMEDIA* media, int32_t index) {
+    if (media) HvList_InsertList(&media->fileListIndices, -1, &index, 1);
+}
+
+bool HVMEDIA::FindFileListIndex(const HVMEDIA* media, int32_t index) {
+    return media && HvList_FindItemRange(&media->fileListIndices, &index, 0, -1) >= 0;
+}
+
+int HVMEDIA::GetStreamExtraSize(const HVMEDIA* media, const HVMEDIASTREAM* stream) {
+    if (!media || !stream || stream->media != media) return 0;
+    for (int i = 0; i < media->streams.nItems; ++i)
+        if (Streams(media)[i] == stream) return stream->extraSize;
+    return 0;
+}
+
+const HvUMID* HVMEDIA::GetUMID(const HVMEDIA* media) {
+    return media && media->umid.size ? &media->umid : nullptr;
+}
+
+HRESULT HVMEDIA::SetAudioFormat(HVMEDIA* media, const WAVEFORMATEX* format) {
+    if (!media || !format) return E_INVALIDARG;
+    if (media->streams.nItems == 0) return E_FAIL;
+    HRESULT result = 1;
+    for (int i = 0; i < media->streams.nItems; ++i) {
+        HVMEDIASTREAM* s = Streams(media)[i];
+        if (s->type != MEDIASTREAM_AUDIO) continue;
+        WAVEFORMATEX& own = s->waveFormat.Format;
+        if (own.nSamplesPerSec == format->nSamplesPerSec && own.nAvgBytesPerSec == format->nAvgBytesPerSec &&
+            own.nBlockAlign == format->nBlockAlign && own.wBitsPerSample == format->wBitsPerSample)
+            continue;
+        bool plain = own.wFormatTag == WAVE_FORMAT_PCM || own.wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
+        size_t bytes = plain ? 16 : 18 + std::min<size_t>(own.cbSize, sizeof(WAVEFORMATEXTENSIBLE) - 18);
+        std::memcpy(&own, format, bytes);
+        s->channels = own.nChannels;
+        s->sampleRate = static_cast<int32_t>(own.nSamplesPerSec);
+        s->bitsPerSample = own.wBitsPerSample;
+        result = 0;
+    }
+    return result;
+}
+
+tHVLIST* UsedRanges_Create() {
+    auto* list = static_cast<tHVLIST*>(HvMem_AllocZ(sizeof(tHVLIST)));
+    if (list && FAILED(HvList_CreateExZ(list, sizeof(UsedRange), 0, 16, 0x40000000, nullptr, 0, nullptr))) {
+        HvMem_Free(list);
+        list = nullptr;
+    }
+    return list;
+}
+
+void UsedRanges_Destroy(tHVLIST** list) {
+    if (!list || !*list) return;
+    HvList_Destroy(*list);
+    HvMem_Free(*list);
+    *list = nullptr;
+}
+
+bool MetaPath_IsSubclipPath(const wchar_t* path) {
+    return path && wcsncmp(path, L"META:\\SubClip\\", 14) == 0;
+}
+
+bool MetaPath_GetSubclipSource(const wchar_t* path, int index, wchar_t* out, int room) {
+    if (!out || room < 1) return false;
+    out[0] = 0;
+    if (!MetaPath_IsSubclipPath(path) || path[14] != L'{') return false;
+    const wchar_t* begin = path + 15;
+    // The sources end at the last "} (" (the id follows); source paths hold no "|".
+    const wchar_t* end = nullptr;
+    for (const wchar_t* p = wcsstr(begin, L"} ("); p; p = wcsstr(p + 1, L"} (")) end = p;
+    if (!end) return false;
+    for (int i = 0; i < index; ++i) {
+        const wchar_t* bar = std::find(begin, end, L'|');
+        if (bar == end) return false;
+        begin = bar + 1;
+    }
+    const wchar_t* stop = std::find(begin, end, L'|');
+    int n = static_cast<int>(stop - begin);
+    if (n == 0 || n >= room) return false;
+    wmemcpy(out, begin, n);
+    out[n] = 0;
+    return true;
 }

@@ -121,7 +121,22 @@ struct HVMEDIASTREAM {
     double videoValueE;
     uint64_t videoValueF; // 3 halves and 5 doubles the pixel aspect ratio
     char colorSpace[64];  // ASCII, terminated
+    tHVLIST* usedRanges;  // UsedRange items the project's events use; null until collected
+    // Cached frame description: the request it answers, the description and the frame's byte count.
+    HVGETFRAMEARGS frameInfoKey;
+    HVGETFRAMEINFO frameInfo;
+    int32_t frameInfoStale; // 1 at initialisation
+    int32_t frameInfoBytes;
 };
+
+// A time range of a media that the project's events use.
+struct UsedRange {
+    int64_t start;
+    int64_t length;
+    int64_t flags;
+    int64_t reserved;
+};
+static_assert(sizeof(UsedRange) == 32);
 
 // A unique material identifier: 32 bytes (basic) or 64 (extended).
 struct HvUMID {
@@ -164,6 +179,13 @@ struct HVMEDIA {
     tHVLIST redEyeRegions; // 16-byte regions
     struct GenericMetadataContainer* metadata;
     HvUMID umid;
+    // Subclips: the sources' count and starts, the range's length and direction.
+    int32_t sourceCount;
+    int64_t sourceStart[2];
+    int64_t subclipLength;
+    int32_t reversed;
+    tHVLIST* usedRanges;     // merged used ranges of the streams; null until collected
+    tHVLIST fileListIndices; // positions in a project file's media list that resolved to this media
 
     // A new offline media of a path with no streams and one object reference; null when memory is short.
     static HVMEDIA* Create(const wchar_t* path);
@@ -184,9 +206,26 @@ struct HVMEDIA {
     static HRESULT Reopen(HVMEDIA* media, int force);
     static HRESULT CloseReader(HVMEDIA* media, int closeProxies);
     static bool IsBusy(const HVMEDIA* media);
+    static void AssignId(HVMEDIA* media, int32_t id);
+    // The frame-chase interface's refresh of a growing file: refills the streams when it answers 0; 1 or 2 as
+    // it answered, 0 otherwise.
+    static int refreshFrameChaseState(HVMEDIA* media);
+    // The reader class's metadata writer (tags are written through it) and the reader's path.
+    static HRESULT GetMetaWriterClass(HVMEDIA* media, IUnknown** out, wchar_t* path, int capacity);
     static void SetLastError(HVMEDIA* media, HRESULT code, const wchar_t* text);
     static HRESULT GetLastError(const HVMEDIA* media, HRESULT* code, wchar_t* buffer, int capacity);
     static HRESULT GetStreamText(HVMEDIA* media, int stream, wchar_t* text, int capacity);
+    // The file's average data rate in bytes per second (0 when the reader has none).
+    static HRESULT GetFileInfo(HVMEDIA* media, int64_t* value);
+    static int IsReversedSubclip(const HVMEDIA* media);
+    static void AddFileListIndex(HVMEDIA* media, int32_t index);
+    static bool FindFileListIndex(const HVMEDIA* media, int32_t index);
+    // The size of the stream's embedded format block; 0 when the stream is not the media's.
+    static int GetStreamExtraSize(const HVMEDIA* media, const HVMEDIASTREAM* stream);
+    static const HvUMID* GetUMID(const HVMEDIA* media);
+    // For every audio stream whose format differs in rate, byte rate, alignment or bits: takes the given one.
+    // 1 unchanged, 0 changed, E_FAIL without streams.
+    static HRESULT SetAudioFormat(HVMEDIA* media, const WAVEFORMATEX* format);
 
     static HVMEDIASTREAM* GetStream(const HVMEDIA* media, int index);
     static HVMEDIASTREAM* AddStream(HVMEDIA* media, int type);
@@ -254,8 +293,25 @@ int64_t HvTime_RoundToFrame(int64_t time, double fps);
 // The program-wide media id counter: a fresh id (never one the program-wide pool holds), and raising the
 // counter past an id read from a file.
 int32_t Media_NewId();
+int32_t Media_NextId();
 void Media_RaiseIdCounter(int32_t id);
 int32_t Media_GetIdCounter();
 
-// True for a path that begins with "META:\".
+// True for a path that begins with "META:\" (case-sensitive).
 bool MetaPath_IsMetaPath(const wchar_t* path);
+// True for a META path of the subclip kind.
+bool MetaPath_IsSubclipPath(const wchar_t* path);
+// The index-th source path (0 or 1) of a subclip's META path; false when it has none.
+bool MetaPath_GetSubclipSource(const wchar_t* path, int index, wchar_t* out, int room);
+
+// An empty list of UsedRange items, or null; and its destruction (the pointer is cleared).
+tHVLIST* UsedRanges_Create();
+void UsedRanges_Destroy(tHVLIST** list);
+
+// Frame descriptions of a video stream, cached per request: a query with the request of the last one copies
+// its description without asking the reader. E_INVALIDARG for a null request or output.
+HRESULT MediaStream_GetFrameInfoCached(HVMEDIASTREAM* stream, int64_t frame, const HVGETFRAMEARGS* request,
+                                       int preferProxy, HVGETFRAMEINFO* out);
+void MediaStream_InvalidateFrameInfo(HVMEDIASTREAM* stream);
+// The stream's data rate in bytes per second.
+HRESULT MediaStream_GetDataRate(HVMEDIASTREAM* stream, int64_t* out);

@@ -4,6 +4,7 @@
 #include "hvcore/hvprintf.h"
 #include "hvcore/hvresult.h"
 #include "media/mpool/media.h"
+#include "media/mpool/mediapool.h"
 #include "media/mpool/peaks.h"
 
 #include <cmath>
@@ -57,12 +58,14 @@ HVMEDIASTREAM* NewStreamRecord(HVMEDIA* media) {
     return stream;
 }
 
+const GUID kFrameChase = {0x1AC964B0, 0x9E3D, 0x4511, {0x8A, 0xF1, 0x26, 0x1F, 0xF8, 0x51, 0x34, 0x66}};
+// The reader's interface for files that grow while they are read.
+struct IFrameChase : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetState(int* state) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Refresh(int* state) = 0;
+};
+
 void UpdateFrameChaseState(HVMEDIA* media) {
-    static const GUID kFrameChase = {
-        0x1AC964B0, 0x9E3D, 0x4511, {0x8A, 0xF1, 0x26, 0x1F, 0xF8, 0x51, 0x34, 0x66}};
-    struct IFrameChase : IUnknown {
-        virtual HRESULT STDMETHODCALLTYPE GetState(int* state) = 0;
-    };
     media->frameChaseState = 0;
     IFrameChase* chase = nullptr;
     if (!media->reader ||
@@ -76,7 +79,7 @@ void UpdateFrameChaseState(HVMEDIA* media) {
 } // namespace
 
 bool MetaPath_IsMetaPath(const wchar_t* path) {
-    return path && _wcsnicmp(path, L"META:\\", 6) == 0;
+    return path && wcsncmp(path, L"META:\\", 6) == 0;
 }
 
 IHvFileIOMgrForApp* Media_GetFileIOManager() {
@@ -314,6 +317,7 @@ HRESULT HVMEDIA::CloseReader(HVMEDIA* media, int) {
         }
         for (int i = 0; i < media->streams.nItems; ++i) {
             HVMEDIASTREAM* s = Streams(media)[i];
+            if (s->type == MEDIASTREAM_AUDIO && s->peakObject) s->peakObject->Refresh(0, 0);
             // An offline media holds no file: stream readers are opened again on demand.
             MediaStream_ReleaseReaders(s);
             if (media->useCount == 0 && (s->flags & STREAMF_PROXY_CANCELLED))
@@ -326,5 +330,40 @@ HRESULT HVMEDIA::CloseReader(HVMEDIA* media, int) {
         if (FAILED(hr)) media->flags &= ~(MEDIAF_CHANGED | MEDIAF_OFFLINE);
     }
     Media_LeaveBusy();
+    return hr;
+}
+
+int HVMEDIA::refreshFrameChaseState(HVMEDIA* media) {
+    if (!media || !media->reader) return 0;
+    IFrameChase* chase = nullptr;
+    if (FAILED(media->reader->QueryInterface(kFrameChase, reinterpret_cast<void**>(&chase))) || !chase)
+        return 0;
+    int state = 0;
+    HRESULT hr = chase->Refresh(&state);
+    chase->Release();
+    if (hr != S_OK) return 0;
+    HRESULT filled = fillMediaStreams(media);
+    if (FAILED(filled)) {
+        wchar_t text[128];
+        HvPrintF(text, 128,
+                 L"HVMEDIA::refreshFrameChaseState() call to fillMediaStreams() failed (hr=0x%08X)\n",
+                 static_cast<unsigned>(filled));
+        OutputDebugStringW(text);
+    }
+    return state == 1 || state == 2 ? state : 0;
+}
+
+HRESULT HVMEDIA::GetMetaWriterClass(HVMEDIA* media, IUnknown** out, wchar_t* path, int capacity) {
+    if (!media || !out) return E_INVALIDARG;
+    *out = nullptr;
+    IHvReadFile* reader = nullptr;
+    HRESULT hr = OpenReader(media, &reader);
+    if (FAILED(hr)) return hr;
+    IHvReadFileClass* cls = nullptr;
+    hr = reader->GetFileClass(&cls);
+    if (SUCCEEDED(hr) && path && capacity > 0) hr = reader->GetPath(path, capacity);
+    if (SUCCEEDED(hr) && cls) hr = cls->GetMetaWriterClass(out);
+    if (cls) cls->Release();
+    reader->Release();
     return hr;
 }

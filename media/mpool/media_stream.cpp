@@ -220,3 +220,43 @@ HRESULT MediaStream_GetVideoReader(HVMEDIASTREAM* s, IHvReadVideoStream** out) {
     *out = static_cast<IHvReadVideoStream*>(s->typedReader);
     return S_OK;
 }
+
+HRESULT MediaStream_GetFrameInfoCached(HVMEDIASTREAM* s, int64_t frame, const HVGETFRAMEARGS* request, int,
+                                       HVGETFRAMEINFO* out) {
+    if (!s || !request || !out) return E_INVALIDARG;
+    if (!s->frameInfoStale && std::memcmp(&s->frameInfoKey, request, sizeof *request) == 0) {
+        *out = s->frameInfo;
+        return S_OK;
+    }
+    s->frameInfoStale = 1;
+    IHvReadVideoStream* video = nullptr;
+    HRESULT hr = MediaStream_GetVideoReader(s, &video);
+    if (FAILED(hr)) return hr;
+    HVGETFRAMEINFO info{};
+    int bytes = 0;
+    hr = video->GetFrameInfo(frame, request, &info);
+    if (SUCCEEDED(hr)) hr = video->GetFrameBufferSize(frame, request, &bytes);
+    video->Release();
+    if (FAILED(hr)) return hr;
+    s->frameInfoKey = *request;
+    s->frameInfo = info;
+    s->frameInfoBytes = bytes;
+    s->frameInfoStale = 0;
+    *out = info;
+    return hr;
+}
+
+void MediaStream_InvalidateFrameInfo(HVMEDIASTREAM* s) {
+    if (s) s->frameInfoStale = 1;
+}
+
+HRESULT MediaStream_GetDataRate(HVMEDIASTREAM* s, int64_t* out) {
+    if (!s || !out) return E_INVALIDARG;
+    *out = 0;
+    IHvReadFile* reader = nullptr;
+    HRESULT hr = HVMEDIA::OpenReader(s->media, &reader);
+    if (FAILED(hr)) return hr;
+    hr = reader->GetStreamInfo(out, 8, s->readerIndex, HVSTREAMINFO_DATARATE);
+    reader->Release();
+    return hr;
+}

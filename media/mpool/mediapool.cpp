@@ -1,286 +1,398 @@
+// The pool's map: a red-black tree keyed by the media's path (lstrcmpiW), nodes taken from 128-node blocks.
 #include "media/mpool/mediapool.h"
 
 #include "hvcore/hvmem.h"
 #include "hvcore/hvresult.h"
+#include "media/mpool/mediapool_internal.h"
 
-#include <new>
+#include <cwchar>
 
 namespace {
 
-class PoolGuard {
-public:
-    explicit PoolGuard(const MediaPool* pool) : lock_(pool ? pool->lock : nullptr) {
-        if (lock_) EnterCriticalSection(lock_);
-    }
-    ~PoolGuard() {
-        if (lock_) LeaveCriticalSection(lock_);
-    }
-    PoolGuard(const PoolGuard&) = delete;
-    PoolGuard& operator=(const PoolGuard&) = delete;
-
-private:
-    CRITICAL_SECTION* lock_;
-};
-
-MediaPoolNode** Nodes(const MediaPool* pool) {
-    return reinterpret_cast<MediaPoolNode**>(pool->nodes.pItems);
-}
-
-int FindPath(const MediaPool* pool, const wchar_t* path) {
-    if (!pool->valid || !path) return -1;
-    for (int i = 0; i < pool->nodes.nItems; ++i)
-        if (lstrcmpiW(Nodes(pool)[i]->media->path, path) == 0) return i;
-    return -1;
-}
-
-void RemoveAt(MediaPool* pool, int index) {
-    MediaPoolNode* node = Nodes(pool)[index];
-    HvList_DeleteList(&pool->nodes, index, 1, 0);
-    HVMEDIA::Release(node->media);
-    HvMem_Free(node);
-}
-
-// Drops one reference of node `index`; a project pool lets the node go at 0, the program-wide pool keeps it
-// cached until it is purged.
-int Release(MediaPool* pool, int index) {
-    MediaPoolNode* node = Nodes(pool)[index];
-    if (node->refCount > 0) --node->refCount;
-    if (node->media->useCount > 0) --node->media->useCount;
-    int left = node->refCount;
-    if (left == 0 && !pool->isGlobal) {
-        RemoveAt(pool, index);
-    } else if (left == 0 && node->media->useCount == 0) {
-        // The program-wide pool keeps unused media as closed cache entries.
-        HVMEDIA::CloseReader(node->media, 0);
-    }
-    return left;
-}
-
 MediaPool* g_global = nullptr;
-INIT_ONCE g_globalOnce = INIT_ONCE_STATIC_INIT;
+MediaPool* g_pools = nullptr; // head of the list of pools
 
-BOOL CALLBACK CreateGlobal(PINIT_ONCE, PVOID, PVOID*) {
-    auto* pool = static_cast<MediaPool*>(HvMem_AllocZ(sizeof(MediaPool)));
-    if (pool && SUCCEEDED(MediaPool_InitForProject(pool, nullptr))) {
-        pool->isGlobal = 1;
-        g_global = pool;
-    }
-    return TRUE;
+bool IsBlack(const MediaPoolNode* n) {
+    return n->flags & MEDIAPOOLNODE_BLACK;
+}
+void SetBlack(MediaPoolNode* n) {
+    n->flags |= MEDIAPOOLNODE_BLACK;
+}
+void SetRed(MediaPoolNode* n) {
+    n->flags &= ~MEDIAPOOLNODE_BLACK;
 }
 
-} // namespace
+void Link(MediaPool* pool) {
+    pool->next = g_pools;
+    g_pools = pool;
+}
 
-HRESULT MediaPool_InitForProject(MediaPool* pool, HVPROJECT* owner) {
-    if (!pool) return E_POINTER;
-    HRESULT hr = HvList_CreatePtrList(&pool->nodes, 16, 16);
-    if (FAILED(hr)) return hr;
-    pool->lock = static_cast<CRITICAL_SECTION*>(HvMem_AllocZ(sizeof(CRITICAL_SECTION)));
-    if (!pool->lock) {
-        HvList_Destroy(&pool->nodes);
-        return E_OUTOFMEMORY;
-    }
-    InitializeCriticalSection(pool->lock);
-    pool->owner = owner;
+void Unlink(MediaPool* pool) {
+    for (MediaPool** at = &g_pools; *at; at = &(*at)->next)
+        if (*at == pool) {
+            *at = pool->next;
+            break;
+        }
+    pool->next = nullptr;
+}
+
+HRESULT MakeNil(MediaPool* pool) {
+    auto* nil = static_cast<MediaPoolNode*>(HvMem_AllocZ(sizeof(MediaPoolNode)));
+    if (!nil) return E_OUTOFMEMORY;
+    nil->parent = nil->left = nil->right = nil;
+    nil->flags = MEDIAPOOLNODE_BLACK | MEDIAPOOLNODE_NIL;
+    pool->nil = pool->root = nil;
     pool->valid = 1;
     return S_OK;
 }
 
-void MediaPool_Destroy(MediaPool* pool) {
-    if (!pool || !pool->valid) return;
-    {
-        PoolGuard guard(pool);
-        while (pool->nodes.nItems > 0) RemoveAt(pool, pool->nodes.nItems - 1);
-        HvList_Destroy(&pool->nodes);
-        pool->valid = 0;
-    }
-    DeleteCriticalSection(pool->lock);
-    HvMem_Free(pool->lock);
-    pool->lock = nullptr;
-}
-
-MediaPool* MediaPool_GetGlobal() {
-    InitOnceExecuteOnce(&g_globalOnce, CreateGlobal, nullptr, nullptr);
-    return g_global;
-}
-
-HRESULT MediaPool_InsertMedia(MediaPool* pool, HVMEDIA* media) {
-    if (!pool || !pool->valid || !media) return E_INVALIDARG;
-    PoolGuard guard(pool);
-    if (FindPath(pool, media->path) >= 0) return S_OK;
-    auto* node = static_cast<MediaPoolNode*>(HvMem_AllocZ(sizeof(MediaPoolNode)));
-    if (!node) return E_OUTOFMEMORY;
-    node->media = media;
-    HRESULT hr = HvList_InsertList(&pool->nodes, -1, &node, 1);
-    if (FAILED(hr)) {
-        HvMem_Free(node);
-        return hr;
-    }
-    HVMEDIA::AddRef(media);
-    media->flags |= MEDIAF_STREAMS_CHANGED;
-    return S_OK;
-}
-
-int MediaPool_AddMediaRef(MediaPool* pool, HVMEDIA* media, int) {
-    if (!pool || !media) return -1;
-    PoolGuard guard(pool);
-    int at = FindPath(pool, media->path);
-    if (at < 0) return -1;
-    MediaPoolNode* node = Nodes(pool)[at];
-    ++media->useCount;
-    media->flags |= MEDIAF_CHANGED;
-    return ++node->refCount;
-}
-
-HRESULT MediaPool_ReleaseMedia(MediaPool* pool, HVMEDIA* media, int keepOpen, int* outCount,
-                               int withSources) {
-    if (!media) return E_INVALIDARG;
-    return MediaPool_ReleasePath(pool, media->path, keepOpen, outCount, withSources);
-}
-
-HRESULT MediaPool_ReleasePath(MediaPool* pool, const wchar_t* path, int, int* outCount, int) {
-    if (!pool || !path) return E_INVALIDARG;
-    PoolGuard guard(pool);
-    int at = FindPath(pool, path);
-    if (at < 0) return HV_E_NOTFOUND;
-    int left = Release(pool, at);
-    if (outCount) *outCount = left;
-    return S_OK;
-}
-
-int MediaPool_GetMediaRefCount(MediaPool* pool, const HVMEDIA* media) {
-    if (!pool || !media) return -1;
-    PoolGuard guard(pool);
-    int at = FindPath(pool, media->path);
-    return at < 0 ? -1 : Nodes(pool)[at]->refCount;
-}
-
-void MediaPool_RemoveUnused(MediaPool* pool) {
-    if (!pool || !pool->valid) return;
-    PoolGuard guard(pool);
-    for (int i = pool->nodes.nItems - 1; i >= 0; --i)
-        if (Nodes(pool)[i]->refCount == 0) RemoveAt(pool, i);
-}
-
-int MediaPool_GetNodeCount(const MediaPool* pool) {
-    return pool && pool->valid ? pool->nodes.nItems : 0;
-}
-
-MediaPoolNode* MediaPool_GetNode(const MediaPool* pool, int index) {
-    if (!pool || !pool->valid || index < 0 || index >= pool->nodes.nItems) return nullptr;
-    return Nodes(pool)[index];
-}
-
-int MediaPoolNode_GetRefCount(const MediaPool*, const MediaPoolNode* node) {
-    return node ? node->refCount : -1;
-}
-
-int MediaPool_ReleaseNode(MediaPool* pool, MediaPoolNode* node) {
-    if (!pool || !node) return E_INVALIDARG;
-    PoolGuard guard(pool);
-    int at = HvList_FindItemRange(&pool->nodes, &node, 0, -1);
-    if (at < 0) return HV_E_NOTFOUND;
-    return Release(pool, at);
-}
-
-HRESULT MediaPool_FindByPath(MediaPool* pool, const wchar_t* path, HVMEDIA** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!pool || !pool->valid) return E_FAIL;
-    PoolGuard guard(pool);
-    int at = FindPath(pool, path);
-    if (at < 0) return HV_E_NOTFOUND;
-    *out = Nodes(pool)[at]->media;
-    return S_OK;
-}
-
-HRESULT MediaPool_FindMediaById(MediaPool* pool, int32_t id, HVMEDIA** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!pool || !pool->valid) return E_FAIL;
-    PoolGuard guard(pool);
-    for (int i = 0; i < pool->nodes.nItems; ++i)
-        if (Nodes(pool)[i]->media->mediaId == id) {
-            *out = Nodes(pool)[i]->media;
-            return S_OK;
+void FreeNode(MediaPool* pool, MediaPoolNode* node) {
+    for (MediaPoolNodeBlock** at = &pool->blocks; *at; at = &(*at)->next) {
+        MediaPoolNodeBlock* block = *at;
+        if (node < block->nodes || node >= block->nodes + MEDIAPOOL_BLOCK_NODES) continue;
+        int n = static_cast<int>(node - block->nodes);
+        *node = MediaPoolNode{};
+        block->used[n / 32] &= ~(1u << (n % 32));
+        pool->blockHint = block;
+        if (!(block->used[0] | block->used[1] | block->used[2] | block->used[3])) {
+            *at = block->next;
+            if (pool->blockHint == block) pool->blockHint = pool->blocks;
+            HvMem_Free(block);
         }
-    return HV_E_NOTFOUND;
+        return;
+    }
 }
 
-namespace {
-HRESULT ReopenIfOffline(HVMEDIA* media, int flags) {
-    if (!(media->flags & MEDIAF_OFFLINE) || (flags & MEDIAPOOL_ADD_NO_REOPEN)) return S_OK;
-    return HVMEDIA::Reopen(media, 0);
+MediaPoolNode* TakeFrom(MediaPool* pool, MediaPoolNodeBlock* block) {
+    for (int w = 0; w < 4; ++w) {
+        if (block->used[w] == 0xFFFFFFFFu) continue;
+        int bit = __builtin_ctz(~block->used[w]);
+        block->used[w] |= 1u << bit;
+        MediaPoolNode* node = &block->nodes[w * 32 + bit];
+        node->flags = 0;
+        node->parent = node->left = node->right = pool->nil;
+        pool->blockHint = block;
+        return node;
+    }
+    return nullptr;
 }
-} // namespace
 
-HRESULT MediaPool_AddMedia(MediaPool* pool, const wchar_t* path, const GUID* preferredClass, HVMEDIA** out,
-                           int flags, int* added, WPARAM) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!pool || !path) return E_INVALIDARG;
-    HVMEDIA* media = nullptr;
-    if (pool->valid && SUCCEEDED(MediaPool_FindByPath(pool, path, &media))) {
-        HRESULT hr = ReopenIfOffline(media, flags);
-        if (FAILED(hr) && !(flags & MEDIAPOOL_ADD_KEEP_OFFLINE)) return hr;
-        *out = media;
-        return FAILED(hr) ? S_OK : hr;
-    }
-    MediaPool* global = MediaPool_GetGlobal();
-    if (!global) return E_OUTOFMEMORY;
-    if (pool != global && !(flags & MEDIAPOOL_ADD_NOT_GLOBAL) &&
-        SUCCEEDED(MediaPool_FindByPath(global, path, &media))) {
-        HRESULT hr = MediaPool_InsertMedia(pool, media);
-        if (FAILED(hr)) return hr;
-        MediaPool_AddMediaRef(pool, media, 0);
-        hr = ReopenIfOffline(media, flags);
-        if (FAILED(hr) && !(flags & MEDIAPOOL_ADD_KEEP_OFFLINE)) return hr;
-        *out = media;
-        if (added) *added = 1;
-        return FAILED(hr) ? S_OK : hr;
-    }
-    HRESULT created = HVMEDIA::Create(path, preferredClass, &media, pool, 0);
-    if (FAILED(created)) {
-        if (!media) return created;
-        if (!(flags & MEDIAPOOL_ADD_KEEP_OFFLINE)) {
-            HRESULT precise = created;
-            HVMEDIA::GetLastError(media, &precise, nullptr, 0);
-            HVMEDIA::Release(media);
-            return FAILED(precise) ? precise : created;
-        }
-    }
-    HVMEDIA* existing = nullptr;
-    if (SUCCEEDED(MediaPool_FindByPath(pool, media->path, &existing))) {
-        // Creation normalised the path to one this pool already holds.
-        HVMEDIA::Release(media);
-        HRESULT hr = ReopenIfOffline(existing, flags);
-        *out = existing;
-        return FAILED(hr) && !(FAILED(created) && (flags & MEDIAPOOL_ADD_KEEP_OFFLINE)) ? hr : created;
-    }
-    HRESULT hr = MediaPool_InsertMedia(pool, media);
-    if (SUCCEEDED(hr) && pool != global) {
-        MediaPool_AddMediaRef(pool, media, 0);
-        if (!(flags & MEDIAPOOL_ADD_NOT_GLOBAL)) {
-            hr = MediaPool_InsertMedia(global, media);
-            if (FAILED(hr)) {
-                MediaPool_ReleaseMedia(pool, media, 0, nullptr, 0);
-                HVMEDIA::Release(media);
-                return hr;
+void RotateLeft(MediaPool* pool, MediaPoolNode* x) {
+    MediaPoolNode* y = x->right;
+    x->right = y->left;
+    if (y->left != pool->nil) y->left->parent = x;
+    y->parent = x->parent;
+    if (x->parent == pool->nil)
+        pool->root = y;
+    else if (x == x->parent->left)
+        x->parent->left = y;
+    else
+        x->parent->right = y;
+    y->left = x;
+    x->parent = y;
+}
+
+void RotateRight(MediaPool* pool, MediaPoolNode* x) {
+    MediaPoolNode* y = x->left;
+    x->left = y->right;
+    if (y->right != pool->nil) y->right->parent = x;
+    y->parent = x->parent;
+    if (x->parent == pool->nil)
+        pool->root = y;
+    else if (x == x->parent->right)
+        x->parent->right = y;
+    else
+        x->parent->left = y;
+    y->right = x;
+    x->parent = y;
+}
+
+void InsertRepair(MediaPool* pool, MediaPoolNode* z) {
+    while (!IsBlack(z->parent)) {
+        MediaPoolNode* gp = z->parent->parent;
+        if (z->parent == gp->left) {
+            MediaPoolNode* uncle = gp->right;
+            if (!IsBlack(uncle)) {
+                SetBlack(z->parent);
+                SetBlack(uncle);
+                SetRed(gp);
+                z = gp;
+            } else {
+                if (z == z->parent->right) {
+                    z = z->parent;
+                    RotateLeft(pool, z);
+                }
+                SetBlack(z->parent);
+                SetRed(z->parent->parent);
+                RotateRight(pool, z->parent->parent);
+            }
+        } else {
+            MediaPoolNode* uncle = gp->left;
+            if (!IsBlack(uncle)) {
+                SetBlack(z->parent);
+                SetBlack(uncle);
+                SetRed(gp);
+                z = gp;
+            } else {
+                if (z == z->parent->left) {
+                    z = z->parent;
+                    RotateRight(pool, z);
+                }
+                SetBlack(z->parent);
+                SetRed(z->parent->parent);
+                RotateLeft(pool, z->parent->parent);
             }
         }
     }
-    HVMEDIA::Release(media); // the pools hold their own object references now
-    if (FAILED(hr)) return hr;
-    media->flags |= MEDIAF_CHANGED;
-    *out = media;
-    if (added && SUCCEEDED(created)) *added = 1;
-    return created;
+    SetBlack(pool->root);
 }
 
-HRESULT MediaPool_RemoveByPath(MediaPool* pool, const wchar_t* path) {
-    if (!pool || !pool->valid || !path) return E_INVALIDARG;
-    PoolGuard guard(pool);
-    int at = FindPath(pool, path);
-    if (at < 0) return E_FAIL;
-    RemoveAt(pool, at);
+void DeleteRepair(MediaPool* pool, MediaPoolNode* x) {
+    while (x != pool->root && IsBlack(x)) {
+        if (x == x->parent->left) {
+            MediaPoolNode* w = x->parent->right;
+            if (!IsBlack(w)) {
+                SetBlack(w);
+                SetRed(x->parent);
+                RotateLeft(pool, x->parent);
+                w = x->parent->right;
+            }
+            if (IsBlack(w->left) && IsBlack(w->right)) {
+                SetRed(w);
+                x = x->parent;
+            } else {
+                if (IsBlack(w->right)) {
+                    SetBlack(w->left);
+                    SetRed(w);
+                    RotateRight(pool, w);
+                    w = x->parent->right;
+                }
+                w->flags = (w->flags & ~MEDIAPOOLNODE_BLACK) | (x->parent->flags & MEDIAPOOLNODE_BLACK);
+                SetBlack(x->parent);
+                SetBlack(w->right);
+                RotateLeft(pool, x->parent);
+                x = pool->root;
+            }
+        } else {
+            MediaPoolNode* w = x->parent->left;
+            if (!IsBlack(w)) {
+                SetBlack(w);
+                SetRed(x->parent);
+                RotateRight(pool, x->parent);
+                w = x->parent->left;
+            }
+            if (IsBlack(w->right) && IsBlack(w->left)) {
+                SetRed(w);
+                x = x->parent;
+            } else {
+                if (IsBlack(w->left)) {
+                    SetBlack(w->right);
+                    SetRed(w);
+                    RotateLeft(pool, w);
+                    w = x->parent->left;
+                }
+                w->flags = (w->flags & ~MEDIAPOOLNODE_BLACK) | (x->parent->flags & MEDIAPOOLNODE_BLACK);
+                SetBlack(x->parent);
+                SetBlack(w->left);
+                RotateRight(pool, x->parent);
+                x = pool->root;
+            }
+        }
+    }
+    SetBlack(x);
+}
+
+MediaPoolNode* Minimum(const MediaPool* pool, MediaPoolNode* n) {
+    while (n->left != pool->nil) n = n->left;
+    return n;
+}
+
+void FreeSubtree(MediaPool* pool, MediaPoolNode* n) {
+    if (n == pool->nil) return;
+    FreeSubtree(pool, n->left);
+    FreeSubtree(pool, n->right);
+    HVMEDIA* media = n->media;
+    FreeNode(pool, n);
+    HVMEDIA::Release(media);
+}
+
+} // namespace
+
+MediaPool* MediaPool_GetGlobal() {
+    if (g_global) return g_global;
+    auto* pool = static_cast<MediaPool*>(HvMem_AllocZ(sizeof(MediaPool)));
+    if (!pool) return nullptr;
+    Link(pool);
+    if (FAILED(MakeNil(pool))) {
+        Unlink(pool);
+        HvMem_Free(pool);
+        return nullptr;
+    }
+    g_global = pool;
+    return pool;
+}
+
+MediaPool* MediaPool_GetPoolList() {
+    return g_pools;
+}
+
+void MediaPool_Init(MediaPool* pool) {
+    if (!pool) return;
+    *pool = MediaPool{};
+    Link(pool);
+}
+
+HRESULT MediaPool_InitForProject(MediaPool* pool, HVPROJECT* project) {
+    if (!pool) return E_POINTER;
+    MediaPool_Init(pool);
+    HRESULT hr = MakeNil(pool);
+    if (FAILED(hr)) {
+        Unlink(pool);
+        return hr;
+    }
+    pool->project = project;
     return S_OK;
+}
+
+void MediaPool_Destroy(MediaPool* pool) {
+    if (!pool) return;
+    Unlink(pool);
+    if (pool->nil) {
+        FreeSubtree(pool, pool->root);
+        HvMem_Free(pool->nil);
+    }
+    while (MediaPoolNodeBlock* block = pool->blocks) {
+        pool->blocks = block->next;
+        HvMem_Free(block);
+    }
+    pool->nil = pool->root = nullptr;
+    pool->blockHint = nullptr;
+    pool->count = 0;
+    pool->valid = 0;
+}
+
+void MediaPool_DestroyAndFree(MediaPool* pool, int flags) {
+    if (!pool) return;
+    if (pool == g_global) g_global = nullptr;
+    MediaPool_Destroy(pool);
+    if (flags & 1) HvMem_Free(pool);
+}
+
+MediaPoolNode* MediaPool_AllocNode(MediaPool* pool) {
+    if (!pool) return nullptr;
+    if (pool->blockHint)
+        if (MediaPoolNode* node = TakeFrom(pool, pool->blockHint)) return node;
+    for (MediaPoolNodeBlock* block = pool->blocks; block; block = block->next)
+        if (block != pool->blockHint)
+            if (MediaPoolNode* node = TakeFrom(pool, block)) return node;
+    auto* block = static_cast<MediaPoolNodeBlock*>(HvMem_AllocZ(sizeof(MediaPoolNodeBlock)));
+    if (!block) return nullptr;
+    block->next = pool->blocks;
+    pool->blocks = block;
+    return TakeFrom(pool, block);
+}
+
+int MediaPool_GetBlockCount(const MediaPool* pool) {
+    int n = 0;
+    for (MediaPoolNodeBlock* block = pool ? pool->blocks : nullptr; block; block = block->next) ++n;
+    return n;
+}
+
+MediaPoolNode* MediaPool_FindNode(const MediaPool* pool, const wchar_t* path) {
+    if (!pool || !pool->valid || !path) return nullptr;
+    MediaPoolNode* n = pool->root;
+    while (n != pool->nil) {
+        int c = lstrcmpiW(path, n->key);
+        if (c == 0) return n;
+        n = c < 0 ? n->left : n->right;
+    }
+    return nullptr;
+}
+
+HRESULT MediaPool_InsertNode(MediaPool* pool, HVMEDIA* media, int refCount) {
+    if (!pool || !pool->valid) return E_FAIL;
+    MediaPoolNode* parent = pool->nil;
+    MediaPoolNode** link = &pool->root;
+    while (*link != pool->nil) {
+        parent = *link;
+        int c = lstrcmpiW(media->path, parent->key);
+        if (c == 0) return HV_E_MEDIA_ALREADYPOOLED;
+        link = c < 0 ? &parent->left : &parent->right;
+    }
+    MediaPoolNode* node = MediaPool_AllocNode(pool);
+    if (!node) return E_OUTOFMEMORY;
+    node->key = media->path;
+    node->media = media;
+    node->refCount = refCount;
+    node->parent = parent;
+    *link = node;
+    InsertRepair(pool, node);
+    ++pool->count;
+    HVMEDIA::AddRef(media);
+    return S_OK;
+}
+
+void MediaPool_EraseNode(MediaPool* pool, MediaPoolNode* z) {
+    HVMEDIA* media = z->media;
+    MediaPoolNode* nil = pool->nil;
+    if (z->left != nil && z->right != nil) {
+        // Two children: the in-order successor's entry moves into z, and the successor's node goes.
+        MediaPoolNode* s = Minimum(pool, z->right);
+        z->key = s->key;
+        z->media = s->media;
+        z->refCount = s->refCount;
+        z = s;
+    }
+    MediaPoolNode* child = z->left != nil ? z->left : z->right;
+    child->parent = z->parent;
+    if (z->parent == nil)
+        pool->root = child;
+    else if (z == z->parent->left)
+        z->parent->left = child;
+    else
+        z->parent->right = child;
+    bool black = IsBlack(z);
+    FreeNode(pool, z);
+    if (black) DeleteRepair(pool, child);
+    // The nil node's parent is scratch space of the repair; keep the sentinel's links pointing at itself.
+    nil->parent = nil->left = nil->right = nil;
+    --pool->count;
+    HVMEDIA::Release(media);
+}
+
+MediaPoolNode* MediaPool_FirstNode(const MediaPool* pool) {
+    if (!pool || !pool->valid) return nullptr;
+    return pool->root == pool->nil ? pool->nil : Minimum(pool, pool->root);
+}
+
+void MediaPoolNode_Next(MediaPoolNode** at) {
+    if (!at || MediaPoolNode_IsNil(*at)) return;
+    MediaPoolNode* n = *at;
+    if (!MediaPoolNode_IsNil(n->right)) {
+        n = n->right;
+        while (!MediaPoolNode_IsNil(n->left)) n = n->left;
+        *at = n;
+        return;
+    }
+    MediaPoolNode* p = n->parent;
+    while (!MediaPoolNode_IsNil(p) && n == p->right) {
+        n = p;
+        p = p->parent;
+    }
+    *at = p;
+}
+
+int MediaPool_GetNodeCount(const MediaPool* pool) {
+    return pool && pool->valid ? pool->count : 0;
+}
+
+MediaPoolNode* MediaPool_GetNode(const MediaPool* pool, int index) {
+    if (!pool || !pool->valid || index < 0 || index >= pool->count) return nullptr;
+    MediaPoolNode* n = MediaPool_FirstNode(pool);
+    while (index-- > 0) MediaPoolNode_Next(&n);
+    return MediaPoolNode_IsNil(n) ? nullptr : n;
+}
+
+int MediaPoolNode_GetRefCount(const MediaPoolNode* node) {
+    return node ? node->refCount : -1;
 }

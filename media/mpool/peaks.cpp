@@ -1,17 +1,17 @@
 #include "media/mpool/peaks.h"
 
+#include "hvcore/hvlang.h"
 #include "hvcore/hvmem.h"
+#include "hvcore/hvprintf.h"
 #include "hvcore/hvresult.h"
 #include "media/mpool/mediapool.h"
+#include "shell/appupdate.h"
+#include "shell/task.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <cwchar>
-#include <deque>
-#include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -116,9 +116,11 @@ private:
             GetFileSizeEx(file, &size) && std::memcmp(h.magic, "HVPK", 4) == 0 && h.version == 1 &&
             h.headerSize == 64 && h.bits == 16 && h.channels == channels_ && h.framesPerPeak == 512 &&
             h.frames == static_cast<uint32_t>(frames_) && h.dosTimeLocal == DosTime(written_, true)) {
-            int64_t groups = (frames_ + 511) / 512;
+            // Files hold every whole group of 512 frames; this library's own also hold the partial last one.
+            int64_t whole = frames_ / 512,
+                    groups = std::min((frames_ + 511) / 512, (size.QuadPart - 64) / (channels_ * 4));
             int64_t bytes = groups * channels_ * 4;
-            if (size.QuadPart - 64 >= bytes) {
+            if (groups >= whole) {
                 peaks_.assign(static_cast<size_t>(groups * channels_ * 2), 0);
                 if (ReadFile(file, peaks_.data(), static_cast<DWORD>(bytes), &got, nullptr) && got == bytes) {
                     ready_ = 1;
@@ -289,94 +291,105 @@ private:
 } // namespace
 
 struct PeakBuildTask {
-    HVMEDIA* media;
-    HVMEDIASTREAM* stream; // null once taken away by a reset
+    HvTask base;
+    HVMEDIA* media;                 // an object reference of the task's
+    HVMEDIASTREAM* volatile stream; // null once a reset took the record away
     IHvAudioPeakObject* peak;
-    volatile LONG cancel;
-    HRESULT result;
-    bool finished;
+    int completed;
 };
 
 namespace {
 
+// Reports the build's percentage to the task queue; answers stop when the task or all work is cancelled.
 class PeakProgress final : public CHvPeakBuildProgress {
 public:
     explicit PeakProgress(PeakBuildTask* task) : task_(task) {}
     int Begin(int, int64_t total) override {
         last_ = 0;
         if (total) scale_ = 100.0 / static_cast<double>(total);
-        return task_->cancel ? 0 : 1;
+        return GoOn();
     }
     int Progress(int64_t done) override {
         int percent = static_cast<int>(static_cast<double>(done) * scale_);
-        if (percent != last_) last_ = percent;
-        return task_->cancel ? 0 : 1;
+        if (percent != last_) {
+            last_ = percent;
+            HvApp_SetProgressValue(&task_->base, percent);
+        }
+        return GoOn();
     }
     void End(HRESULT result) override {
         if (SUCCEEDED(result)) last_ = 100;
     }
 
 private:
+    int GoOn() const { return HvTask_IsCancelRequested(&task_->base) || HvProgress_IsCancelled() ? 0 : 1; }
     PeakBuildTask* task_;
     double scale_ = 100.0;
     int last_ = 0;
 };
 
-struct Queue {
-    std::mutex lock;
-    std::condition_variable wake, idle;
-    std::deque<PeakBuildTask*> pending;
-    std::vector<PeakBuildTask*> finished;
-    int running = 0;
-    bool started = false;
-};
-
-Queue& TheQueue() {
-    static Queue* queue = new Queue; // lives for the process: the worker may outlive static destruction
-    return *queue;
+HVMEDIASTREAM* TaskStream(PeakBuildTask* task) {
+    return static_cast<HVMEDIASTREAM*>(InterlockedCompareExchangePointer(
+        reinterpret_cast<PVOID volatile*>(&task->stream), nullptr, nullptr));
 }
 
-void Worker() {
-    Queue& q = TheQueue();
-    for (;;) {
-        PeakBuildTask* task;
-        {
-            std::unique_lock<std::mutex> hold(q.lock);
-            q.wake.wait(hold, [&] { return !q.pending.empty(); });
-            task = q.pending.front();
-            q.pending.pop_front();
-            ++q.running;
-        }
-        PeakProgress progress(task);
-        HRESULT hr = task->peak->Build(1, &progress);
-        {
-            std::lock_guard<std::mutex> hold(q.lock);
-            task->result = task->stream ? hr : 1;
-            task->finished = true;
-            q.finished.push_back(task);
-            --q.running;
-        }
-        q.idle.notify_all();
-    }
-}
-
-void Complete(PeakBuildTask* task) {
-    if (FAILED(task->result)) {
+void CompletePeakTask(PeakBuildTask* task) {
+    if (task->completed) return;
+    task->completed = 1;
+    if (FAILED(task->base.result) && task->peak) {
         task->peak->DiscardFile();
         task->peak->Release();
         task->peak = nullptr;
     }
-    if (HVMEDIASTREAM* s = task->stream) {
-        s->peakTask = nullptr;
-        s->peakObject = task->peak;
-        s->peaks = task->peak;
-        s->peaksFailed = task->peak ? 0 : 1;
-        MediaPool_ReleaseMedia(MediaPool_GetGlobal(), task->media, 0, nullptr, 0);
-    } else if (task->peak) {
-        task->peak->Release();
+    HVMEDIASTREAM* s = TaskStream(task);
+    if (!s) {
+        if (task->peak) task->peak->Release();
+        task->peak = nullptr;
+        return;
+    }
+    s->peakTask = nullptr;
+    s->peakObject = task->peak;
+    s->peaks = task->peak;
+    s->peaksFailed = task->peak ? 0 : 1;
+    task->peak = nullptr;
+    MediaPool_ReleaseMedia(MediaPool_GetGlobal(), task->media, 0, nullptr, 0);
+    HvApp_OrUpdateWord(HVUPDATE_PROJECT, HVUPD2_PEAKS);
+}
+
+HRESULT PeakBuildTask_Step(HvTask* base, int complete) {
+    auto* task = reinterpret_cast<PeakBuildTask*>(base);
+    if (complete) {
+        CompletePeakTask(task);
+        return base->result;
+    }
+    PeakProgress progress(task);
+    int mode = 1 + (task->media->frameChaseState == 1 ? 4 : 0);
+    HRESULT hr = task->peak->Build(mode, &progress);
+    return TaskStream(task) ? hr : 1;
+}
+
+int PeakBuildTask_Describe(HvTask* base, wchar_t* text, int size) {
+    auto* task = reinterpret_cast<PeakBuildTask*>(base);
+    if (!text || size < 1) return 0;
+    const wchar_t* path = task->media->path;
+    HHVLANG lang = HvLang_GetCurrent();
+    if (FAILED(base->result)) {
+        const wchar_t* format = HvGetString(lang, IDS_PEAKS_FAILED);
+        return HvPrintF(text, size, format ? format : L"Error 0x%08X building peaks for %s",
+                        static_cast<unsigned>(base->result), path);
+    }
+    const wchar_t* format = HvGetString(lang, IDS_PEAKS_BUILDING);
+    return HvPrintF(text, size, format ? format : L"Building peaks for %s", path);
+}
+
+// A task that the queue frees without its completion (no frame, shut-down) still settles its stream.
+void PeakBuildTask_Destroy(HvTask* base) {
+    auto* task = reinterpret_cast<PeakBuildTask*>(base);
+    if (!task->completed) {
+        if (!FAILED(base->result)) base->result = HV_E_CANCELLED;
+        CompletePeakTask(task);
     }
     HVMEDIA::Release(task->media);
-    delete task;
 }
 
 } // namespace
@@ -416,64 +429,49 @@ HRESULT MediaStream_StartPeakBuild(HVMEDIASTREAM* s) {
     if (s->peakObject || s->peakTask) return S_OK;
     if ((s->flags & STREAMF_PROXY_HINT) && !(s->flags & STREAMF_PROXY_CANCELLED)) return S_OK;
     if (s->peaksFailed || s->media->frameChaseState == 1) return 1;
+    int flags = Media_IsXdsUdfVolume(s->media->path) ? 3 : 1;
     IHvAudioPeakObject* peak = nullptr;
-    HRESULT hr = HvAudioPeak_CreateInstance(&peak, s, s->media->path, 1);
+    HRESULT hr = HvAudioPeak_CreateInstance(&peak, s, s->media->path, flags);
     if (FAILED(hr)) {
         s->peaksFailed = 1;
         return hr;
     }
     s->peaksFailed = 0;
-    auto* task = new (std::nothrow) PeakBuildTask{s->media, s, peak, 0, S_OK, false};
+    auto* task = reinterpret_cast<PeakBuildTask*>(HvTask_Alloc(sizeof(PeakBuildTask)));
     if (!task) {
         peak->Release();
         s->peaksFailed = 1;
         return E_OUTOFMEMORY;
     }
+    task->base.run = PeakBuildTask_Step;
+    task->base.describe = PeakBuildTask_Describe;
+    task->base.destroy = PeakBuildTask_Destroy;
+    task->base.flags = HVTASK_F_NOHOLDONFAIL;
+    task->media = s->media;
+    task->stream = s;
+    task->peak = peak;
     HVMEDIA::AddRef(s->media);
-    MediaPool_AddMediaRef(MediaPool_GetGlobal(), s->media, 0);
     s->peakTask = task;
-    Queue& q = TheQueue();
-    {
-        std::lock_guard<std::mutex> hold(q.lock);
-        if (!q.started) {
-            std::thread(Worker).detach();
-            q.started = true;
-        }
-        q.pending.push_back(task);
-    }
-    q.wake.notify_one();
-    return S_OK;
+    MediaPool_AddRefMedia(MediaPool_GetGlobal(), s->media, 0);
+    if (!HvTask_IsStarted()) HvTask_Startup();
+    return HvTask_Queue(&task->base);
 }
 
-int PeakTasks_CompleteFinished() {
-    Queue& q = TheQueue();
-    std::vector<PeakBuildTask*> done;
-    {
-        std::lock_guard<std::mutex> hold(q.lock);
-        done.swap(q.finished);
-    }
-    for (PeakBuildTask* task : done) Complete(task);
-    return static_cast<int>(done.size());
-}
-
-void PeakTasks_WaitIdle() {
-    Queue& q = TheQueue();
-    {
-        std::unique_lock<std::mutex> hold(q.lock);
-        q.idle.wait(hold, [&] { return q.pending.empty() && q.running == 0; });
-    }
-    PeakTasks_CompleteFinished();
+bool Media_IsXdsUdfVolume(const wchar_t* path) {
+    if (!path || !path[0]) return false;
+    wchar_t root[MAX_PATH];
+    if (!GetVolumePathNameW(path, root, MAX_PATH)) return false;
+    wchar_t system[MAX_PATH + 1] = {};
+    if (!GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1))
+        return false;
+    return wcscmp(system, L"XdsUDF") == 0;
 }
 
 HRESULT MediaStream_ResetPeaks(HVMEDIASTREAM* s, int failedValue, int force) {
     if (!s || s->type != MEDIASTREAM_AUDIO) return E_UNEXPECTED;
     if (PeakBuildTask* task = s->peakTask) {
-        Queue& q = TheQueue();
-        {
-            std::lock_guard<std::mutex> hold(q.lock);
-            InterlockedExchange(&task->cancel, 1);
-            task->stream = nullptr;
-        }
+        __atomic_or_fetch(&task->base.flags, HVTASK_F_CANCEL, __ATOMIC_RELEASE);
+        InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(&task->stream), nullptr);
         s->peakTask = nullptr;
         MediaPool_ReleaseMedia(MediaPool_GetGlobal(), s->media, 0, nullptr, 0);
         Sleep(10);

@@ -64,7 +64,11 @@ void HvAudioPeak_PathFor(const wchar_t* mediaPath, wchar_t* out, int cch);
 // Peak builds on the background thread.
 HRESULT MediaStream_StartPeakBuild(HVMEDIASTREAM* stream);
 HRESULT MediaStream_ResetPeaks(HVMEDIASTREAM* stream, int failedValue, int force);
-// UI thread: completes every finished peak build; returns how many were completed.
-int PeakTasks_CompleteFinished();
-// Waits until no peak build is queued or running (tests and shutdown), then completes them.
-void PeakTasks_WaitIdle();
+// True when the volume that holds the path reports the file system "XdsUDF".
+bool Media_IsXdsUdfVolume(const wchar_t* path);
+
+// Messages of peak building.
+#define IDS_PEAKS_FAILED 17144
+#define IDS_PEAKS_BUILDING 17145
+// The update bit of the second change mask raised when peaks changed (waveforms are redrawn).
+#define HVUPD2_PEAKS 0x40u

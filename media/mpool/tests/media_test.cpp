@@ -3,6 +3,7 @@
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 #include "media/mpool/peaks.h"
+#include "media/mpool/tests/task_environment.h"
 #include "media/mpool/tests/wav_writer.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 struct MediaHolder {
     HVMEDIA* media = nullptr;
     ~MediaHolder() {
-        PeakTasks_WaitIdle();
+        WaitForBackgroundTasks();
         HVMEDIA::Release(media);
     }
 };
@@ -127,7 +128,7 @@ TEST(MediaObject, DamagedFilesFailOrOpenWithinTheFile) {
             HVMEDIA::BuildMissingPeaks(h.media);
         }
     }
-    PeakTasks_WaitIdle();
+    WaitForBackgroundTasks();
 }
 
 TEST(MediaObject, ReopenSeesDeletionAndReturn) {
@@ -265,7 +266,7 @@ TEST(MediaPeaks, PeakFileMatchesTheSamplesAndIsReused) {
     HVMEDIA::BuildMissingPeaks(h.media);
     HVMEDIASTREAM* s = HVMEDIA::GetStream(h.media, 0);
     EXPECT_TRUE(HVMEDIA::IsBusy(h.media) || s->peakObject);
-    PeakTasks_WaitIdle();
+    WaitForBackgroundTasks();
     ASSERT_NE(s->peakObject, nullptr);
     EXPECT_EQ(s->peaksFailed, 0);
     EXPECT_EQ(HVMEDIA::AreAudioPeaksReady(h.media), 1);
@@ -324,7 +325,7 @@ TEST(MediaPeaks, ResetDuringABuildLeavesTheRecordAlone) {
     HVMEDIASTREAM* s = HVMEDIA::GetStream(h.media, 0);
     EXPECT_EQ(HVMEDIA::CloseReader(h.media, 0) == HV_E_MEDIA_BUSY, s->peakTask != nullptr);
     EXPECT_EQ(MediaStream_ResetPeaks(s, 1, 1), S_OK);
-    PeakTasks_WaitIdle();
+    WaitForBackgroundTasks();
     EXPECT_EQ(s->peakTask, nullptr);
     EXPECT_EQ(s->peakObject, nullptr);
     EXPECT_EQ(s->peaksFailed, 1);

@@ -1,6 +1,7 @@
 // Metadata of a file as the reader interfaces offer it: the marker stream, summary texts and stream, and the
 // raw Broadcast WAV description, with bwfmeta_LoadInfo turning the latter into its record.
 #include "fio_internal.h"
+#include "fio_unknown.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,29 +40,16 @@ void PutText(std::vector<uint8_t>& b, const std::wstring& s) {
     b.insert(b.end(), p, p + (s.size() + 1) * sizeof(wchar_t));
 }
 
-class ReadMeta final : public IHvReadMeta, public IHvReadBwfMeta {
+class ReadMeta final : public FioUnknown<IHvReadMeta, IID_IHvReadMeta>, public IHvReadBwfMeta {
 public:
     explicit ReadMeta(const std::shared_ptr<MetaData>& m) : meta_(m) {}
 
+    // One count for both interfaces.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IHvReadMeta)) {
-            *out = static_cast<IHvReadMeta*>(this);
-        } else if (IsEqualIID(iid, IID_IHvReadBwfMeta) && !meta_->bext.empty()) {
-            *out = static_cast<IHvReadBwfMeta*>(this);
-        } else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
+        return FioUnknown::QueryInterface(iid, out);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = --refs_;
-        if (n == 0) delete this;
-        return (ULONG)n;
-    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return FioUnknown::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return FioUnknown::Release(); }
 
     HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override {
         if (!stream) return E_POINTER;
@@ -123,7 +111,11 @@ public:
     }
 
 private:
-    std::atomic<LONG> refs_{1};
+    void* QuerySecondary(REFIID iid) override {
+        if (IsEqualIID(iid, IID_IHvReadBwfMeta) && !meta_->bext.empty())
+            return static_cast<IHvReadBwfMeta*>(this);
+        return nullptr;
+    }
     std::shared_ptr<MetaData> meta_;
 };
 

@@ -21,18 +21,34 @@ namespace {
 
 constexpr int64_t kSecond = 10000000;
 
+// Media Foundation is started once for the process and never shut down while it runs. Shutting it down
+// whenever the last call of the moment returns tore the platform's work queues down under source readers
+// that streams still held, and under the asynchronous shutdown of released readers, whose media sources
+// finish on the platform's threads after Release returns: under load that crashed in those threads.
+HRESULT g_mfStatus = E_FAIL;
+INIT_ONCE g_mfOnce = INIT_ONCE_STATIC_INIT;
+
+BOOL CALLBACK StartMf(PINIT_ONCE, PVOID, PVOID*) {
+    // The multithreaded apartment stays too, so that no caller's CoUninitialize ends it under the readers.
+    CO_MTA_USAGE_COOKIE cookie = nullptr;
+    CoIncrementMTAUsage(&cookie);
+    g_mfStatus = MFStartup(MF_VERSION, MFSTARTUP_LITE);
+    return TRUE;
+}
+
+// COM for the calling thread for the length of a call (the platform itself stays started).
 class MfScope {
 public:
-    MfScope()
-        : com_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)), mf_(MFStartup(MF_VERSION, MFSTARTUP_LITE)) {}
+    MfScope() : com_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {
+        InitOnceExecuteOnce(&g_mfOnce, StartMf, nullptr, nullptr);
+    }
     ~MfScope() {
-        if (SUCCEEDED(mf_)) MFShutdown();
         if (SUCCEEDED(com_)) CoUninitialize();
     }
-    HRESULT Status() const { return mf_; }
+    HRESULT Status() const { return g_mfStatus; }
 
 private:
-    HRESULT com_, mf_;
+    HRESULT com_;
 };
 
 HRESULT CreateReader(const std::wstring& path, Ref<IMFSourceReader>* reader) {
@@ -167,6 +183,7 @@ public:
     ~MfFrames() {
         MfScope scope;
         held_.Reset();
+        pending_.Reset();
         reader_.Reset();
     }
     HRESULT ReadFrame(int64_t frame, uint8_t* dst, int bytes) override {

@@ -2,6 +2,7 @@
 // the caller's buffer; video frames come from the media's frame source in their native format and are
 // converted when the caller asks for RGB.
 #include "fio_internal.h"
+#include "fio_unknown.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,34 +10,17 @@
 namespace fio {
 namespace {
 
-template <class I> class StreamBase : public I {
+template <class I, const IID& Own> class StreamBase : public FioUnknown<I, IID_IHvReadStream, Own> {
 public:
     StreamBase(const std::shared_ptr<Media>& media, int index, IHvReadFile* file)
         : media_(media), index_(index), file_(file), native_(media->streams[index]) {
         if (file_) file_->AddRef();
         delivered_ = native_;
     }
-    virtual ~StreamBase() {
+    ~StreamBase() override {
         if (file_) file_->Release();
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IHvReadStream) ||
-            IsEqualIID(iid, OwnIid())) {
-            *out = static_cast<I*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG n = --refs_;
-        if (n == 0) delete this;
-        return (ULONG)n;
-    }
     HRESULT STDMETHODCALLTYPE GetFileClass(IHvReadFileClass** cls) override {
         if (!cls) return E_POINTER;
         *cls = nullptr;
@@ -77,8 +61,6 @@ public:
     }
 
 protected:
-    virtual REFIID OwnIid() const = 0;
-    std::atomic<LONG> refs_{1};
     std::shared_ptr<Media> media_;
     int index_;
     IHvReadFile* file_;
@@ -122,7 +104,7 @@ private:
     uint32_t align_;
 };
 
-class AudioStream final : public StreamBase<IHvReadAudioStream> {
+class AudioStream final : public StreamBase<IHvReadAudioStream, IID_IHvReadAudioStream> {
 public:
     AudioStream(const std::shared_ptr<Media>& media, int index, IHvReadFile* file,
                 std::unique_ptr<SampleSource> source)
@@ -181,13 +163,11 @@ public:
     HRESULT STDMETHODCALLTYPE SetReadPosition(int64_t) override { return S_OK; }
 
 protected:
-    REFIID OwnIid() const override { return IID_IHvReadAudioStream; }
-
 private:
     std::unique_ptr<SampleSource> source_;
 };
 
-class VideoStream final : public StreamBase<IHvReadVideoStream> {
+class VideoStream final : public StreamBase<IHvReadVideoStream, IID_IHvReadVideoStream> {
 public:
     VideoStream(const std::shared_ptr<Media>& media, int index, IHvReadFile* file,
                 std::unique_ptr<FrameSource> src)
@@ -278,8 +258,6 @@ public:
     }
 
 protected:
-    REFIID OwnIid() const override { return IID_IHvReadVideoStream; }
-
 private:
     // The RGB form a caller may ask for, or the native form.
     bool Resolve(uint32_t fcc, int bits, BITMAPINFOHEADER* out) const {
