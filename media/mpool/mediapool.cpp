@@ -77,127 +77,74 @@ MediaPoolNode* TakeFrom(MediaPool* pool, MediaPoolNodeBlock* block) {
     return nullptr;
 }
 
-void RotateLeft(MediaPool* pool, MediaPoolNode* x) {
-    MediaPoolNode* y = x->right;
-    x->right = y->left;
-    if (y->left != pool->nil) y->left->parent = x;
-    y->parent = x->parent;
-    if (x->parent == pool->nil)
-        pool->root = y;
-    else if (x == x->parent->left)
-        x->parent->left = y;
-    else
-        x->parent->right = y;
-    y->left = x;
-    x->parent = y;
+// A node's child on one side: 0 left, 1 right.
+MediaPoolNode*& Child(MediaPoolNode* n, int side) {
+    return side ? n->right : n->left;
 }
 
-void RotateRight(MediaPool* pool, MediaPoolNode* x) {
-    MediaPoolNode* y = x->left;
-    x->left = y->right;
-    if (y->right != pool->nil) y->right->parent = x;
+// Turns x down towards `side`: its child on the other side takes its place.
+void Rotate(MediaPool* pool, MediaPoolNode* x, int side) {
+    MediaPoolNode* y = Child(x, !side);
+    Child(x, !side) = Child(y, side);
+    if (Child(y, side) != pool->nil) Child(y, side)->parent = x;
     y->parent = x->parent;
     if (x->parent == pool->nil)
         pool->root = y;
-    else if (x == x->parent->right)
-        x->parent->right = y;
     else
-        x->parent->left = y;
-    y->right = x;
+        Child(x->parent, x == x->parent->right) = y;
+    Child(y, side) = x;
     x->parent = y;
 }
 
 void InsertRepair(MediaPool* pool, MediaPoolNode* z) {
     while (!IsBlack(z->parent)) {
         MediaPoolNode* gp = z->parent->parent;
-        if (z->parent == gp->left) {
-            MediaPoolNode* uncle = gp->right;
-            if (!IsBlack(uncle)) {
-                SetBlack(z->parent);
-                SetBlack(uncle);
-                SetRed(gp);
-                z = gp;
-            } else {
-                if (z == z->parent->right) {
-                    z = z->parent;
-                    RotateLeft(pool, z);
-                }
-                SetBlack(z->parent);
-                SetRed(z->parent->parent);
-                RotateRight(pool, z->parent->parent);
-            }
-        } else {
-            MediaPoolNode* uncle = gp->left;
-            if (!IsBlack(uncle)) {
-                SetBlack(z->parent);
-                SetBlack(uncle);
-                SetRed(gp);
-                z = gp;
-            } else {
-                if (z == z->parent->left) {
-                    z = z->parent;
-                    RotateRight(pool, z);
-                }
-                SetBlack(z->parent);
-                SetRed(z->parent->parent);
-                RotateLeft(pool, z->parent->parent);
-            }
+        const int side = z->parent == gp->right; // the parent's side
+        MediaPoolNode* uncle = Child(gp, !side);
+        if (!IsBlack(uncle)) {
+            SetBlack(z->parent);
+            SetBlack(uncle);
+            SetRed(gp);
+            z = gp;
+            continue;
         }
+        if (z == Child(z->parent, !side)) {
+            z = z->parent;
+            Rotate(pool, z, side);
+        }
+        SetBlack(z->parent);
+        SetRed(z->parent->parent);
+        Rotate(pool, z->parent->parent, !side);
     }
     SetBlack(pool->root);
 }
 
 void DeleteRepair(MediaPool* pool, MediaPoolNode* x) {
     while (x != pool->root && IsBlack(x)) {
-        if (x == x->parent->left) {
-            MediaPoolNode* w = x->parent->right;
-            if (!IsBlack(w)) {
-                SetBlack(w);
-                SetRed(x->parent);
-                RotateLeft(pool, x->parent);
-                w = x->parent->right;
-            }
-            if (IsBlack(w->left) && IsBlack(w->right)) {
-                SetRed(w);
-                x = x->parent;
-            } else {
-                if (IsBlack(w->right)) {
-                    SetBlack(w->left);
-                    SetRed(w);
-                    RotateRight(pool, w);
-                    w = x->parent->right;
-                }
-                w->flags = (w->flags & ~MEDIAPOOLNODE_BLACK) | (x->parent->flags & MEDIAPOOLNODE_BLACK);
-                SetBlack(x->parent);
-                SetBlack(w->right);
-                RotateLeft(pool, x->parent);
-                x = pool->root;
-            }
-        } else {
-            MediaPoolNode* w = x->parent->left;
-            if (!IsBlack(w)) {
-                SetBlack(w);
-                SetRed(x->parent);
-                RotateRight(pool, x->parent);
-                w = x->parent->left;
-            }
-            if (IsBlack(w->right) && IsBlack(w->left)) {
-                SetRed(w);
-                x = x->parent;
-            } else {
-                if (IsBlack(w->left)) {
-                    SetBlack(w->right);
-                    SetRed(w);
-                    RotateLeft(pool, w);
-                    w = x->parent->left;
-                }
-                w->flags = (w->flags & ~MEDIAPOOLNODE_BLACK) | (x->parent->flags & MEDIAPOOLNODE_BLACK);
-                SetBlack(x->parent);
-                SetBlack(w->left);
-                RotateRight(pool, x->parent);
-                x = pool->root;
-            }
+        const int side = x != x->parent->left; // x's side; its sibling is never the nil node here
+        MediaPoolNode* w = Child(x->parent, !side);
+        if (!IsBlack(w)) {
+            SetBlack(w);
+            SetRed(x->parent);
+            Rotate(pool, x->parent, side);
+            w = Child(x->parent, !side);
         }
+        if (IsBlack(w->left) && IsBlack(w->right)) {
+            SetRed(w);
+            x = x->parent;
+            continue;
+        }
+        if (IsBlack(Child(w, !side))) {
+            SetBlack(Child(w, side));
+            SetRed(w);
+            Rotate(pool, w, !side);
+            w = Child(x->parent, !side);
+        }
+        w->flags = (w->flags & ~MEDIAPOOLNODE_BLACK) | (x->parent->flags & MEDIAPOOLNODE_BLACK);
+        SetBlack(x->parent);
+        SetBlack(Child(w, !side));
+        Rotate(pool, x->parent, side);
+        x = pool->root;
     }
     SetBlack(x);
 }

@@ -292,21 +292,41 @@ TEST(CompressedMedia, DamagedFilesFailCleanly) {
         std::string("-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -c:v libx264 -pix_fmt yuv420p ") +
         Q(good)));
     const auto mp4 = ReadWhole(good);
+    const std::wstring fast = dir.Path(L"fast.mp4");
+    ASSERT_TRUE(Ffmpeg(std::string("-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -c:v libx264 ") +
+                       "-pix_fmt yuv420p -movflags +faststart " + Q(fast)));
+    const auto fastMp4 = ReadWhole(fast);
+    auto cut = [](const std::vector<uint8_t>& b, size_t n) {
+        return std::vector<uint8_t>(b.begin(), b.begin() + long(n));
+    };
+    auto lyingBox = [](std::vector<uint8_t> b) {
+        b[0] = 0x7F; // the first box claims almost 2 GB
+        return b;
+    };
     struct Case {
         const char* name;
         const wchar_t* file;
         std::vector<uint8_t> bytes;
+        bool refused; // the file's boxes show the damage before any decoding
     } cases[] = {
-        {"empty mp4", L"e.mp4", {}},
-        {"ftyp only", L"f.mp4", std::vector<uint8_t>(mp4.begin(), mp4.begin() + 32)},
-        {"cut in half", L"h.mp4", std::vector<uint8_t>(mp4.begin(), mp4.begin() + long(mp4.size() / 2))},
-        {"noise named mkv", L"n.mkv", std::vector<uint8_t>(4000, 0x5A)},
-        {"flac header only", L"x.flac", {'f', 'L', 'a', 'C', 0, 0, 0, 34}},
+        {"empty mp4", L"e.mp4", {}, true},
+        {"ftyp only", L"f.mp4", cut(mp4, 32), true},
+        {"cut in half", L"h.mp4", cut(mp4, mp4.size() / 2), true},
+        {"movie first, cut in the data", L"g.mp4", cut(fastMp4, fastMp4.size() - 100), true},
+        {"box size lies", L"l.mp4", lyingBox(mp4), true},
+        {"noise named mkv", L"n.mkv", std::vector<uint8_t>(4000, 0x5A), false},
+        {"flac header only", L"x.flac", {'f', 'L', 'a', 'C', 0, 0, 0, 34}, false},
     };
+    Com<IHvReadFile> whole;
+    EXPECT_EQ(OpenWith(fast, whole.out()), S_OK) << "the movie box first is as good as last";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Com<IHvReadFile> file;
         HRESULT hr = OpenWith(dir.Write(c.file, c.bytes), file.out());
+        if (c.refused) {
+            EXPECT_TRUE(FAILED(hr));
+            EXPECT_EQ(file.get(), nullptr);
+        }
         if (FAILED(hr)) continue;
         int count = 0;
         file->GetStreamCount(&count);

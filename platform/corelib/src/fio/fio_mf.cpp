@@ -445,7 +445,44 @@ const wchar_t* ContainerName(const uint8_t* h, size_t n, bool dv) {
     return L"Compressed Media";
 }
 
+bool IsIsoMedia(const uint8_t* h, size_t n) {
+    return n >= 8 && (!memcmp(h + 4, "ftyp", 4) || !memcmp(h + 4, "moov", 4) || !memcmp(h + 4, "mdat", 4));
+}
+
+// The top-level boxes of an MPEG-4 or QuickTime file must lie inside the file and include the movie box. The
+// platform's parser can wait forever for the rest of a cut file, so such files are refused before it sees
+// them.
+HRESULT CheckIsoBoxes(const File& f) {
+    const uint64_t size = f.Size();
+    uint64_t at = 0;
+    bool movie = false;
+    for (int boxes = 0; at < size; ++boxes) {
+        if (boxes > 100000) return HV_E_MALFORMED;
+        uint8_t h[16];
+        size_t got = 0;
+        if (FAILED(f.ReadSome(at, h, sizeof h, &got)) || got < 8) return HV_E_MALFORMED;
+        uint64_t box = (uint64_t)h[0] << 24 | (uint64_t)h[1] << 16 | (uint64_t)h[2] << 8 | h[3];
+        if (box == 1) {
+            if (got < 16) return HV_E_MALFORMED;
+            box = 0;
+            for (int i = 8; i < 16; ++i) box = box << 8 | h[i];
+        } else if (box == 0) {
+            box = size - at; // the last box runs to the end of the file
+        }
+        if (box < 8 || box > size - at) return HV_E_MALFORMED;
+        if (!memcmp(h + 4, "moov", 4)) movie = true;
+        at += box;
+    }
+    return movie ? S_OK : HV_E_MALFORMED;
+}
+
 HRESULT ParseMf(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
+    {
+        uint8_t head[16];
+        size_t got = 0;
+        if (FAILED(f->ReadSome(0, head, sizeof head, &got))) return HV_E_READ;
+        if (IsIsoMedia(head, got) && FAILED(CheckIsoBoxes(*f))) return HV_E_MALFORMED;
+    }
     MfScope scope;
     if (FAILED(scope.Status())) return HV_E_NOREADER;
     Ref<IMFSourceReader> r;
