@@ -53,8 +53,9 @@ void AppendName(wchar_t* to, const wchar_t* from) {
 
 } // namespace
 
-HRESULT MarkerStream_Read(IHvReadMeta* meta, tHVLIST* list, int includeMarkers, double frameRate,
-                          int64_t tolerance) {
+HRESULT MarkerStream_Filter(IHvReadMeta* meta, tHVLIST* list, IStream* output, int includeMarkers,
+                            double frameRate, int64_t tolerance, const int64_t* rangeStart,
+                            const int64_t* rangeLength, const int64_t* offset, int reverse) {
     if (!meta || !list) return E_INVALIDARG;
     IStream* stream = nullptr;
     HRESULT hr = meta->GetMarkerStream(&stream);
@@ -62,10 +63,13 @@ HRESULT MarkerStream_Read(IHvReadMeta* meta, tHVLIST* list, int includeMarkers, 
     if (!stream) return S_OK;
     LARGE_INTEGER zero{};
     hr = stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    if (SUCCEEDED(hr) && output) hr = output->Seek(zero, STREAM_SEEK_SET, nullptr);
     int32_t head[3] = {};
     if (SUCCEEDED(hr)) hr = ReadExact(stream, head, sizeof head);
     if (SUCCEEDED(hr) && (head[0] < 12 || head[1] > 100 || head[2] < 0)) hr = HV_E_MALFORMED;
     if (SUCCEEDED(hr)) hr = Skip(stream, head[0] - 12);
+    if (SUCCEEDED(hr) && output) hr = output->Write(head, sizeof head, nullptr);
+    int kept = 0;
     for (int i = 0; SUCCEEDED(hr) && i < head[2]; ++i) {
         HVMARKERSTREAMENTRY entry{};
         if (FAILED(ReadExact(stream, &entry, sizeof entry))) break;
@@ -83,14 +87,146 @@ HRESULT MarkerStream_Read(IHvReadMeta* meta, tHVLIST* list, int includeMarkers, 
             position = SnapToFrame(position, frameRate, tolerance);
             end = SnapToFrame(end, frameRate, tolerance);
         }
+        int64_t length = entry.fRegion ? end - position : entry.llLength;
+        if (rangeStart && rangeLength) {
+            int64_t rangeEnd = *rangeStart + *rangeLength;
+            if (position < *rangeStart || position >= rangeEnd) continue;
+            if (entry.fRegion && position + length > rangeEnd) continue;
+        }
+        if (reverse) position = entry.fRegion ? -(position + length) : -position;
+        if (offset) position += *offset;
         marker.position = position;
-        marker.length = entry.fRegion ? end - position : entry.llLength;
+        marker.length = length;
         marker.flags = entry.fRegion ? 1 : 0;
         marker.number = i < 100 ? i + 1 : 0;
         hr = HvList_InsertList(list, -1, &marker, 1);
+        if (SUCCEEDED(hr) && output) {
+            // The kept entry as the filter changed it, with its name as read.
+            HVMARKERSTREAMENTRY out = entry;
+            out.cbEntry = 28;
+            out.llPosition = marker.position;
+            out.llLength = marker.length;
+            out.cbName = static_cast<int32_t>(take);
+            hr = output->Write(&out, sizeof out, nullptr);
+            if (SUCCEEDED(hr) && take) hr = output->Write(marker.name, take, nullptr);
+        }
+        ++kept;
+    }
+    if (SUCCEEDED(hr) && output && kept < head[2]) {
+        head[0] = 12;
+        head[2] = kept;
+        hr = output->Seek(zero, STREAM_SEEK_SET, nullptr);
+        if (SUCCEEDED(hr)) hr = output->Write(head, sizeof head, nullptr);
+        if (SUCCEEDED(hr)) hr = output->Seek(zero, STREAM_SEEK_SET, nullptr);
+    } else if (SUCCEEDED(hr) && output) {
+        hr = output->Seek(zero, STREAM_SEEK_SET, nullptr);
     }
     stream->Release();
     return hr;
+}
+
+HRESULT MarkerStream_Read(IHvReadMeta* meta, tHVLIST* list, int includeMarkers, double frameRate,
+                          int64_t tolerance) {
+    return MarkerStream_Filter(meta, list, nullptr, includeMarkers, frameRate, tolerance, nullptr, nullptr,
+                               nullptr, 0);
+}
+
+HRESULT HVMEDIA::ReadMarkers(HVMEDIA* media, IHvReadFile* reader, tHVLIST* list, int includeMarkers,
+                             double frameRate, int64_t tolerance) {
+    if (!media || !reader || !list) return E_INVALIDARG;
+    HvList_DeleteList(list, 0, -1, 0);
+    IHvReadMeta* meta = nullptr;
+    HRESULT hr = reader->GetMeta(&meta);
+    if (FAILED(hr)) return hr;
+    if (!meta) return S_OK;
+    hr = MarkerStream_Read(meta, list, includeMarkers, frameRate, tolerance);
+    meta->Release();
+    return hr;
+}
+
+HRESULT HVMEDIA::GetEmbeddedRegions(HVMEDIA* media, tHVLIST* list, int includeMarkers) {
+    if (!media || !list) return E_INVALIDARG;
+    const HVMEDIASTREAM* video = FindStreamOfType(media, MEDIASTREAM_VIDEO);
+    double rate = video ? video->frameRate : 0;
+    int64_t tolerance = video ? Media_GetRegionTolerance(media) : 0;
+    // A file that is still being written gives no markers.
+    if (!media->reader || media->frameChaseState == 1) return E_FAIL;
+    return ReadMarkers(media, media->reader, list, includeMarkers, rate, tolerance);
+}
+
+namespace {
+
+// Walks the reader's marker stream; visit(entry, name) answers true to stop.
+template <typename Visit> HRESULT WalkMarkerStream(HVMEDIA* media, Visit visit) {
+    IHvReadMeta* meta = nullptr;
+    HRESULT hr = media->reader->GetMeta(&meta);
+    if (FAILED(hr)) return hr;
+    if (!meta) return S_OK;
+    IStream* stream = nullptr;
+    hr = meta->GetMarkerStream(&stream);
+    meta->Release();
+    if (FAILED(hr)) return hr;
+    if (!stream) return S_OK;
+    LARGE_INTEGER zero{};
+    hr = stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    int32_t head[3] = {};
+    if (SUCCEEDED(hr)) hr = ReadExact(stream, head, sizeof head);
+    if (SUCCEEDED(hr) && (head[0] < 12 || head[1] > 100 || head[2] < 0)) hr = HV_E_MALFORMED;
+    if (SUCCEEDED(hr)) hr = Skip(stream, head[0] - 12);
+    wchar_t name[260];
+    for (int i = 0; SUCCEEDED(hr) && i < head[2]; ++i) {
+        HVMARKERSTREAMENTRY entry{};
+        hr = ReadExact(stream, &entry, sizeof entry);
+        if (SUCCEEDED(hr) && (entry.cbEntry < 28 || entry.cbName < 0)) hr = HV_E_MALFORMED;
+        if (FAILED(hr)) break;
+        ULONG take = static_cast<ULONG>(std::min<int64_t>(entry.cbName, sizeof name - sizeof(wchar_t))) & ~1u;
+        std::memset(name, 0, sizeof name);
+        hr = ReadExact(stream, name, take);
+        if (SUCCEEDED(hr)) hr = Skip(stream, entry.cbName - take);
+        if (SUCCEEDED(hr)) hr = Skip(stream, entry.cbEntry - 28);
+        if (SUCCEEDED(hr) && visit(entry, name)) break;
+    }
+    stream->Release();
+    return hr;
+}
+
+} // namespace
+
+HRESULT HVMEDIA::GetRegionNameAt(HVMEDIA* media, int64_t start, int64_t length, wchar_t* name, int capacity,
+                                 int fallback) {
+    if (!media || !name || capacity < 1) return E_INVALIDARG;
+    name[0] = 0;
+    const int64_t d = Media_GetRegionTolerance(media);
+    bool found = false;
+    HRESULT hr = S_OK;
+    if (length > 0 && start >= 0 && media->reader) {
+        hr = WalkMarkerStream(media, [&](const HVMARKERSTREAMENTRY& e, const wchar_t* text) {
+            if (!e.fRegion || std::llabs(e.llPosition - start) > d || std::llabs(e.llLength - length) > d)
+                return false;
+            lstrcpynW(name, text, capacity);
+            found = true;
+            return true;
+        });
+        if (found) return hr;
+    }
+    if (!fallback) return 1;
+    GetSourcePath(media, name, capacity, 6);
+    // The name without its extension.
+    if (wchar_t* dot = wcsrchr(name, L'.')) *dot = 0;
+    return S_OK;
+}
+
+HRESULT HVMEDIA::FindMarkerByName(HVMEDIA* media, const wchar_t* name, int64_t* position, int64_t* length) {
+    if (!media || !name || !position || !length) return E_INVALIDARG;
+    *position = 0;
+    *length = -1;
+    if (!media->reader) return 1;
+    return WalkMarkerStream(media, [&](const HVMARKERSTREAMENTRY& e, const wchar_t* text) {
+        if (lstrcmpW(text, name) != 0) return false;
+        *position = e.llPosition;
+        if (e.fRegion) *length = e.llLength;
+        return true;
+    });
 }
 
 int64_t Media_GetRegionTolerance(const HVMEDIA* media) {
@@ -116,18 +252,10 @@ const tHVLIST* HVMEDIA::GetSnapList(HVMEDIA* media) {
     if (media->flags & MEDIAF_OFFLINE) return nullptr;
     DropSnapList(media);
     media->snapListBuilt = 1;
-    if (!media->reader || media->frameChaseState == 1) return &media->snapList;
-    const HVMEDIASTREAM* video = FindStreamOfType(media, MEDIASTREAM_VIDEO);
-    double rate = video ? video->frameRate : 0;
-    int64_t tolerance = video ? Media_GetRegionTolerance(media) : 0;
     tHVLIST markers{};
     if (FAILED(HvList_CreateExZ(&markers, sizeof(MediaMarker), 0, 16, 0x40000000, nullptr, 0, nullptr)))
         return &media->snapList;
-    IHvReadMeta* meta = nullptr;
-    if (SUCCEEDED(media->reader->GetMeta(&meta)) && meta) {
-        MarkerStream_Read(meta, &markers, 1, rate, tolerance);
-        meta->Release();
-    }
+    GetEmbeddedRegions(media, &markers, 1);
     auto* items = static_cast<MediaMarker*>(static_cast<void*>(markers.pItems));
     for (int i = 0; i < markers.nItems; ++i) {
         SnapEntry entry{};

@@ -23,6 +23,13 @@ struct MediaMarker {
     wchar_t name[260];
 };
 
+// Reads the marker stream of a reader's metadata into list (MediaMarker items, appended): regions always,
+// markers with includeMarkers; with a frame rate and tolerance positions snap to nearby frames. With a range
+// only items inside it are kept; reverse negates positions (a region's by its end), offset is added after.
+// With an output stream the kept entries are written to it as a marker stream, left at its start.
+HRESULT MarkerStream_Filter(IHvReadMeta* meta, tHVLIST* list, IStream* output, int includeMarkers,
+                            double frameRate, int64_t tolerance, const int64_t* rangeStart,
+                            const int64_t* rangeLength, const int64_t* offset, int reverse);
 // Reads the marker stream of a reader's metadata into list (MediaMarker items, appended). Regions are always
 // taken, markers with includeMarkers; with a frame rate and tolerance, positions snap to nearby frames.
 HRESULT MarkerStream_Read(IHvReadMeta* meta, tHVLIST* list, int includeMarkers, double frameRate,

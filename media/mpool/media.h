@@ -238,6 +238,18 @@ struct HVMEDIA {
     // The media's cached snap list (SnapEntry items), built on first use; null for offline media.
     static const tHVLIST* GetSnapList(HVMEDIA* media);
     static void DropSnapList(HVMEDIA* media);
+    // The media's markers and regions (MediaMarker items; the list is emptied first). E_FAIL without a
+    // reader or while the file is still being written.
+    static HRESULT ReadMarkers(HVMEDIA* media, IHvReadFile* reader, tHVLIST* list, int includeMarkers,
+                               double frameRate, int64_t tolerance);
+    static HRESULT GetEmbeddedRegions(HVMEDIA* media, tHVLIST* list, int includeMarkers);
+    // The name of the region that starts at start and lasts length (each within 5 samples): 0 found, 1 not
+    // found; with fallback the file name without extension stands in.
+    static HRESULT GetRegionNameAt(HVMEDIA* media, int64_t start, int64_t length, wchar_t* name, int capacity,
+                                   int fallback);
+    // The first marker or region of that name (case-sensitive): its position, and a region's length (-1 for a
+    // marker).
+    static HRESULT FindMarkerByName(HVMEDIA* media, const wchar_t* name, int64_t* position, int64_t* length);
     static bool HasSnapNames(HVMEDIA* media);
 
     // Peaks.

@@ -361,4 +361,62 @@ TEST(MediaMarkers, SnapListMergesMarkersAndRegions) {
     EXPECT_EQ(h.media->flags & MEDIAF_SNAP_NAMES, 0u);
 }
 
+TEST(MediaMarkers, RegionNamesMarkersByNameAndFilteredStreams) {
+    std::wstring path = TestFolder(L"markerfind") + L"marked.wav";
+    std::vector<WavCue> cues = {
+        {8000, 0, L"Hit"}, {8000, 4000, L"Verse"}, {16000, 0, L"Two"}, {24000, 8000, L"Solo"}};
+    ASSERT_TRUE(WriteBytes(path, MakeToneWav(8000, 1, 40000, cues)));
+    MediaHolder h;
+    ASSERT_EQ(HVMEDIA::Create(path.c_str(), nullptr, &h.media, nullptr, 0), S_OK);
+    wchar_t name[64];
+    // Within 5 samples (6250 units at 8000 Hz) of the region's start and length.
+    EXPECT_EQ(HVMEDIA::GetRegionNameAt(h.media, 10000000 + 6000, 5000000 - 6000, name, 64, 0), S_OK);
+    EXPECT_STREQ(name, L"Verse");
+    EXPECT_EQ(HVMEDIA::GetRegionNameAt(h.media, 10000000 + 7000, 5000000, name, 64, 0), 1);
+    EXPECT_EQ(HVMEDIA::GetRegionNameAt(h.media, 0, 0, name, 64, 0), 1) << "length 0 skips the file";
+    EXPECT_EQ(HVMEDIA::GetRegionNameAt(h.media, 0, 0, name, 64, 1), S_OK);
+    EXPECT_STREQ(name, L"marked");
+    EXPECT_EQ(HVMEDIA::GetRegionNameAt(h.media, 30000000, 10000000, name, 3, 0), S_OK);
+    EXPECT_STREQ(name, L"So") << "cut to the capacity";
+
+    int64_t position = 9, length = 9;
+    EXPECT_EQ(HVMEDIA::FindMarkerByName(h.media, L"Solo", &position, &length), S_OK);
+    EXPECT_EQ(position, 30000000);
+    EXPECT_EQ(length, 10000000);
+    EXPECT_EQ(HVMEDIA::FindMarkerByName(h.media, L"Hit", &position, &length), S_OK);
+    EXPECT_EQ(position, 10000000);
+    EXPECT_EQ(length, -1);
+    EXPECT_EQ(HVMEDIA::FindMarkerByName(h.media, L"hit", &position, &length), S_OK);
+    EXPECT_EQ(position, 0) << "names compare with case";
+    EXPECT_EQ(length, -1);
+
+    IHvReadMeta* meta = nullptr;
+    ASSERT_EQ(h.media->reader->GetMeta(&meta), S_OK);
+    tHVLIST list{};
+    ASSERT_EQ(HvList_CreateExZ(&list, sizeof(MediaMarker), 0, 16, 0x40000000, nullptr, 0, nullptr), S_OK);
+    IStream* out = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &out), S_OK);
+    // The range [2 s, 4.5 s) keeps the marker at 2 s and the region 3 s .. 4 s; reversed and moved by 10 s.
+    const int64_t start = 20000000, rangeLength = 25000000, offset = 100000000;
+    ASSERT_EQ(MarkerStream_Filter(meta, &list, out, 1, 0, 0, &start, &rangeLength, &offset, 1), S_OK);
+    auto* items = reinterpret_cast<MediaMarker*>(list.pItems);
+    ASSERT_EQ(list.nItems, 2);
+    EXPECT_EQ(items[0].position, 80000000);
+    EXPECT_EQ(items[0].number, 3);
+    EXPECT_STREQ(items[0].name, L"Two");
+    EXPECT_EQ(items[1].position, 60000000) << "a region by its end";
+    EXPECT_EQ(items[1].length, 10000000);
+    int32_t head[3] = {};
+    ULONG got = 0;
+    ASSERT_EQ(out->Read(head, sizeof head, &got), S_OK);
+    EXPECT_EQ(head[0], 12);
+    EXPECT_EQ(head[2], 2) << "the header counts what was kept";
+    HVMARKERSTREAMENTRY entry{};
+    ASSERT_EQ(out->Read(&entry, sizeof entry, &got), S_OK);
+    EXPECT_EQ(entry.llPosition, 80000000);
+    out->Release();
+    HvList_Destroy(&list);
+    meta->Release();
+}
+
 } // namespace
