@@ -30,7 +30,7 @@ HVMEDIASTREAM** Streams(const HVMEDIA* media) {
 void StoreError(HVMEDIA* media, HRESULT code, UINT messageId, int streamNumber = -1) {
     const wchar_t* format = HvGetString(HvLang_GetCurrent(), messageId);
     wchar_t text[600];
-    if (!format) {
+    if (!format || !format[0]) {
         HVMEDIA::SetLastError(media, code, nullptr);
         return;
     }

@@ -375,11 +375,11 @@ int PeakBuildTask_Describe(HvTask* base, wchar_t* text, int size) {
     HHVLANG lang = HvLang_GetCurrent();
     if (FAILED(base->result)) {
         const wchar_t* format = HvGetString(lang, IDS_PEAKS_FAILED);
-        return HvPrintF(text, size, format ? format : L"Error 0x%08X building peaks for %s",
+        return HvPrintF(text, size, format[0] ? format : L"Error 0x%08X while building peaks for %s",
                         static_cast<unsigned>(base->result), path);
     }
     const wchar_t* format = HvGetString(lang, IDS_PEAKS_BUILDING);
-    return HvPrintF(text, size, format ? format : L"Building peaks for %s", path);
+    return HvPrintF(text, size, format[0] ? format : L"Building peaks for %s", path);
 }
 
 // A task that the queue frees without its completion (no frame, shut-down) still settles its stream.

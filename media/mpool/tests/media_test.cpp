@@ -65,8 +65,10 @@ TEST(MediaObject, MissingFileStaysOfflineWithNotFound) {
     ASSERT_NE(h.media, nullptr);
     EXPECT_NE(h.media->flags & MEDIAF_OFFLINE, 0u);
     HRESULT code = 0;
-    HVMEDIA::GetLastError(h.media, &code, nullptr, 0);
+    wchar_t text[700];
+    EXPECT_EQ(HVMEDIA::GetLastError(h.media, &code, text, 700), S_OK);
     EXPECT_EQ(code, HV_E_NOTFOUND);
+    EXPECT_EQ(std::wstring(text), L"The media file " + path + L" could not be found.");
 }
 
 std::vector<uint8_t> Damaged(int kind) {
