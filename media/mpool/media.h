@@ -325,5 +325,7 @@ void UsedRanges_Destroy(tHVLIST** list);
 HRESULT MediaStream_GetFrameInfoCached(HVMEDIASTREAM* stream, int64_t frame, const HVGETFRAMEARGS* request,
                                        int preferProxy, HVGETFRAMEINFO* out);
 void MediaStream_InvalidateFrameInfo(HVMEDIASTREAM* stream);
+// Video: asks the reader to play at fps and sets the duration from the frame count; 1 for other streams.
+HRESULT MediaStream_SetFrameRate(HVMEDIASTREAM* stream, double fps);
 // The stream's data rate in bytes per second.
 HRESULT MediaStream_GetDataRate(HVMEDIASTREAM* stream, int64_t* out);

@@ -1,5 +1,6 @@
 // Stream records: describing a stream from its reader and opening its typed readers on demand.
 #include "hvcore/hvresult.h"
+#include "media/mpool/loopinfo.h"
 #include "media/mpool/media.h"
 
 #include <cmath>
@@ -12,16 +13,9 @@ bool DeliverableSampleType(int type) {
 }
 
 int PickTimeFormat(double fps) {
-    if (fps == std::floor(fps)) {
-        if (fps == 24) return 10;
-        if (fps == 25 || fps == 50) return 9;
-        if (fps == 30) return 7;
-        if (fps == 75) return 17;
-        return 3;
-    }
-    if (std::fabs(fps - 29.97002997002997) < 0.005 || std::fabs(fps - 59.94005994005994) < 0.005) return 8;
-    if (std::fabs(fps - 23.976023976023978) < 0.005) return 18;
-    return 1;
+    HvTimeFormatRecord record{-1, fps};
+    TimeFormat_PickForFrameRate(&record);
+    return record.format;
 }
 
 void AttachAudio(HVMEDIASTREAM* s, IHvReadStream* opened, const _HVFILESTREAMFORMATINFOv2& file,
@@ -258,5 +252,30 @@ HRESULT MediaStream_GetDataRate(HVMEDIASTREAM* s, int64_t* out) {
     if (FAILED(hr)) return hr;
     hr = reader->GetStreamInfo(out, 8, s->readerIndex, HVSTREAMINFO_DATARATE);
     reader->Release();
+    return hr;
+}
+
+HRESULT MediaStream_SetFrameRate(HVMEDIASTREAM* s, double fps) {
+    if (!s || s->type != MEDIASTREAM_VIDEO) return 1;
+    // The reader's interface that changes the rate at which its frames are played.
+    static const GUID kSetFrameRate = {
+        0xC8807BE5, 0x8A49, 0x42CB, {0xB7, 0xFB, 0xFB, 0x07, 0x18, 0x8C, 0x34, 0xAF}};
+    struct ISetFrameRate : IUnknown {
+        virtual HRESULT STDMETHODCALLTYPE SetFrameRate(double fps) = 0;
+    };
+    if (!(fps > 0)) return E_INVALIDARG;
+    IHvReadVideoStream* video = nullptr;
+    HRESULT hr = MediaStream_GetVideoReader(s, &video);
+    if (FAILED(hr)) return hr;
+    ISetFrameRate* setter = nullptr;
+    hr = video->QueryInterface(kSetFrameRate, reinterpret_cast<void**>(&setter));
+    video->Release();
+    if (FAILED(hr)) return hr;
+    hr = setter->SetFrameRate(fps);
+    setter->Release();
+    if (FAILED(hr)) return hr;
+    s->frameRate = fps;
+    s->videoExtension.dFPS = fps;
+    s->length = static_cast<int64_t>(std::floor(static_cast<double>(s->frameCount) * 1e7 / fps + 1e-5));
     return hr;
 }
