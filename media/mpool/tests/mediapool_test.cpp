@@ -242,8 +242,15 @@ TEST(MediaPoolAdd, FlagsDecideAboutOfflineMediaAndTheProgramWidePool) {
     // Bit 2 leaves an offline media offline; without it the pool tries to reopen it.
     EXPECT_EQ(MediaPool_AddMedia(&p.pool, gone.c_str(), nullptr, &media, MEDIAPOOL_ADD_NO_REOPEN, nullptr, 0),
               S_OK);
+    HVMEDIA* offline = media;
     EXPECT_EQ(MediaPool_AddMedia(&p.pool, gone.c_str(), nullptr, &media, 0, nullptr, 0), HV_E_NOTFOUND);
-    EXPECT_NE(media->flags & MEDIAF_OFFLINE, 0u);
+    EXPECT_EQ(media, nullptr);
+    EXPECT_NE(offline->flags & MEDIAF_OFFLINE, 0u);
+    EXPECT_EQ(
+        MediaPool_AddMedia(&p.pool, gone.c_str(), nullptr, &media, MEDIAPOOL_ADD_KEEP_OFFLINE, nullptr, 0),
+        S_OK)
+        << "with bit 0 a failed reopen is no failure";
+    EXPECT_EQ(media, offline);
     // Bit 4: only the project pool holds the media, and nothing is announced.
     MSG msg;
     while (PeekMessageW(&msg, HvFrame_GetWindow(), WM_HVMEDIA_ADDED, WM_HVMEDIA_ADDED, PM_REMOVE)) {
