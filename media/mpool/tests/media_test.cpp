@@ -243,17 +243,12 @@ TEST(MediaPool, AddMediaSharesOneObjectAcrossCaseAndPools) {
     EXPECT_EQ(MediaPool_FindMediaById(MediaPool_GetGlobal(), a->mediaId, &byId), S_OK);
     EXPECT_EQ(byId, a);
 
+    // The last release in the only project that uses a media destroys it: the program-wide entry goes too.
     MediaPool_ReleaseMedia(&project, a, 0, nullptr, 0);
     MediaPool_ReleaseMedia(&project, missing, 0, nullptr, 0);
-    EXPECT_EQ(MediaPool_GetMediaRefCount(&project, a), -1);
-    EXPECT_EQ(MediaPool_GetMediaRefCount(MediaPool_GetGlobal(), a), 0) << "cached";
-    HVMEDIA::CloseReader(a, 0);
-    // Adding it again reopens the cached media.
-    HVMEDIA* again = nullptr;
-    ASSERT_EQ(MediaPool_AddMedia(&project, path.c_str(), nullptr, &again, 0, nullptr, 0), S_OK);
-    EXPECT_EQ(again, a);
-    EXPECT_EQ(again->flags & MEDIAF_OFFLINE, 0u);
-    MediaPool_ReleaseMedia(&project, again, 0, nullptr, 0);
+    EXPECT_EQ(MediaPool_FindByPath(&project, path.c_str(), &cached), HV_E_NOTFOUND);
+    EXPECT_EQ(MediaPool_FindByPath(MediaPool_GetGlobal(), path.c_str(), &cached), HV_E_NOTFOUND);
+    EXPECT_EQ(MediaPool_FindByPath(MediaPool_GetGlobal(), gone.c_str(), &cached), HV_E_NOTFOUND);
     MediaPool_Destroy(&project);
     MediaPool_RemoveUnused(MediaPool_GetGlobal());
 }

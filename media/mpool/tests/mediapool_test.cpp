@@ -202,7 +202,8 @@ TEST(MediaPoolRefs, RemovalNeedsACountOfZero) {
     EXPECT_EQ(MediaPool_GetMediaRefCount(&p.pool, media), 0);
     EXPECT_EQ(MediaPool_AddRefMedia(&p.pool, media, 0), 1);
     EXPECT_EQ(MediaPool_RemoveMedia(&p.pool, media), E_FAIL);
-    EXPECT_EQ(MediaPool_RemoveUnused(&p.pool), E_FAIL) << "stops at the entry that still has references";
+    EXPECT_EQ(MediaPool_RemoveUnused(&p.pool), S_OK);
+    EXPECT_EQ(MediaPool_GetMediaRefCount(&p.pool, media), 1) << "only unused entries go";
     EXPECT_EQ(MediaPool_ReleaseMedia(&p.pool, media, 0, nullptr, 0), S_OK);
     EXPECT_EQ(MediaPool_GetMediaRefCount(&p.pool, media), -1);
     EXPECT_EQ(MediaPool_RemoveMedia(&p.pool, media), HV_E_NOTFOUND);

@@ -105,7 +105,7 @@ TEST(PeakFile, AHandBuiltFileOfWholeGroupsIsReadAsItIs) {
         const char* what;
         size_t offset;
         uint32_t value;
-    } stale[] = {{"magic", 0, 0x4B505648u}, {"version", 4, 2},   {"header size", 8, 60},
+    } stale[] = {{"magic", 0, 0x21212121u}, {"version", 4, 2},   {"header size", 8, 60},
                  {"local time", 12, 0},     {"bits", 16, 8},     {"channels", 20, 1},
                  {"group", 24, 256},        {"frames", 28, 1299}};
     for (const Stale& st : stale) {
