@@ -86,8 +86,8 @@ HRESULT ReleaseNode(MediaPool* pool, MediaPoolNode* node, int removeUnused, int*
         ForEachPooledSource(pool, media, [&](const wchar_t* source) {
             MediaPool_ReleaseByPath(pool, source, 0, nullptr, 1);
         });
-        HVMEDIA::Release(media);
         node = MediaPool_FindNode(pool, media->path); // the tree may have moved entries
+        HVMEDIA::Release(media);
         if (!node) return S_OK;
     }
     if (left > 0) return S_OK;
@@ -271,8 +271,8 @@ HRESULT MediaPool_AddMedia(MediaPool* pool, const wchar_t* path, const GUID* pre
         // 5. Insert under the media's own path, which creation may have normalised.
         HRESULT hr = MediaPool_InsertNode(pool, media, project ? 1 : 0);
         if (hr == HV_E_MEDIA_ALREADYPOOLED) {
-            HVMEDIA::Release(media);
             MediaPoolNode* existing = MediaPool_FindNode(pool, media->path);
+            HVMEDIA::Release(media);
             media = existing->media;
             HRESULT reopened = ReopenIfOffline(media, flags);
             if (FAILED(reopened) && !(FAILED(created) && keepOffline)) return reopened;
