@@ -231,6 +231,8 @@ HVMEDIASTREAM* HVMEDIA::AddStream(HVMEDIA* media, int type) {
     MediaStream_Init(stream);
     stream->type = type;
     stream->media = media;
+    // The format block such a record carries: a wave format, or a bitmap header with a 256-entry palette.
+    stream->extraSize = type == MEDIASTREAM_AUDIO ? 40 : type == MEDIASTREAM_VIDEO ? 1064 : 0;
     stream->index = CountStreamsOfType(media, type);
     stream->readerIndex = media->streams.nItems;
     if (FAILED(HvList_InsertList(&media->streams, -1, &stream, 1))) {

@@ -189,6 +189,11 @@ TEST(MediaObject, AudioAlignsToVideoWithinTenFrames) {
     media->reader = reinterpret_cast<IHvReadFile*>(1); // only tested for presence
     HVMEDIASTREAM* video = HVMEDIA::AddStream(media, MEDIASTREAM_VIDEO);
     HVMEDIASTREAM* audio = HVMEDIA::AddStream(media, MEDIASTREAM_AUDIO);
+    EXPECT_EQ(HVMEDIA::GetStreamExtraSize(media, video), 1064);
+    EXPECT_EQ(HVMEDIA::GetStreamExtraSize(media, audio), 40);
+    EXPECT_EQ(audio->index, 0);
+    EXPECT_EQ(audio->readerIndex, 1);
+    EXPECT_NE(audio->flags & STREAMF_NEW, 0u);
     video->frameRate = 25;
     video->length = 100000015; // 15 units off the grid: snapped
     audio->sampleRate = 48000;
