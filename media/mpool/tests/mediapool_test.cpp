@@ -3,6 +3,7 @@
 #include "media/mpool/mediapool.h"
 #include "media/mpool/tests/task_environment.h"
 #include "media/mpool/tests/wav_writer.h"
+#include "shell/appupdate.h"
 #include "shell/frame.h"
 
 #include <gtest/gtest.h>
@@ -186,7 +187,14 @@ TEST(MediaPoolRefs, SharedMediaLivesUntilNoPoolUsesIt) {
     HVMEDIA* cached = nullptr;
     ASSERT_EQ(MediaPool_FindByPath(global, path.c_str(), &cached), S_OK);
     EXPECT_EQ(cached, a);
-    // Adding it again reopens the cached object.
+    // Adding it again reopens the cached object, unless bit 2 says to leave it offline.
+    ASSERT_EQ(MediaPool_AddMedia(&two.pool, path.c_str(), nullptr, &b, MEDIAPOOL_ADD_NO_REOPEN, nullptr, 0),
+              S_OK);
+    EXPECT_EQ(b, a);
+    EXPECT_NE(a->flags & MEDIAF_OFFLINE, 0u);
+    EXPECT_EQ(MediaPool_AddRefMedia(global, a, 0), 1) << "keeps the media while the second project lets go";
+    EXPECT_EQ(MediaPool_ReleaseMedia(&two.pool, a, 0, nullptr, 0), S_OK);
+    EXPECT_EQ(MediaPool_ReleaseMedia(global, a, 0, nullptr, 0), S_OK);
     ASSERT_EQ(MediaPool_AddMedia(&one.pool, path.c_str(), nullptr, &b, 0, nullptr, 0), S_OK);
     EXPECT_EQ(b, a);
     EXPECT_EQ(a->flags & MEDIAF_OFFLINE, 0u);
@@ -369,6 +377,32 @@ TEST(MediaPoolLog, StartsWithItsHeaderAndTakesTextLiterally) {
     EXPECT_LT(first, second);
     EXPECT_NE(second, std::string::npos);
     EXPECT_NE(text.find("media\\mpool"), std::string::npos);
+}
+
+TEST(MediaPoolWalks, CloseAllAndReopenOffline) {
+    std::wstring folder = TestFolder(L"poolwalks");
+    std::wstring kept = folder + L"kept.wav", lost = folder + L"lost.wav";
+    ASSERT_TRUE(WriteBytes(kept, MakeToneWav(8000, 1, 800)));
+    ASSERT_TRUE(WriteBytes(lost, MakeToneWav(8000, 1, 800)));
+    ProjectPool p;
+    HVMEDIA *a = nullptr, *b = nullptr;
+    ASSERT_EQ(MediaPool_AddMedia(&p.pool, kept.c_str(), nullptr, &a, 0, nullptr, 0), S_OK);
+    ASSERT_EQ(MediaPool_AddMedia(&p.pool, lost.c_str(), nullptr, &b, 0, nullptr, 0), S_OK);
+    HvApp_GetUpdateWord(HVUPDATE_FIRST)[0] = 0;
+    MediaPool_CloseAll(&p.pool);
+    EXPECT_NE(a->flags & MEDIAF_OFFLINE, 0u);
+    EXPECT_NE(b->flags & MEDIAF_OFFLINE, 0u);
+    EXPECT_NE(HvApp_GetUpdateWord(HVUPDATE_FIRST)[0] & HVUPD1_PROJECTMEDIA, 0u);
+    ASSERT_TRUE(DeleteFileW(lost.c_str()));
+    EXPECT_EQ(MediaPool_ReopenOffline(&p.pool), HV_S_SOME_MEDIA_NOT_REOPENED);
+    EXPECT_EQ(a->flags & MEDIAF_OFFLINE, 0u);
+    EXPECT_NE(b->flags & MEDIAF_OFFLINE, 0u);
+    // A media the user chose to leave offline is not reported again.
+    b->flags |= MEDIAF_KEEP_OFFLINE;
+    EXPECT_EQ(MediaPool_ReopenOffline(&p.pool), S_OK);
+    ASSERT_TRUE(WriteBytes(lost, MakeToneWav(8000, 1, 800)));
+    EXPECT_EQ(MediaPool_ReopenOffline(&p.pool), S_OK);
+    EXPECT_EQ(b->flags & (MEDIAF_OFFLINE | MEDIAF_KEEP_OFFLINE), 0u);
 }
 
 } // namespace
