@@ -1,0 +1,185 @@
+#include "hvcore/hvresult.h"
+#include "media/mpool/media.h"
+#include "media/mpool/tests/task_environment.h"
+#include "media/mpool/tests/wav_writer.h"
+#include "platform/corelib/tests/fio_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fiotest::Bytes;
+using fiotest::Chunk;
+using fiotest::List;
+
+constexpr int kW = 8, kH = 8, kFrames = 5, kFps = 25, kRate = 8000, kSamplesPerFrame = kRate / kFps;
+
+uint8_t Pixel(int frame, int i) {
+    return static_cast<uint8_t>(frame * 31 + i * 7);
+}
+int16_t Sample(int i) {
+    return static_cast<int16_t>(i * 37 - 20000);
+}
+
+// A small AVI: 8x8 24-bit frames and 16-bit mono audio interleaved, with an idx1 index.
+std::vector<uint8_t> MakeAvi() {
+    Bytes avih;
+    avih.u32(1000000 / kFps).u32(0).u32(0).u32(0x10).u32(kFrames).u32(0).u32(2).u32(0).u32(kW).u32(kH);
+    for (int i = 0; i < 4; ++i) avih.u32(0);
+    Bytes vh;
+    vh.id("vids").u32(0).u32(0).u16(0).u16(0).u32(0).u32(1).u32(kFps).u32(0).u32(kFrames).u32(0);
+    vh.u32(0xFFFFFFFF).u32(0).u16(0).u16(0).u16(kW).u16(kH);
+    Bytes bih;
+    bih.u32(40).u32(kW).u32(kH).u16(1).u16(24).u32(0).u32(kW * kH * 3).u32(0).u32(0).u32(0).u32(0);
+    Bytes ah;
+    ah.id("auds").u32(0).u32(0).u16(0).u16(0).u32(0).u32(2).u32(kRate * 2).u32(0).u32(kFrames *
+                                                                                      kSamplesPerFrame);
+    ah.u32(0).u32(0xFFFFFFFF).u32(2).u16(0).u16(0).u16(0).u16(0);
+    Bytes wfx;
+    wfx.u16(1).u16(1).u32(kRate).u32(kRate * 2).u16(2).u16(16).u16(0);
+    auto hdrl =
+        List("hdrl", {Chunk("avih", avih.b), List("strl", {Chunk("strh", vh.b), Chunk("strf", bih.b)}),
+                      List("strl", {Chunk("strh", ah.b), Chunk("strf", wfx.b)})});
+    std::vector<std::vector<uint8_t>> chunks;
+    Bytes idx;
+    uint32_t offset = 4; // from the "movi" type
+    for (int f = 0; f < kFrames; ++f) {
+        Bytes picture, sound;
+        for (int i = 0; i < kW * kH * 3; ++i) picture.u8(Pixel(f, i));
+        for (int i = 0; i < kSamplesPerFrame; ++i)
+            sound.u16(static_cast<uint16_t>(Sample(f * kSamplesPerFrame + i)));
+        chunks.push_back(Chunk("00db", picture.b));
+        idx.id("00db").u32(0x10).u32(offset).u32(static_cast<uint32_t>(picture.size()));
+        offset += static_cast<uint32_t>(chunks.back().size());
+        chunks.push_back(Chunk("01wb", sound.b));
+        idx.id("01wb").u32(0x10).u32(offset).u32(static_cast<uint32_t>(sound.size()));
+        offset += static_cast<uint32_t>(chunks.back().size());
+    }
+    Bytes riff;
+    riff.id("AVI ").raw(hdrl).raw(List("movi", chunks)).raw(Chunk("idx1", idx.b));
+    return Chunk("RIFF", riff.b);
+}
+
+// Where an id first stands at or after from (the fixture always has it).
+size_t Find(const std::vector<uint8_t>& b, const char* id, size_t from = 0) {
+    for (size_t i = from; i + 8 <= b.size(); ++i)
+        if (!memcmp(&b[i], id, 4)) return i;
+    ADD_FAILURE() << id << " is missing";
+    return 0;
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+TEST(MediaAvi, StreamsReadBackWhatWasWritten) {
+    std::wstring path = TestFolder(L"avi") + L"clip.avi";
+    ASSERT_TRUE(WriteBytes(path, MakeAvi()));
+    HVMEDIA* media = nullptr;
+    ASSERT_EQ(HVMEDIA::Create(path.c_str(), nullptr, &media, nullptr, 0), S_OK);
+    ASSERT_EQ(media->streams.nItems, 2);
+    HVMEDIASTREAM* video = HVMEDIA::FindStreamOfType(media, MEDIASTREAM_VIDEO);
+    HVMEDIASTREAM* audio = HVMEDIA::FindStreamOfType(media, MEDIASTREAM_AUDIO);
+    ASSERT_TRUE(video && audio);
+    EXPECT_EQ(video->frameCount, kFrames);
+    EXPECT_EQ(video->frameRate, kFps);
+    EXPECT_EQ(video->length, 2000000);
+    EXPECT_EQ(media->timeFormat, 9) << "25 frames per second";
+    EXPECT_EQ(audio->sampleCount, kFrames * kSamplesPerFrame);
+    EXPECT_EQ(audio->length, video->length);
+
+    IHvReadVideoStream* v = nullptr;
+    ASSERT_EQ(MediaStream_GetVideoReader(video, &v), S_OK);
+    std::vector<uint8_t> frame(kW * kH * 3);
+    for (int f = 0; f < kFrames; ++f) {
+        _hvmemorytoken token{};
+        HvMemoryToken_InitPlain(&token, frame.data(), static_cast<int32_t>(frame.size()));
+        HVGETFRAMEINFO info{};
+        ASSERT_EQ(v->ReadFrame(f, nullptr, &token, &info, nullptr), S_OK) << f;
+        for (int i = 0; i < kW * kH * 3; ++i) ASSERT_EQ(frame[i], Pixel(f, i)) << f << " " << i;
+    }
+    v->Release();
+    IHvReadAudioStream* a = nullptr;
+    ASSERT_EQ(MediaStream_GetAudioReader(audio, &a), S_OK);
+    std::vector<int16_t> samples(kFrames * kSamplesPerFrame);
+    _hvmemorytoken token{};
+    HvMemoryToken_InitPlain(&token, samples.data(), static_cast<int32_t>(samples.size() * 2));
+    unsigned got = 0;
+    ASSERT_EQ(a->ReadSamples(0, &token, static_cast<unsigned>(samples.size()), &got), S_OK);
+    ASSERT_EQ(got, samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) ASSERT_EQ(samples[i], Sample(static_cast<int>(i))) << i;
+    a->Release();
+    HVMEDIA::Release(media);
+}
+
+TEST(MediaAvi, DamagedFilesFailOfflineOrOpenWithinTheFile) {
+    const std::vector<uint8_t> good = MakeAvi();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back(
+        {"truncated in the frames", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)});
+    cases.push_back({"header only", std::vector<uint8_t>(good.begin(), good.begin() + 40)});
+    {
+        auto b = good;
+        b[Find(b, "vids")] = 't';
+        b[Find(b, "auds")] = 'm';
+        cases.push_back({"zero streams", b});
+    }
+    {
+        auto b = good;
+        Put32(b, Find(b, "avih") + 8 + 16, 0xFFFFFFFF);
+        Put32(b, Find(b, "strh") + 8 + 32, 0xFFFFFFFF);
+        Put32(b, Find(b, "strh", Find(b, "auds")) + 8 + 32, 0x7FFFFFFF);
+        cases.push_back({"absurd frame counts", b});
+    }
+    {
+        auto b = good;
+        Put32(b, Find(b, "movi") - 4, 0x7FFFFFF0);
+        cases.push_back({"movi size lies", b});
+    }
+    {
+        auto b = good;
+        Put32(b, Find(b, "idx1") + 4, 0x7FFFFFF0);
+        cases.push_back({"index size lies", b});
+    }
+    std::wstring folder = TestFolder(L"avidamaged");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring path = folder + L"d" + std::to_wstring(n++) + L".avi";
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        HVMEDIA* media = nullptr;
+        HRESULT hr = HVMEDIA::Create(path.c_str(), nullptr, &media, nullptr, 0);
+        ASSERT_NE(media, nullptr);
+        if (FAILED(hr)) {
+            EXPECT_EQ(hr, HV_E_MEDIA_OPEN);
+            EXPECT_NE(media->flags & MEDIAF_OFFLINE, 0u);
+            HRESULT stored = S_OK;
+            HVMEDIA::GetLastError(media, &stored, nullptr, 0);
+            EXPECT_TRUE(FAILED(stored));
+            HVMEDIA::Release(media);
+            continue;
+        }
+        if (HVMEDIASTREAM* video = HVMEDIA::FindStreamOfType(media, MEDIASTREAM_VIDEO)) {
+            EXPECT_LE(video->frameCount, kFrames);
+            IHvReadVideoStream* v = nullptr;
+            if (SUCCEEDED(MediaStream_GetVideoReader(video, &v))) {
+                std::vector<uint8_t> frame(kW * kH * 3);
+                for (int64_t f = 0; f < video->frameCount; ++f) {
+                    _hvmemorytoken token{};
+                    HvMemoryToken_InitPlain(&token, frame.data(), static_cast<int32_t>(frame.size()));
+                    v->ReadFrame(f, nullptr, &token, nullptr, nullptr);
+                }
+                v->Release();
+            }
+        }
+        if (HVMEDIASTREAM* audio = HVMEDIA::FindStreamOfType(media, MEDIASTREAM_AUDIO)) {
+            EXPECT_LE(audio->sampleCount * 2, static_cast<int64_t>(c.bytes.size()));
+        }
+        HVMEDIA::Release(media);
+    }
+}
+
+} // namespace
