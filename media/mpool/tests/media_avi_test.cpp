@@ -131,7 +131,7 @@ TEST(MediaAvi, DamagedFilesFailOfflineOrOpenWithinTheFile) {
         auto b = good;
         Put32(b, Find(b, "avih") + 8 + 16, 0xFFFFFFFF);
         Put32(b, Find(b, "strh") + 8 + 32, 0xFFFFFFFF);
-        Put32(b, Find(b, "strh", Find(b, "auds")) + 8 + 32, 0x7FFFFFFF);
+        Put32(b, Find(b, "auds") + 32, 0x7FFFFFFF); // the audio stream header's length
         cases.push_back({"absurd frame counts", b});
     }
     {
