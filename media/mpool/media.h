@@ -57,6 +57,8 @@
 #define IDS_STREAM_NO_AUDIO_CODEC 17381
 #define IDS_STREAM_UNKNOWN_ERROR 17382
 #define IDS_STREAM_BAD_FORMAT 17384
+#define IDS_CHANNEL_TOTAL 18417
+#define IDS_STREAM_TOTAL 18418
 
 struct HVMEDIA;
 struct MediaPool;
@@ -327,5 +329,8 @@ HRESULT MediaStream_GetFrameInfoCached(HVMEDIASTREAM* stream, int64_t frame, con
 void MediaStream_InvalidateFrameInfo(HVMEDIASTREAM* stream);
 // Video: asks the reader to play at fps and sets the duration from the frame count; 1 for other streams.
 HRESULT MediaStream_SetFrameRate(HVMEDIASTREAM* stream, double fps);
+// The stream's attribute text from its reader (or from its format when the reader has none); with the
+// channel summary, a file of several audio streams gets their channel or stream total appended.
+HRESULT MediaStream_GetAttribsText(HVMEDIASTREAM* stream, wchar_t* text, int cch, int withChannelSummary);
 // The stream's data rate in bytes per second.
 HRESULT MediaStream_GetDataRate(HVMEDIASTREAM* stream, int64_t* out);

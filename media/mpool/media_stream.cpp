@@ -1,10 +1,13 @@
 // Stream records: describing a stream from its reader and opening its typed readers on demand.
+#include "hvcore/hvlang.h"
+#include "hvcore/hvprintf.h"
 #include "hvcore/hvresult.h"
 #include "media/mpool/loopinfo.h"
 #include "media/mpool/media.h"
 
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -278,4 +281,42 @@ HRESULT MediaStream_SetFrameRate(HVMEDIASTREAM* s, double fps) {
     s->videoExtension.dFPS = fps;
     s->length = static_cast<int64_t>(std::floor(static_cast<double>(s->frameCount) * 1e7 / fps + 1e-5));
     return hr;
+}
+
+HRESULT MediaStream_GetAttribsText(HVMEDIASTREAM* s, wchar_t* text, int cch, int withChannelSummary) {
+    if (!s || !text || cch < 1) return E_INVALIDARG;
+    text[0] = 0;
+    IHvReadFile* reader = nullptr;
+    if (FAILED(HVMEDIA::OpenReader(s->media, &reader))) reader = nullptr;
+    if (!reader || FAILED(reader->GetStreamText(text, cch, s->readerIndex, HVSTREAMTEXT_ATTRIBUTES)) ||
+        !text[0]) {
+        if (s->type == MEDIASTREAM_AUDIO)
+            HvAudio_GetAttribsText(&s->waveFormat.Format, text, cch);
+        else if (s->type == MEDIASTREAM_VIDEO)
+            HvVideo_GetAttribsText(&s->bitmapHeader, text, cch);
+    }
+    if (withChannelSummary && reader && s->type == MEDIASTREAM_AUDIO) {
+        int count = 0, audioStreams = 0, channels = 0;
+        bool separate = false;
+        reader->GetStreamCount(&count);
+        for (int i = 0; i < count && i < 4096; ++i) {
+            _HVFILESTREAMFORMATINFOv2 record{};
+            record.cbSize = sizeof record;
+            if (FAILED(reader->GetStreamFormatInfo(&record, i, 1)) || record.eStreamType != HVSTREAM_AUDIO)
+                continue;
+            ++audioStreams;
+            channels += record.wfx.nChannels;
+            int64_t value = 0;
+            if (reader->GetStreamInfo(&value, 8, i, 4) == S_OK && (value >> 32) == 0) separate = true;
+        }
+        if (audioStreams > 1) {
+            const wchar_t* format =
+                HvGetString(HvLang_GetCurrent(), separate ? IDS_STREAM_TOTAL : IDS_CHANNEL_TOTAL);
+            size_t n = wcslen(text);
+            if (format[0] && n + 1 < static_cast<size_t>(cch))
+                HvPrintF(text + n, cch - static_cast<int>(n), format, separate ? audioStreams : channels);
+        }
+    }
+    if (reader) reader->Release();
+    return S_OK;
 }

@@ -421,4 +421,29 @@ TEST(MediaMarkers, RegionNamesMarkersByNameAndFilteredStreams) {
     meta->Release();
 }
 
+TEST(MediaStreams, AttributeTextsFromTheReaderOrTheFormat) {
+    std::wstring path = TestFolder(L"attribs") + L"tone.wav";
+    ASSERT_TRUE(WriteBytes(path, MakeToneWav(8000, 1, 800)));
+    MediaHolder h;
+    ASSERT_EQ(HVMEDIA::Create(path.c_str(), nullptr, &h.media, nullptr, 0), S_OK);
+    wchar_t text[128];
+    EXPECT_EQ(MediaStream_GetAttribsText(HVMEDIA::GetStream(h.media, 0), text, 128, 1), S_OK);
+    EXPECT_STREQ(text, L"8000 Hz, 16 Bit, Mono, PCM") << "one audio stream: no total";
+
+    // Without a file the stream's own format speaks.
+    HVMEDIA* offline = HVMEDIA::Create(L"C:\\missing\\gone.wav");
+    HVMEDIASTREAM* audio = HVMEDIA::AddStream(offline, MEDIASTREAM_AUDIO);
+    WAVEFORMATEX& w = audio->waveFormat.Format;
+    w = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 48000, 48000 * 6, 6, 24, 0};
+    EXPECT_EQ(MediaStream_GetAttribsText(audio, text, 128, 1), S_OK);
+    EXPECT_STREQ(text, L"48000 Hz, 24 Bit, Stereo, PCM");
+    HVMEDIASTREAM* video = HVMEDIA::AddStream(offline, MEDIASTREAM_VIDEO);
+    video->bitmapHeader = BITMAPINFOHEADER{40, 720, -480, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    EXPECT_EQ(MediaStream_GetAttribsText(video, text, 128, 0), S_OK);
+    EXPECT_STREQ(text, L"720x480x32");
+    EXPECT_EQ(MediaStream_GetAttribsText(video, text, 4, 0), S_OK);
+    EXPECT_STREQ(text, L"720");
+    HVMEDIA::Release(offline);
+}
+
 } // namespace

@@ -198,6 +198,10 @@ HVCORE_API HRESULT HvFio_SetStreamFormatInfo(_HVFILESTREAMFORMATINFOv2* info, co
                                              const tHVAUDIOEXTENSION* aex, int64_t length);
 HVCORE_API HRESULT HvFio_SetStreamFormatInfo(_HVFILESTREAMFORMATINFOv2* info, const BITMAPINFOHEADER* bih,
                                              const tHVVIDEOEXTENSION* vex, int64_t length);
+// Attribute texts of a format, as the readers give them ("48000 Hz, 16 Bit, Stereo, PCM"; "720x480x32");
+// the length, the text cut to cch - 1 characters.
+HVCORE_FN(int) HvAudio_GetAttribsText(const WAVEFORMATEX* wfx, LPWSTR text, int cch);
+HVCORE_FN(int) HvVideo_GetAttribsText(const BITMAPINFOHEADER* bih, LPWSTR text, int cch);
 // A default video extension: size 64, colour space unknown, square pixels unless told otherwise.
 HVCORE_FN(void)
 HvFio_InitVideoExtension(tHVVIDEOEXTENSION* vex, double fps, int interlace, double pixelAspect);

@@ -235,3 +235,25 @@ std::wstring StreamAttributesText(const _HVFILESTREAMFORMATINFOv2& f) {
 }
 
 } // namespace fio
+
+HVCORE_FN(int) HvAudio_GetAttribsText(const WAVEFORMATEX* wfx, LPWSTR text, int cch) {
+    if (!text || cch < 1) return 0;
+    text[0] = 0;
+    if (!wfx) return 0;
+    _HVFILESTREAMFORMATINFOv2 record{};
+    record.cbSize = sizeof record;
+    if (FAILED(HvFio_SetStreamFormatInfo(&record, wfx, nullptr, 0))) return 0;
+    lstrcpynW(text, fio::StreamAttributesText(record).c_str(), cch);
+    return lstrlenW(text);
+}
+
+HVCORE_FN(int) HvVideo_GetAttribsText(const BITMAPINFOHEADER* bih, LPWSTR text, int cch) {
+    if (!text || cch < 1) return 0;
+    text[0] = 0;
+    if (!bih) return 0;
+    wchar_t buffer[64];
+    wsprintfW(buffer, L"%dx%dx%d", (int)bih->biWidth,
+              (int)(bih->biHeight < 0 ? -bih->biHeight : bih->biHeight), (int)bih->biBitCount);
+    lstrcpynW(text, buffer, cch);
+    return lstrlenW(text);
+}
