@@ -175,17 +175,7 @@ HRESULT AudioInfoBase::SetMediaType(const AM_MEDIA_TYPE* type) {
 }
 
 HRESULT AudioInfoBase::Convert(const AM_MEDIA_TYPE* type, IFormatInfo** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!type) return E_POINTER;
-    AudioInfoBase* info = owner_ ? OwnerPool(true)->Acquire() : nullptr;
-    if (!info) info = NewObject<AudioInfoRO>(owner_, OwnerPool(true));
-    if (!info) return E_OUTOFMEMORY;
-    HRESULT hr = info->SetMediaType(type);
-    if (SUCCEEDED(hr)) hr = info->QueryInterface(IID_IFormatInfo, reinterpret_cast<void**>(out));
-    info->Release();
-    if (FAILED(hr)) *out = nullptr;
-    return hr;
+    return ConvertMediaType<AudioInfoRO>(type, out);
 }
 
 // ---- factory ----

@@ -186,6 +186,22 @@ public:
     const FormatHeader& Header() const { return header_; }
 
 protected:
+    // A read-only object of this kind (class ReadOnly) set from a media type and handed out as IFormatInfo:
+    // taken from the owner's pool when there is one.
+    template <class ReadOnly> HRESULT ConvertMediaType(const AM_MEDIA_TYPE* type, IFormatInfo** out) {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (!type) return E_POINTER;
+        Base* info = this->owner_ ? this->OwnerPool(true)->Acquire() : nullptr;
+        if (!info) info = NewObject<ReadOnly>(this->owner_, this->OwnerPool(true));
+        if (!info) return E_OUTOFMEMORY;
+        HRESULT hr = info->SetMediaType(type);
+        if (SUCCEEDED(hr)) hr = info->QueryInterface(IID_IFormatInfo, reinterpret_cast<void**>(out));
+        info->Release();
+        if (FAILED(hr)) *out = nullptr;
+        return hr;
+    }
+
     FormatHeader header_;
 };
 

@@ -504,17 +504,7 @@ HRESULT VideoInfoBase::SetFrameProps(const VideoFrameProps* props) {
 }
 
 HRESULT VideoInfoBase::Convert(const AM_MEDIA_TYPE* type, IFormatInfo** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!type) return E_POINTER;
-    VideoInfoBase* info = owner_ ? OwnerPool(true)->Acquire() : nullptr;
-    if (!info) info = NewObject<VideoInfoRO>(owner_, OwnerPool(true));
-    if (!info) return E_OUTOFMEMORY;
-    HRESULT hr = info->SetMediaType(type);
-    if (SUCCEEDED(hr)) hr = info->QueryInterface(IID_IFormatInfo, reinterpret_cast<void**>(out));
-    info->Release();
-    if (FAILED(hr)) *out = nullptr;
-    return hr;
+    return ConvertMediaType<VideoInfoRO>(type, out);
 }
 
 // ---- factory ----
