@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include "hvcore/hvriff.h"
+#include "media/mpool/mediapool.h"
 #include "windows/mediabin.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +47,10 @@ Outcome ReadDamaged(const Bytes& bytes) {
     DWORD formatWord = 0;
     out.read = ProjectFile_Read(file.handle(), stream, project.handle(), 0, task.handle(), kPath, &dropped,
                                 &formatWord, FALSE);
-    int pool = 0;
-    ProjectFile_ReadMediaOnly(file.handle(), kPath, stream, reinterpret_cast<MediaPool*>(&pool), 0,
-                              task.handle());
+    MediaPool pool{};
+    MediaPool_InitForProject(&pool, nullptr);
+    ProjectFile_ReadMediaOnly(file.handle(), kPath, stream, &pool, 0, task.handle());
+    MediaPool_Destroy(&pool);
     ProjectFile_ReadMediaBinsOnly(file.handle(), kPath, stream, g_other->handle(), 0, nullptr);
     ProjectFile_IsCurrentFormat(file.handle());
     stream->Release();
