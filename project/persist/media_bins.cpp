@@ -171,7 +171,7 @@ HRESULT ProjectFile_ReadMediaBins(HANDLE file, IHvFileStream* stream, HVPROJECT*
             hr = riff64_RestoreLocation(file, start);
             if (FAILED(hr)) return hr;
         }
-        uint64_t padded;
+        uint64_t padded = 0;
         hr = Skip(file, size, &padded);
         if (FAILED(hr)) return hr;
         remaining = padded < remaining ? remaining - padded : 0;
@@ -218,7 +218,7 @@ HRESULT ProjectFile_ReadMediaBinEntry(HANDLE file, IHvFileStream* stream, HVPROJ
                 ProjectFile_ReadMediaBins(file, stream, project, bin, chunkSize - HVRIFF64_LIST_TYPE_SIZE);
             riff64_RestoreLocation(file, start);
         }
-        uint64_t padded;
+        uint64_t padded = 0;
         hr = Skip(file, chunkSize, &padded);
         if (FAILED(hr)) return hr;
         remaining = padded < remaining ? remaining - padded : 0;

@@ -23,6 +23,7 @@ using namespace ptest;
 using namespace projectfile;
 
 const GUID kUnknownChunk = {0x0BADF00D, 0x1111, 0x2222, {1, 1, 2, 2, 3, 3, 4, 4}};
+const GUID kUnknownList = {0x000DDBA1, 0x3333, 0x4444, {5, 5, 6, 6, 7, 7, 8, 8}};
 const wchar_t kPath[] = L"C:\\Music\\song.crp";
 
 struct Outcome {
@@ -62,7 +63,7 @@ Bytes GoodFile(size_t* lastListStart) {
     std::vector<Bytes> chunks = {HeaderChunk(kPath), List(kCameraList, {Chunk(kUnknownChunk, Bytes(8, 1))}),
                                  Chunk(kUnknownChunk, Bytes(13, 2)),
                                  List(kMediaList, {Chunk(kUnknownChunk, Bytes(3, 3))}),
-                                 List(kMediaList, {Chunk(kUnknownChunk, Bytes(20, 4))})};
+                                 List(kUnknownList, {Chunk(kUnknownChunk, Bytes(20, 4))})};
     Bytes file = File(kFileIdKind1, chunks);
     *lastListStart = file.size() - chunks.back().size();
     return file;
