@@ -30,6 +30,17 @@ double MillisSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The processor time of this thread, in milliseconds: on a busy machine the wall time also counts the time
+// other programs had the processor.
+double ThreadMillis() {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& t) {
+        return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+
 std::vector<std::wstring> MakeSounds(const std::wstring& folder, int count) {
     std::vector<std::wstring> paths;
     for (int i = 0; i < count; ++i) {
@@ -87,8 +98,10 @@ int main() {
     lstrcpynW(project->title, path, HVPROJECT_TEXT);
 
     Clock::time_point start = Clock::now();
+    double cpu = ThreadMillis();
     HRESULT saved = ProjectFile_Write(file, stream, project, 0, nullptr);
     double saveMs = MillisSince(start);
+    double saveCpu = ThreadMillis() - cpu;
     LARGE_INTEGER size{};
     GetFileSizeEx(file, &size);
 
@@ -96,8 +109,10 @@ int main() {
     HVPROJECT* opened = Project_Create(1, 0);
     App_SetCurrentProject(opened);
     start = Clock::now();
+    cpu = ThreadMillis();
     HRESULT read = ProjectFile_Read(file, stream, opened, 0, nullptr, path, nullptr, nullptr, FALSE);
     double openMs = MillisSince(start);
+    double openCpu = ThreadMillis() - cpu;
     int events = 0;
     for (int t = 0; t < Project_GetTrackCount(opened); ++t)
         events += Track_GetEventCount(Project_GetTrack(opened, t));
@@ -110,9 +125,9 @@ int main() {
 
     std::printf("project: 100 tracks, 10000 events with a take each, %d media, 10000 markers; file %lld bytes\n",
                 MediaPool_GetNodeCount(&project->mediaPool), static_cast<long long>(size.QuadPart));
-    std::printf("save: %.1f ms (0x%08lX)\n", saveMs, static_cast<unsigned long>(saved));
-    std::printf("open: %.1f ms (0x%08lX), %d tracks, %d events, %d takes, %d media, %d markers read back\n",
-                openMs, static_cast<unsigned long>(read), Project_GetTrackCount(opened), events, takes,
+    std::printf("save: %.1f ms, processor %.1f ms (0x%08lX)\n", saveMs, saveCpu, static_cast<unsigned long>(saved));
+    std::printf("open: %.1f ms, processor %.1f ms (0x%08lX), %d tracks, %d events, %d takes, %d media, %d markers read back\n",
+                openMs, openCpu, static_cast<unsigned long>(read), Project_GetTrackCount(opened), events, takes,
                 MediaPool_GetNodeCount(&opened->mediaPool), markers);
 
     stream->Release();
