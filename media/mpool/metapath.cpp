@@ -45,7 +45,8 @@ HRESULT MetaPath_Parse(const wchar_t* path, MetaPathInfo* info) {
     if (!slash) return E_INVALIDARG;
     size_t kindLength = static_cast<size_t>(slash - kindName);
     for (int k = 0; k < 3 && !info->kind; ++k)
-        if (std::wcslen(kKindNames[k]) >= kindLength && std::wcsncmp(kKindNames[k], kindName, kindLength) == 0)
+        if (std::wcslen(kKindNames[k]) >= kindLength &&
+            std::wcsncmp(kKindNames[k], kindName, kindLength) == 0)
             info->kind = k + 1;
     if (!info->kind) return E_INVALIDARG;
 

@@ -123,7 +123,8 @@ HRESULT ProjectFile_ReadMediaList(HANDLE file, MediaPool* pool, IHvFileStream* s
         }
         int64_t skipped = riff64_SkipChunk(file, size);
         if (skipped < 0) return static_cast<HRESULT>(skipped);
-        remaining = static_cast<uint64_t>(skipped) < remaining ? remaining - static_cast<uint64_t>(skipped) : 0;
+        remaining =
+            static_cast<uint64_t>(skipped) < remaining ? remaining - static_cast<uint64_t>(skipped) : 0;
         if (media) {
             hr = HVMEDIA::AddFileIndex(media, i);
             if (FAILED(hr)) return hr;

@@ -22,7 +22,8 @@ HRESULT ProjectFile_WriteMediaRecords(HANDLE file, IHvFileStream* stream, MediaP
 // handed to the records (the open path looks offline media up with them afterwards). S_OK,
 // PERSIST_S_MEDIAOFFLINE when some media are offline, or the first record's failure.
 HRESULT ProjectFile_ReadMediaList(HANDLE file, MediaPool* pool, IHvFileStream* stream, uint64_t dataSize,
-                                  HvTask* task, int progressStart, int progressEnd, const wchar_t* projectPath,
-                                  const wchar_t* oldBase, const wchar_t* newBase, int nestingDepth);
+                                  HvTask* task, int progressStart, int progressEnd,
+                                  const wchar_t* projectPath, const wchar_t* oldBase, const wchar_t* newBase,
+                                  int nestingDepth);
 // Whether a media is a subclip (a META path of the subclip kind).
 bool Media_IsSubclipPath(const wchar_t* path);

@@ -130,8 +130,8 @@ HRESULT AfterPartial(void* context, uint64_t, uint64_t) {
     return task && Persist_Hooks().isCancelled(task) ? HV_E_CANCELLED : S_OK;
 }
 
-HRESULT ReadPartial(HANDLE file, IHvFileStream* stream, HvTask* task, MediaPool* mediaInto, HVPROJECT* binsInto,
-                    int endProgress) {
+HRESULT ReadPartial(HANDLE file, IHvFileStream* stream, HvTask* task, MediaPool* mediaInto,
+                    HVPROJECT* binsInto, int endProgress) {
     if (!file || file == INVALID_HANDLE_VALUE || !stream) return E_INVALIDARG;
     uint64_t body = 0;
     if (!ProjectFile_ReadFileId(file, &body, nullptr) || body < HVRIFF64_CHUNK_HEADER_SIZE) return HV_E_READ;

@@ -49,7 +49,8 @@ TEST(MetaPath, ShortenedEmptyAndUnknownKindNames) {
     EXPECT_EQ(info.kind, METAPATH_GENERATED);
     EXPECT_EQ(MetaPath_Parse(L"META:\\Nothing\\{x} (1)", &info), E_INVALIDARG);
     EXPECT_EQ(info.kind, 0);
-    EXPECT_EQ(MetaPath_Parse(L"meta:\\SubClip\\{x} (1)", &info), E_INVALIDARG) << "the prefix is case-sensitive";
+    EXPECT_EQ(MetaPath_Parse(L"meta:\\SubClip\\{x} (1)", &info), E_INVALIDARG)
+        << "the prefix is case-sensitive";
     EXPECT_EQ(MetaPath_Parse(L"META:\\SubClip", &info), E_INVALIDARG);
     EXPECT_EQ(MetaPath_Parse(L"C:\\a.wav", &info), E_INVALIDARG);
     EXPECT_EQ(MetaPath_Parse(nullptr, &info), E_INVALIDARG);

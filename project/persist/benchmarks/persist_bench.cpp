@@ -87,7 +87,8 @@ int main() {
     App_SetCurrentProject(project);
     wchar_t folder[MAX_PATH], path[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
-    std::wstring sounds = std::wstring(folder) + L"persist_bench_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    std::wstring sounds =
+        std::wstring(folder) + L"persist_bench_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
     CreateDirectoryW(sounds.c_str(), nullptr);
     std::vector<std::wstring> soundPaths = MakeSounds(sounds, 40);
     Fill(project, 100, 10000, 10000, soundPaths);
@@ -123,12 +124,15 @@ int main() {
     int markers = opened->markerList->nItems + opened->commandMarkerList->nItems +
                   opened->keyframeMarkerList->nItems + opened->cdMarkerList->nItems;
 
-    std::printf("project: 100 tracks, 10000 events with a take each, %d media, 10000 markers; file %lld bytes\n",
-                MediaPool_GetNodeCount(&project->mediaPool), static_cast<long long>(size.QuadPart));
-    std::printf("save: %.1f ms, processor %.1f ms (0x%08lX)\n", saveMs, saveCpu, static_cast<unsigned long>(saved));
-    std::printf("open: %.1f ms, processor %.1f ms (0x%08lX), %d tracks, %d events, %d takes, %d media, %d markers read back\n",
-                openMs, openCpu, static_cast<unsigned long>(read), Project_GetTrackCount(opened), events, takes,
-                MediaPool_GetNodeCount(&opened->mediaPool), markers);
+    std::printf(
+        "project: 100 tracks, 10000 events with a take each, %d media, 10000 markers; file %lld bytes\n",
+        MediaPool_GetNodeCount(&project->mediaPool), static_cast<long long>(size.QuadPart));
+    std::printf("save: %.1f ms, processor %.1f ms (0x%08lX)\n", saveMs, saveCpu,
+                static_cast<unsigned long>(saved));
+    std::printf("open: %.1f ms, processor %.1f ms (0x%08lX), %d tracks, %d events, %d takes, %d media, %d "
+                "markers read back\n",
+                openMs, openCpu, static_cast<unsigned long>(read), Project_GetTrackCount(opened), events,
+                takes, MediaPool_GetNodeCount(&opened->mediaPool), markers);
 
     stream->Release();
     CloseHandle(file);

@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include "hvcore/hvriff.h"
+#include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 #include "windows/mediabin.h"
 
@@ -180,8 +181,8 @@ TEST_F(DamagedFiles, RandomCorruptionNeverCrashesOrHangs) {
     EXPECT_GT(failed, 0);
 }
 
-// A project with records in every list this program writes: markers of each kind, a summary, the mixer with
-// pending node records, media bins and folder settings.
+// A project with records in every list this program writes: media, markers of each kind, a summary, the mixer
+// with pending node records, media bins and folder settings.
 Bytes RichProjectFile() {
     FakeProject project;
     HVPROJECT* p = project.handle();
@@ -199,6 +200,16 @@ Bytes RichProjectFile() {
     MediaBin_AddMediaId(bin, 4);
     MediaBin_AddMediaId(p->rootMediaBin, 5);
     lstrcpyW(p->folders.paths[0], L"D:\\Media");
+    // Media records, offline as their files are nowhere: a source, a subclip of it and a second file.
+    for (const wchar_t* path :
+         {L"C:\\Media\\take1.wav", L"META:\\SubClip\\{C:\\Media\\take1.wav} (1)[0][100][0]",
+          L"D:\\Clips\\b.avi"}) {
+        HVMEDIA* media = HVMEDIA::Create(path);
+        HVMEDIA::SetComment(media, L"note");
+        HVMEDIA::SetTapeName(media, L"Reel 7");
+        MediaPool_InsertMedia(&p->mediaPool, media);
+        HVMEDIA::Release(media);
+    }
     // Two node records waiting for a mixer.
     IStream* pending = MixerStream_Create();
     int32_t two = 2;
@@ -222,6 +233,7 @@ Bytes RichProjectFile() {
 TEST_F(DamagedFiles, RandomCorruptionOfARichProjectNeverCrashesOrHangs) {
     Bytes good = RichProjectFile();
     ASSERT_EQ(ReadDamaged(good).read, S_OK);
+    EXPECT_EQ(MediaPool_GetNodeCount(&g_project->handle()->mediaPool), 3);
     std::mt19937 random(424242);
     for (int round = 0; round < 300; ++round) {
         Bytes damaged = good;

@@ -92,8 +92,9 @@ protected:
         ScratchFile file(L"open.crp");
         file.Store(bytes);
         IHvFileStream* stream = new IHvFileStream(file.handle());
-        HRESULT hr = ProjectFile_Read(file.handle(), stream, project.handle(), 0, task ? task->handle() : nullptr,
-                                      kProjectPath, nullptr, nullptr, skipMedia);
+        HRESULT hr =
+            ProjectFile_Read(file.handle(), stream, project.handle(), 0, task ? task->handle() : nullptr,
+                             kProjectPath, nullptr, nullptr, skipMedia);
         stream->Release();
         return hr;
     }
@@ -109,7 +110,8 @@ struct RichProject {
         project.SetPath(kProjectPath);
         const int rates[] = {44100, 48000, 32000, 22050};
         for (int m = 0; m < 4; ++m) {
-            paths.push_back(WavFile(prefix + std::to_wstring(m) + L".wav", rates[m], 1 + m % 2, rates[m] / 2));
+            paths.push_back(
+                WavFile(prefix + std::to_wstring(m) + L".wav", rates[m], 1 + m % 2, rates[m] / 2));
             HVMEDIA* media = nullptr;
             EXPECT_EQ(MediaPool_AddMedia(&p->mediaPool, paths.back().c_str(), nullptr, &media, 0, nullptr, 0),
                       S_OK);
@@ -119,14 +121,16 @@ struct RichProject {
         }
         for (int t = 0; t < 8; ++t) {
             HVTRACK* track = nullptr;
-            EXPECT_EQ(Project_InsertTrack(&track, p, 2, -1, (L"Track " + std::to_wstring(t)).c_str(), 0), S_OK);
+            EXPECT_EQ(Project_InsertTrack(&track, p, 2, -1, (L"Track " + std::to_wstring(t)).c_str(), 0),
+                      S_OK);
             for (int e = 0; e < 25; ++e) {
                 HVEVENT* event = nullptr;
                 EXPECT_EQ(Project_AddEventToTrack(&event, p, track, int64_t(e) * kSecond, kSecond / 3), S_OK);
                 int takes = 1 + (t + e) % 3;
                 for (int k = 0; k < takes; ++k)
-                    EXPECT_EQ(Project_AddTake(p, event, Pooled(p, paths[(t + e + k) % 4]), nullptr, 1, k == 1),
-                              S_OK);
+                    EXPECT_EQ(
+                        Project_AddTake(p, event, Pooled(p, paths[(t + e + k) % 4]), nullptr, 1, k == 1),
+                        S_OK);
             }
         }
         for (int i = 0; i < 5; ++i) {
@@ -281,8 +285,7 @@ TEST_F(MediaLists, ListSitsAfterTheEnvelopesAndHoldsSourcesBeforeSubclipsInKeyOr
     stream->Release();
 
     Bytes list = List(kMediaList, {Chunk(kMediaChunk, RecordOf(a)), Chunk(kMediaChunk, RecordOf(b)),
-                                   Chunk(kMediaChunk, RecordOf(z)),
-                                   Chunk(kMediaChunk, RecordOf(sub))});
+                                   Chunk(kMediaChunk, RecordOf(z)), Chunk(kMediaChunk, RecordOf(sub))});
     EXPECT_EQ(file.Contents(), ProjectFileOf(kProjectPath, p, {list}));
 
     // The records alone, by group.
@@ -294,8 +297,9 @@ TEST_F(MediaLists, ListSitsAfterTheEnvelopesAndHoldsSourcesBeforeSubclipsInKeyOr
                           Case{FALSE, TRUE, {sub}}, Case{FALSE, FALSE, {}}}) {
         ScratchFile records(L"records.crp");
         IHvFileStream* s = new IHvFileStream(records.handle());
-        ASSERT_EQ(ProjectFile_WriteMediaRecords(records.handle(), s, &p->mediaPool, c.nonSubclips, c.subclips),
-                  S_OK);
+        ASSERT_EQ(
+            ProjectFile_WriteMediaRecords(records.handle(), s, &p->mediaPool, c.nonSubclips, c.subclips),
+            S_OK);
         s->Release();
         Bytes expected;
         for (HVMEDIA* m : c.expected) {
@@ -317,10 +321,10 @@ TEST_F(MediaLists, ForeignChunksAreSkippedButCountInTheFileIndexes) {
     HVMEDIA* one = PoolOffline(source.handle(), L"C:\\Nowhere\\one.wav");
     HVMEDIA* two = PoolOffline(source.handle(), L"C:\\Nowhere\\two.wav");
     HVMEDIA::SetComment(two, L"second");
-    Bytes file =
-        ProjectFileOf(kProjectPath, source.handle(),
-                      {List(kMediaList, {Chunk(kMediaChunk, RecordOf(one)), Chunk(kForeignChunk, Bytes(13, 1)),
-                                         Chunk(kMediaChunk, RecordOf(two))})});
+    Bytes file = ProjectFileOf(
+        kProjectPath, source.handle(),
+        {List(kMediaList, {Chunk(kMediaChunk, RecordOf(one)), Chunk(kForeignChunk, Bytes(13, 1)),
+                           Chunk(kMediaChunk, RecordOf(two))})});
     FakeProject opened;
     FakeTask task;
     ASSERT_EQ(Open(file, opened, &task), S_OK);
@@ -363,7 +367,8 @@ TEST_F(MediaLists, MediaOnlyReaderFillsAPoolAndReportsOfflineMedia) {
         FakeTask task;
         task.halfProgress = half;
         Shell().progress.clear();
-        EXPECT_EQ(ProjectFile_ReadMediaOnly(file.handle(), kProjectPath, stream, &pool, 0, task.handle()), S_OK);
+        EXPECT_EQ(ProjectFile_ReadMediaOnly(file.handle(), kProjectPath, stream, &pool, 0, task.handle()),
+                  S_OK);
         stream->Release();
         EXPECT_EQ(task.offline, 1);
         EXPECT_EQ(MediaPool_GetNodeCount(&pool), 4);
@@ -378,8 +383,9 @@ TEST_F(MediaLists, ListReaderReportsItsRangeAndStopsWhenCancelled) {
     FakeProject source;
     std::vector<Bytes> records;
     for (int i = 0; i < 4; ++i)
-        records.push_back(Chunk(
-            kMediaChunk, RecordOf(PoolOffline(source.handle(), (L"C:\\No\\m" + std::to_wstring(i)).c_str()))));
+        records.push_back(
+            Chunk(kMediaChunk,
+                  RecordOf(PoolOffline(source.handle(), (L"C:\\No\\m" + std::to_wstring(i)).c_str()))));
     Bytes members;
     for (const Bytes& r : records) members.insert(members.end(), r.begin(), r.end());
 
@@ -389,8 +395,8 @@ TEST_F(MediaLists, ListReaderReportsItsRangeAndStopsWhenCancelled) {
         std::vector<int> progress;
         int pooled;
     };
-    for (const Case& c : {Case{-1, PERSIST_S_MEDIAOFFLINE, {20, 30, 40, 50}, 4},
-                          Case{40, HV_E_CANCELLED, {20, 30, 40}, 2}}) {
+    for (const Case& c :
+         {Case{-1, PERSIST_S_MEDIAOFFLINE, {20, 30, 40, 50}, 4}, Case{40, HV_E_CANCELLED, {20, 30, 40}, 2}}) {
         ScratchFile file(L"list.bin");
         file.Store(members);
         IHvFileStream* stream = new IHvFileStream(file.handle());
@@ -398,8 +404,8 @@ TEST_F(MediaLists, ListReaderReportsItsRangeAndStopsWhenCancelled) {
         FakeTask task;
         task.cancelAtProgress = c.cancelAt;
         Shell().progress.clear();
-        EXPECT_EQ(ProjectFile_ReadMediaList(file.handle(), &target.handle()->mediaPool, stream, members.size(),
-                                            task.handle(), 20, 60, kProjectPath, L"", L"", 0),
+        EXPECT_EQ(ProjectFile_ReadMediaList(file.handle(), &target.handle()->mediaPool, stream,
+                                            members.size(), task.handle(), 20, 60, kProjectPath, L"", L"", 0),
                   c.result);
         stream->Release();
         EXPECT_EQ(Shell().progress, c.progress);
@@ -430,7 +436,8 @@ TEST_F(MediaLists, DamagedRecordsEndTheOpenWithTheirError) {
         {"empty", Bytes(), true},
     };
     for (const Case& c : cases) {
-        Bytes file = ProjectFileOf(kProjectPath, source.handle(), {List(kMediaList, {Chunk(kMediaChunk, c.record)})});
+        Bytes file =
+            ProjectFileOf(kProjectPath, source.handle(), {List(kMediaList, {Chunk(kMediaChunk, c.record)})});
         FakeProject opened;
         HRESULT hr = Open(file, opened);
         EXPECT_EQ(FAILED(hr), c.fails) << c.name << " " << std::hex << hr;
@@ -450,7 +457,8 @@ TEST_F(MediaLists, ASaveThatFailsMidwayKeepsThePreviousFile) {
     RichProject project(L"fail");
     std::wstring target = ScratchPath(L"kept.crp");
     FakeTask first;
-    ASSERT_EQ(ProjectFile_SaveToTempAndMove(target.c_str(), project.project.handle(), 0, first.handle()), S_OK);
+    ASSERT_EQ(ProjectFile_SaveToTempAndMove(target.c_str(), project.project.handle(), 0, first.handle()),
+              S_OK);
     const Bytes previous = ReadWholeFile(target);
 
     TypedChunkHandler failing{kSmartFolderChunk, FailingSmartFolder, nullptr};

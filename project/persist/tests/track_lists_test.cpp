@@ -113,7 +113,8 @@ TEST_F(TrackLists, EventGroupsRoundTripWithTheirMembers) {
     tHVLIST* groups = opened.handle()->eventGroups;
     ASSERT_EQ(groups->nItems, 2);
     for (int g = 0; g < 2; ++g) {
-        const auto* group = reinterpret_cast<const HVEVENTGROUP*>(groups->pItems + size_t(g) * groups->cbItem);
+        const auto* group =
+            reinterpret_cast<const HVEVENTGROUP*>(groups->pItems + size_t(g) * groups->cbItem);
         EXPECT_EQ(group->groupFlags, 0x10u + g);
         ASSERT_TRUE(group->members);
         ASSERT_EQ(group->members->nItems, 2);
