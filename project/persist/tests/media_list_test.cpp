@@ -14,14 +14,17 @@
 #include "test_support.h"
 
 #include "hvcore/hvresult.h"
+#include "hvcore/hvsummary.h"
 #include "hvcore/hvriff.h"
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 #include "media/mpool/tests/wav_writer.h"
+#include "windows/mediabin.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -308,6 +311,48 @@ TEST_F(MediaLists, ListSitsAfterTheEnvelopesAndHoldsSourcesBeforeSubclipsInKeyOr
         }
         EXPECT_EQ(records.Contents(), expected) << c.nonSubclips << c.subclips;
     }
+}
+
+// The top level of a whole project: the header, then the lists in the writer's fixed order.
+TEST_F(MediaLists, TopLevelListsComeInTheWritersOrder) {
+    RichProject saved(L"order");
+    HVPROJECT* p = saved.project.handle();
+    HvSummary_SetItem(&p->summary, HVSUMMARY_ID('I', 'N', 'A', 'M'), L"Order");
+    for (tHVLIST* list : {p->commandMarkerList, p->keyframeMarkerList, p->cdMarkerList}) {
+        _hvmarker* m = Marker_New(kSecond, 0, 0, 1, L"m");
+        HvList_InsertList(list, -1, &m, 1);
+    }
+    HVMEDIABIN* bin = nullptr;
+    ASSERT_EQ(MediaBin_CreateChild(p, &bin, p->rootMediaBin, L"Sounds", 0), S_OK);
+    MediaBin_AddMediaId(bin, Pooled(p, saved.paths[0])->mediaId);
+    Bytes b = Save(saved.project);
+
+    std::vector<GUID> top;
+    for (size_t at = 40; at + 24 <= b.size();) {
+        GUID id;
+        std::memcpy(&id, b.data() + at, 16);
+        if (IsEqualGUID(id, HVRIFF64_ID_LIST)) std::memcpy(&id, b.data() + at + 24, 16);
+        top.push_back(id);
+        at += (Get64(b, at + 16) + 7) & ~uint64_t{7};
+    }
+    const GUID expected[] = {kHeaderChunk, kMediaList,         kTrackList,          kSummaryList,
+                             kMarkerList,  kCommandMarkerList, kKeyframeMarkerList, kCDMarkerList,
+                             kMixerList,   kMediaBinList,      kSmartFolderList,    kFolderSettingsList};
+    ASSERT_EQ(top.size(), std::size(expected));
+    for (size_t i = 0; i < top.size(); ++i) EXPECT_TRUE(IsEqualGUID(top[i], expected[i])) << i;
+
+    FakeProject opened;
+    ASSERT_EQ(Open(b, opened), S_OK);
+    HVMEDIABIN* root = opened.handle()->rootMediaBin;
+    ASSERT_EQ(root->children.nItems, 1);
+    const HVMEDIABIN* read = reinterpret_cast<HVMEDIABIN* const*>(root->children.pItems)[0];
+    ASSERT_EQ(read->mediaIds.nItems, 1);
+    HVMEDIA* media = nullptr;
+    ASSERT_EQ(MediaPool_FindMediaById(&opened.handle()->mediaPool,
+                                      reinterpret_cast<const int32_t*>(read->mediaIds.pItems)[0], &media),
+              S_OK)
+        << "the bin's reference finds the media read back";
+    EXPECT_EQ(std::wstring(media->path), saved.paths[0]);
 }
 
 TEST_F(MediaLists, AnEmptyPoolWritesNoList) {
