@@ -111,7 +111,8 @@ HRESULT ReadGroups(UndoLog* log, const UndoPartHeader* part, IStream* stream, UL
     if (part->index < 0 || part->index > kMaxEntries) return HV_E_READ;
     DestroyGroups(p);
     HRESULT hr = S_OK;
-    for (int32_t i = 0; i < part->index && SUCCEEDED(hr); ++i) hr = Read(HVOBJ_EVENTGROUP, p, nullptr, i, stream, 1);
+    for (int32_t i = 0; i < part->index && SUCCEEDED(hr); ++i)
+        hr = Read(HVOBJ_EVENTGROUP, p, nullptr, i, stream, 1);
     return hr;
 }
 

@@ -4,9 +4,11 @@
 #include "project/persist/undo_step.h"
 
 #include "project/persist/undo_parts.h"
+#include "project/persist/undo_pool_hold.h"
 #include "project/persist/undo_tags.h"
 #include "project/projectaccess.h"
 #include "project/projectlock.h"
+#include "project/segments.h"
 
 #include "audio/transport.h"
 #include "shell/appflags.h"
@@ -129,8 +131,8 @@ HRESULT MergeEntries(UndoLog* log, UndoMergeEntry** entries, int32_t* count) {
     HRESULT hr = LastUndoParts(log, &parts);
     if (FAILED(hr)) return hr;
     if (parts.empty()) return S_OK;
-    auto* block = static_cast<UndoMergeEntry*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT,
-                                                             parts.size() * sizeof(UndoMergeEntry)));
+    auto* block = static_cast<UndoMergeEntry*>(
+        GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, parts.size() * sizeof(UndoMergeEntry)));
     if (!block) return E_OUTOFMEMORY;
     for (size_t i = 0; i < parts.size(); ++i) {
         block[i].index = parts[i].index;
@@ -165,7 +167,12 @@ HRESULT UndoLog_MoveLastRecord(UndoLog* log, uint32_t* changeMask, UndoLogFile* 
 
     const uint32_t flags = HvApp_SetFlags(HVAPPF_UNDORUN, HVAPPF_UNDORUN);
     Project_Lock(project, 1);
-    hr = MoveParts(source, destination, parts, offsets);
+    {
+        UndoPoolHold hold(project);
+        hr = MoveParts(source, destination, parts, offsets);
+    }
+    // The restored tracks were marked for the update pass, as an edit marks the tracks it changes.
+    if (SUCCEEDED(hr)) Project_UpdateLength(project, 0, 0);
     Project_Unlock(project, 1);
     HvApp_SetFlags(HVAPPF_UNDORUN, flags);
     if (FAILED(hr)) return hr;

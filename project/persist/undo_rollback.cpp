@@ -1,6 +1,8 @@
 #include "project/persist/undo_step.h"
 
 #include "project/persist/undo_parts.h"
+#include "project/persist/undo_pool_hold.h"
+#include "project/segments.h"
 
 #include <vector>
 
@@ -109,7 +111,6 @@ HRESULT ScanLastRecord(UndoLogFile* file, std::vector<UndoPartHeader>* parts, st
 
 using undolog::ScanLastRecord;
 
-
 uint32_t UndoTag_GetChangeBits(uint32_t tag) {
     for (const TagBits& entry : kChangeBits)
         if (entry.tag == tag) return entry.bits;
@@ -143,12 +144,16 @@ HRESULT UndoLog_RollBack(UndoLog* log) {
     std::vector<uint32_t> offsets;
     HRESULT hr = ScanLastRecord(file, nullptr, &offsets, nullptr, true);
     if (SUCCEEDED(hr)) hr = UndoLogFile_StepBack(file);
-    // The newest part first, so that each part meets the project as it was when that part was saved.
-    for (size_t i = offsets.size(); SUCCEEDED(hr) && i-- > 0;) {
-        hr = riff_RestoreLocation(file->file, offsets[i]);
-        uint32_t bytes = 0;
-        if (SUCCEEDED(hr)) hr = UndoLogFile_ReadPart(file, &bytes);
+    {
+        UndoPoolHold hold(log->project);
+        // The newest part first, so that each part meets the project as it was when that part was saved.
+        for (size_t i = offsets.size(); SUCCEEDED(hr) && i-- > 0;) {
+            hr = riff_RestoreLocation(file->file, offsets[i]);
+            uint32_t bytes = 0;
+            if (SUCCEEDED(hr)) hr = UndoLogFile_ReadPart(file, &bytes);
+        }
     }
+    if (SUCCEEDED(hr) && log->project) Project_UpdateLength(log->project, 0, 0);
     if (SUCCEEDED(hr)) hr = UndoLogFile_DropLast(file);
     if (SUCCEEDED(hr)) hr = riff_RestoreLocation(file->file, file->writePosition);
     return hr;

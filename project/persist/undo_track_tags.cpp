@@ -109,7 +109,8 @@ HRESULT ReadVideoPart(UndoLog* log, const UndoPartHeader* part, IStream* stream,
     HVTRACK* track = TrackAt(ProjectOf(log), part->index);
     if (IsEmpty(part) || !track || static_cast<uint32_t>(track->mediaType) != kVideo) return S_OK;
     HRESULT hr = Read(HVOBJ_TRACKVIDEO, ProjectOf(log), track, 0, stream, 1);
-    if (SUCCEEDED(hr)) ControlSurface_NotifyChange(HVCS_TYPE_TRACK, HVCS_WHAT_TRACKCHANGE, 256, track, nullptr);
+    if (SUCCEEDED(hr))
+        ControlSurface_NotifyChange(HVCS_TYPE_TRACK, HVCS_WHAT_TRACKCHANGE, 256, track, nullptr);
     return hr;
 }
 

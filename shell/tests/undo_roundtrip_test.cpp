@@ -12,6 +12,8 @@
 #include "project/persist/undo_step.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
+#include "project/segments.h"
+#include "project/videoformat.h"
 #include "project/takes.h"
 #include "project/track.h"
 #include "project/tracklist.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,7 +80,8 @@ Bytes Snapshot(HVPROJECT* p) {
     }
     PutCount(s, MediaPool_GetNodeCount(&p->mediaPool));
     for (int i = 0; i < MediaPool_GetNodeCount(&p->mediaPool); ++i)
-        EXPECT_EQ(HVMEDIA::WriteProjectRecord(MediaPool_GetNode(&p->mediaPool, i)->media, s, nullptr, 1), S_OK);
+        EXPECT_EQ(HVMEDIA::WriteProjectRecord(MediaPool_GetNode(&p->mediaPool, i)->media, s, nullptr, 1),
+                  S_OK);
     EXPECT_EQ(HvSummary_Persist(&p->summary, s), S_OK);
     EXPECT_EQ(Project_WriteObject(&p->pendingRipple, HVOBJ_RIPPLE, nullptr, s, 1, nullptr), S_OK);
     EXPECT_EQ(Project_WriteObject(&p->videoBusEnvelopes, HVOBJ_ENVELOPESET, nullptr, s, 1, nullptr), S_OK);
@@ -93,8 +97,17 @@ std::string FirstDifference(const Bytes& a, const Bytes& b) {
     size_t n = std::min(a.size(), b.size());
     size_t i = 0;
     while (i < n && a[i] == b[i]) ++i;
-    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
-           std::to_string(i);
+    std::string text = "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+                       ", first difference at " + std::to_string(i) + ":";
+    char hex[4];
+    for (const Bytes* bytes : {&a, &b}) {
+        text += "\n ";
+        for (size_t j = i; j < std::min(bytes->size(), i + 24); ++j) {
+            std::snprintf(hex, sizeof hex, " %02x", (*bytes)[j]);
+            text += hex;
+        }
+    }
+    return text;
 }
 
 class RoundTripProject : public testing::Test {
@@ -191,6 +204,10 @@ protected:
         points[1].time = 3 * kSecond;
         points[1].value = 0.75f;
         ASSERT_EQ(HvEnvelopeSet_AddNew(&a->envelopes, 0, 20 * kSecond, 0, 1, 1, 1, 2, points), S_OK);
+        // A pixel format that the settings record keeps as it is: the record's reader takes 28 and 32 only.
+        for (int i = 0; i < Project_GetVideoFormatCount(project, 0); ++i)
+            Project_SetVideoFormat(project, i, 32, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr);
+        Project_UpdateLength(project, 0, 0);
         AddMarker(kSecond, 0, L"Intro");
         AddMarker(6 * kSecond, 2 * kSecond, L"Chorus");
     }
@@ -456,6 +473,8 @@ protected:
     void Commit(int rollBack) {
         ASSERT_GE(UndoBegin(project, 7, nullptr), 0);
         GetParam().run(*this, project);
+        // Every edit ends by rebuilding the tracks it marked.
+        Project_UpdateLength(project, 0, 0);
         UndoMarkModified(project);
         ASSERT_GE(UndoEnd(project, rollBack), 0);
     }
@@ -471,13 +490,13 @@ TEST_P(UndoRoundTrip, UndoGivesBackTheProjectAndRedoTheEdit) {
     for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(Step(false), S_OK);
         Bytes undone = Snapshot(project);
-        EXPECT_EQ(undone, before) << "undo, round " << round << ": " << FirstDifference(undone, before);
+        EXPECT_TRUE(undone == before) << "undo, round " << round << ": " << FirstDifference(undone, before);
         EXPECT_EQ(log()->undo.recordCount, 0);
         EXPECT_EQ(log()->redo.recordCount, 1);
 
         ASSERT_EQ(Step(true), S_OK);
         Bytes redone = Snapshot(project);
-        EXPECT_EQ(redone, after) << "redo, round " << round << ": " << FirstDifference(redone, after);
+        EXPECT_TRUE(redone == after) << "redo, round " << round << ": " << FirstDifference(redone, after);
         EXPECT_EQ(log()->undo.recordCount, 1);
         EXPECT_EQ(log()->redo.recordCount, 0);
     }
@@ -487,13 +506,15 @@ TEST_P(UndoRoundTrip, RollBackGivesBackTheProject) {
     const Bytes before = Snapshot(project);
     ASSERT_NO_FATAL_FAILURE(Commit(1));
     Bytes rolledBack = Snapshot(project);
-    EXPECT_EQ(rolledBack, before) << FirstDifference(rolledBack, before);
+    EXPECT_TRUE(rolledBack == before) << FirstDifference(rolledBack, before);
     EXPECT_EQ(log()->undo.recordCount, 0);
     EXPECT_EQ(log()->redo.recordCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, UndoRoundTrip, testing::ValuesIn(kEdits),
-                         [](const testing::TestParamInfo<Edit>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Edit>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Damage done to the last record of the undo file, at the first part's header.
 struct Damage {
@@ -549,11 +570,13 @@ TEST_P(DamagedUndoRecord, FailsAndLeavesTheProjectAlone) {
         EXPECT_EQ(hr, GetParam().expected) << std::hex << hr;
     }
     Bytes now = Snapshot(project);
-    EXPECT_EQ(now, after) << FirstDifference(now, after);
+    EXPECT_TRUE(now == after) << FirstDifference(now, after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedUndoRecord, testing::ValuesIn(kDamages),
-                         [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Damage>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(RoundTripProject, UndoOnAnEmptyLogDoesNothing) {
     const Bytes before = Snapshot(project);
@@ -591,6 +614,58 @@ TEST_F(RoundTripProject, UndoOfACreatedTrackSavesItWholeForRedo) {
     ASSERT_EQ(Project_GetTrackCount(project), 4);
     EXPECT_STREQ(Track(3)->name, L"Fresh");
     EXPECT_EQ(Track_GetEventCount(Track(3)), 1);
+}
+
+TEST_F(RoundTripProject, ATrackListStepWaitsForTheVideoOutputFirst) {
+    ASSERT_GE(UndoBegin(project, 7, nullptr), 0);
+    ASSERT_GE(UndoSaveTrack(project, Track(0), HVUNDOPART_TRACKREMOVED, 0), 0);
+    ASSERT_EQ(Project_DeleteTrack(project, Track(0), 0), S_OK);
+    UndoMarkModified(project);
+    ASSERT_GE(UndoEnd(project, 0), 0);
+    const Bytes after = Snapshot(project);
+
+    uint32_t mask = 0;
+    EXPECT_EQ(UndoLog_Undo(log(), &mask), UNDO_S_WAIT);
+    EXPECT_EQ(log()->undo.flags & UNDOFILE_F_SUSPENDVIDEO, UNDOFILE_F_SUSPENDVIDEO);
+    EXPECT_EQ(mask & 0x8006u, 0x8006u);
+    EXPECT_EQ(Snapshot(project), after);
+    EXPECT_EQ(log()->undo.recordCount, 1);
+
+    log()->undo.flags |= UNDOFILE_F_VIDEOSUSPENDED;
+    EXPECT_EQ(UndoLog_Undo(log(), &mask), S_OK);
+    EXPECT_EQ(Project_GetTrackCount(project), 3);
+    EXPECT_EQ(log()->redo.recordCount, 1);
+}
+
+TEST_F(RoundTripProject, ListPartsStoreTheirCountsInTheHeader) {
+    ASSERT_GE(UndoBegin(project, 7, nullptr), 0);
+    ASSERT_GE(UndoSaveTrack(project, Track(0), HVUNDOPART_TRACKEVENTS, 0), 0);
+    ASSERT_GE(UndoSaveTrackOrder(project, HVUNDOPART_TRACKLIST), 0);
+    ASSERT_GE(UndoSaveMarker(project, nullptr, HVUNDOPART_MARKERLIST), 0);
+    ASSERT_GE(UndoSaveMedia(project, HVUNDOPART_MEDIAPOOL, nullptr), 0);
+    ASSERT_GE(UndoSaveEventGroups(project), 0);
+    ASSERT_GE(UndoSaveTrack(project, Track(2), HVUNDOPART_TRACKADDED, 0), 0);
+    UndoMarkModified(project);
+    ASSERT_GE(UndoEnd(project, 0), 0);
+
+    UndoPartHeader* parts = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(UndoLogFile_GetLastRecordParts(&log()->undo, nullptr, &parts, &count), S_OK);
+    ASSERT_EQ(count, 6);
+    EXPECT_EQ(parts[0].tag, UNDO_TAG('t', 'k', 'l', 's'));
+    EXPECT_EQ(parts[0].index, 0);
+    EXPECT_EQ(parts[0].subIndex, 3); // events of the track
+    EXPECT_EQ(parts[1].tag, UNDO_TAG('t', 'k', 'l', 'i'));
+    EXPECT_EQ(parts[1].index, 3); // tracks
+    EXPECT_EQ(parts[2].index, 2); // markers
+    EXPECT_EQ(parts[3].tag, UNDO_TAG('m', 'e', 'd', 'p'));
+    EXPECT_EQ(parts[3].index, 3); // media
+    EXPECT_EQ(parts[4].tag, UNDO_TAG('e', 'g', 'l', 's'));
+    EXPECT_EQ(parts[4].index, 0); // groups
+    EXPECT_EQ(parts[5].tag, UNDO_TAG('t', 'r', 'a', 'k'));
+    EXPECT_EQ(parts[5].variant, 2);
+    EXPECT_EQ(parts[5].chunkSize, 24u); // a created track needs no payload to be undone
+    GlobalFree(parts);
 }
 
 TEST_F(RoundTripProject, UndoingToTheSavedStateLeavesNoUnsavedChange) {
