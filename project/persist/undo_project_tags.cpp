@@ -127,23 +127,47 @@ HRESULT WritePool(UndoLog* log, UndoPartHeader* part, IStream* stream, ULONG* by
     return hr;
 }
 
-// The media read back stay; those added since the part was saved leave the project's pool. Which media were
-// there before is kept aside, not in the media's own flags, which carry state of their own.
+// Puts the pool's nodes of the given media first, in the given order; the others follow in their order.
+void TakeStoredOrder(MediaPool* pool, const std::vector<HVMEDIA*>& order) {
+    const int count = MediaPool_GetNodeCount(pool);
+    std::vector<MediaPoolNode*> nodes;
+    nodes.reserve(static_cast<size_t>(count));
+    for (HVMEDIA* media : order)
+        for (int i = 0; i < count; ++i)
+            if (MediaPoolNode* node = MediaPool_GetNode(pool, i); node && node->media == media) {
+                nodes.push_back(node);
+                break;
+            }
+    for (int i = 0; i < count; ++i) {
+        MediaPoolNode* node = MediaPool_GetNode(pool, i);
+        if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) nodes.push_back(node);
+    }
+    if (nodes.size() != static_cast<size_t>(count)) return;
+    auto** items = reinterpret_cast<MediaPoolNode**>(pool->nodes.pItems);
+    std::copy(nodes.begin(), nodes.end(), items);
+}
+
+// The media read back stay, in the stored order; those added since the part was saved leave the project's
+// pool. Which media were there before is kept aside, not in the media's own flags, which carry state of their
+// own.
 HRESULT ReadPool(UndoLog* log, const UndoPartHeader* part, IStream* stream, ULONG* bytes) {
     PayloadBytes count(stream, bytes);
     HVPROJECT* p = ProjectOf(log);
     MediaPool* pool = &p->mediaPool;
     if (part->index < 0 || part->index > kMaxEntries) return HV_E_READ;
-    std::vector<HVMEDIA*> unread;
+    std::vector<HVMEDIA*> unread, read;
     for (int i = 0; i < MediaPool_GetNodeCount(pool); ++i)
         if (MediaPoolNode* node = MediaPool_GetNode(pool, i)) unread.push_back(node->media);
     HRESULT hr = S_OK;
     for (int32_t i = 0; i < part->index && SUCCEEDED(hr); ++i) {
         HVMEDIA* media = nullptr;
         hr = ReadMediaRecord(p, stream, &media);
+        if (!media) continue;
         unread.erase(std::remove(unread.begin(), unread.end(), media), unread.end());
+        if (std::find(read.begin(), read.end(), media) == read.end()) read.push_back(media);
     }
     if (FAILED(hr)) return hr;
+    TakeStoredOrder(pool, read);
     for (HVMEDIA* media : unread) MediaPool_ReleaseMedia(pool, media, 0, nullptr, 0);
     return hr;
 }

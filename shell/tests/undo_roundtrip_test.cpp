@@ -206,7 +206,8 @@ protected:
         ASSERT_EQ(HvEnvelopeSet_AddNew(&a->envelopes, 0, 20 * kSecond, 0, 1, 1, 1, 2, points), S_OK);
         // A pixel format that the settings record keeps as it is: the record's reader takes 28 and 32 only.
         for (int i = 0; i < Project_GetVideoFormatCount(project, 0); ++i)
-            Project_SetVideoFormat(project, i, 32, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr);
+            Project_SetVideoFormat(project, i, 32, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                                   nullptr);
         Project_UpdateLength(project, 0, 0);
         AddMarker(kSecond, 0, L"Intro");
         AddMarker(6 * kSecond, 2 * kSecond, L"Chorus");
@@ -444,6 +445,8 @@ const Edit kEdits[] = {
      }},
     {"ReplaceTrackList",
      [](RoundTripProject&, HVPROJECT* p) {
+         // Media that no track uses any more leave the pool: the pool is saved with the list.
+         ASSERT_GE(UndoSaveMedia(p, HVUNDOPART_MEDIAPOOL, nullptr), 0);
          ASSERT_GE(UndoSaveTrackOrder(p, HVUNDOPART_TRACKLIST), 0);
          while (Project_GetTrackCount(p) > 1) ASSERT_EQ(Project_DeleteTrack(p, T(p, 0), 0), S_OK);
      }},
@@ -456,6 +459,7 @@ const Edit kEdits[] = {
      }},
     {"SeveralParts",
      [](RoundTripProject&, HVPROJECT* p) {
+         ASSERT_GE(UndoSaveMedia(p, HVUNDOPART_MEDIAPOOL, nullptr), 0);
          ASSERT_GE(UndoSaveProjectPart(p, nullptr, HVUNDOPART_SETTINGS, 0), 0);
          ASSERT_GE(UndoSaveTrack(p, T(p, 1), HVUNDOPART_TRACKHEADER, 0), 0);
          ASSERT_GE(UndoSaveTrack(p, T(p, 1), HVUNDOPART_TRACKEVENTS, 0), 0);
