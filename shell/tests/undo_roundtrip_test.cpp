@@ -582,6 +582,92 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedUndoRecord, testing::ValuesIn(kDamages)
                              return std::string(info.param.name);
                          });
 
+// A list part whose stored count claims more than any project holds is refused before its list is emptied.
+TEST_F(RoundTripProject, AHostileListCountFailsBeforeTheListIsTouched) {
+    ASSERT_GE(UndoBegin(project, 7, nullptr), 0);
+    ASSERT_GE(UndoSaveTrack(project, Track(0), HVUNDOPART_TRACKEVENTS, 0), 0);
+    ASSERT_EQ(Project_DeleteEvent(project, Event(0, 0), 0), S_OK);
+    Project_UpdateLength(project, 0, 0);
+    UndoMarkModified(project);
+    ASSERT_GE(UndoEnd(project, 0), 0);
+    const Bytes after = Snapshot(project);
+
+    UndoLogFile* file = &log()->undo;
+    const uint32_t partAt = file->lastRecordStart + UNDO_RECORD_HEADER_SIZE;
+    ASSERT_NO_FATAL_FAILURE(Overwrite(file->file, partAt + offsetof(UndoPartHeader, subIndex), 0x7FFFFFFFu));
+    EXPECT_EQ(Step(false), HV_E_READ);
+    Bytes now = Snapshot(project);
+    EXPECT_TRUE(now == after) << FirstDifference(now, after);
+}
+
+TEST_F(RoundTripProject, TheRedoRecordHoldsThePartsInReverseAndMovingItBackRestoresTheirOrder) {
+    ASSERT_GE(UndoBegin(project, 7, nullptr), 0);
+    for (int i = 0; i < 3; ++i) ASSERT_GE(UndoSaveTrack(project, Track(i), HVUNDOPART_TRACKHEADER, 0), 0);
+    ASSERT_EQ(Project_SetTrackName(project, Track(0), L"A"), S_OK);
+    UndoMarkModified(project);
+    ASSERT_GE(UndoEnd(project, 0), 0);
+
+    auto indexes = [](UndoLogFile* file) {
+        UndoPartHeader* parts = nullptr;
+        int32_t count = 0;
+        std::vector<int32_t> out;
+        EXPECT_EQ(UndoLogFile_GetLastRecordParts(file, nullptr, &parts, &count), S_OK);
+        for (int32_t i = 0; i < count; ++i) out.push_back(parts[i].index);
+        GlobalFree(parts);
+        return out;
+    };
+    ASSERT_EQ(Step(false), S_OK);
+    EXPECT_EQ(indexes(&log()->redo), (std::vector<int32_t>{2, 1, 0}));
+    ASSERT_EQ(Step(true), S_OK);
+    EXPECT_EQ(indexes(&log()->undo), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_STREQ(Track(0)->name, L"A");
+}
+
+TEST_F(RoundTripProject, RepeatedEditsOfMergingClassesSeeTheLastStepsParts) {
+    int marker = 0;
+    ASSERT_GE(UndoBegin(project, 172, nullptr), 0);
+    ASSERT_GE(UndoSaveTrack(project, Track(0), HVUNDOPART_TRACKHEADER, 0), 0);
+    ASSERT_GE(UndoSaveTrack(project, Track(2), HVUNDOPART_TRACKHEADER, 0), 0);
+    ASSERT_GE(UndoSaveEditContext(project, &marker, 5, 6), 0);
+    UndoMarkModified(project);
+    ASSERT_GE(UndoEnd(project, 0), 0);
+
+    int32_t op = 0;
+    EXPECT_EQ(UndoLog_GetCurrentOpId(log(), &op), S_OK);
+    EXPECT_EQ(op, 172);
+    struct Query {
+        int32_t op;
+        bool same;
+        int32_t entries;
+    };
+    const Query queries[] = {{190, false, 3}, {610, false, 3}, {640, false, 0}, {1088, false, 0},
+                             {20, false, 0},  {172, true, 3},  {173, true, 0}};
+    for (const Query& q : queries) {
+        UndoMergeEntry* entries = nullptr;
+        int32_t count = -1;
+        HRESULT hr = q.same ? UndoLog_GetSameOpRecord(log(), q.op, &entries, &count)
+                            : UndoLog_GetMergeableRecord(log(), q.op, &entries, &count);
+        EXPECT_EQ(hr, S_OK) << q.op;
+        EXPECT_EQ(count, q.entries) << q.op;
+        if (count == 3) {
+            EXPECT_EQ(entries[1].index, 2);
+            EXPECT_EQ(UndoMerge_AnyEntryUnmatched(count, entries), 1);
+            for (int i = 0; i < count; ++i) entries[i].matched = 1;
+            EXPECT_EQ(UndoMerge_AnyEntryUnmatched(count, entries), 0);
+        }
+        if (entries) GlobalFree(entries);
+    }
+
+    int64_t value = 0;
+    int32_t value1 = 0, value2 = 0;
+    EXPECT_EQ(UndoLog_GetLastEditContext(log(), &value, &value1, &value2), S_OK);
+    EXPECT_EQ(value, reinterpret_cast<intptr_t>(&marker));
+    EXPECT_EQ(value1, 5);
+    EXPECT_EQ(value2, 6);
+    ASSERT_EQ(Step(false), S_OK);
+    EXPECT_EQ(UndoLog_GetLastEditContext(log(), &value, &value1, &value2), 1);
+}
+
 TEST_F(RoundTripProject, UndoOnAnEmptyLogDoesNothing) {
     const Bytes before = Snapshot(project);
     uint32_t mask = 0xFFFFFFFFu;
