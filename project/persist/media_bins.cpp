@@ -106,9 +106,9 @@ HRESULT MediaBin_ReadEntry(IStream* stream, HVPROJECT* project, HVMEDIABIN* pare
         return S_OK;
     }
     if (kind == MEDIABIN_KIND_MEDIA) {
-        if (!parent) return S_OK;
+        // A reference read without a parent goes nowhere, but it still counts as a change of the bins.
         Project_Lock(project, 1);
-        hr = MediaBin_AddMediaId(parent, static_cast<int32_t>(key));
+        hr = parent ? MediaBin_AddMediaId(parent, static_cast<int32_t>(key)) : S_OK;
         if (SUCCEEDED(hr)) Project_SetDirty(project, HVDIRTY_MEDIABINS);
         Project_Unlock(project, 1);
         return FAILED(hr) ? hr : S_OK;
