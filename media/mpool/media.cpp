@@ -6,6 +6,7 @@
 #include "media/mpool/markers.h"
 #include "media/mpool/peaks.h"
 #include "media/mpool/metadata.h"
+#include "media/mpool/metapath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,12 +124,10 @@ HVMEDIA* HVMEDIA::Create(const wchar_t* path) {
     }
     if (FAILED(HvList_CreateExZ(&media->oldIds, sizeof(int32_t), 0, 4, 0x40000000, nullptr, 0, nullptr)) ||
         FAILED(HvList_CreateExZ(&media->redEyeRegions, 16, 0, 4, 0x40000000, nullptr, 0, nullptr)) ||
-        FAILED(HvList_CreateExZ(&media->fileListIndices, sizeof(int32_t), 0, 16, 0x40000000, nullptr, 0,
-                                nullptr)) ||
+
         !(media->metadata = Metadata_Create())) {
         HvList_Destroy(&media->oldIds);
         HvList_Destroy(&media->redEyeRegions);
-        HvList_Destroy(&media->fileListIndices);
         HvList_Destroy(&media->snapList);
         HvList_Destroy(&media->streams);
         HvMem_Free(media);
@@ -162,8 +161,8 @@ void HVMEDIA::Release(HVMEDIA* media) {
     HvList_Destroy(&media->snapList);
     HvList_Destroy(&media->oldIds);
     HvList_Destroy(&media->redEyeRegions);
-    HvList_Destroy(&media->fileListIndices);
     UsedRanges_Destroy(&media->usedRanges);
+    HvList_Destroy(&media->fileIndexes);
     Metadata_Destroy(media->metadata);
     HvMem_Free(media->lastErrorText);
     HvMem_Free(media);
@@ -364,11 +363,12 @@ int HVMEDIA::IsReversedSubclip(const HVMEDIA* media) {
 }
 
 void HVMEDIA::AddFileListIndex(HVMEDIA* media, int32_t index) {
-    if (media) HvList_InsertList(&media->fileListIndices, -1, &index, 1);
+    AddFileIndex(media, index); // a list that cannot be made is no failure of the caller's
 }
 
 bool HVMEDIA::FindFileListIndex(const HVMEDIA* media, int32_t index) {
-    return media && HvList_FindItemRange(&media->fileListIndices, &index, 0, -1) >= 0;
+    return media && media->fileIndexes.cbItem &&
+           HvList_FindItemRange(&media->fileIndexes, &index, 0, -1) >= 0;
 }
 
 int HVMEDIA::GetStreamExtraSize(const HVMEDIA* media, const HVMEDIASTREAM* stream) {
@@ -427,12 +427,12 @@ bool MetaPath_IsSubclipPath(const wchar_t* path) {
 bool MetaPath_GetSubclipSource(const wchar_t* path, int index, wchar_t* out, int room) {
     if (!out || room < 1) return false;
     out[0] = 0;
-    if (!MetaPath_IsSubclipPath(path) || path[14] != L'{') return false;
-    const wchar_t* begin = path + 15;
-    // The sources end at the last "} (" (the id follows); source paths hold no "|".
-    const wchar_t* end = nullptr;
-    for (const wchar_t* p = wcsstr(begin, L"} ("); p; p = wcsstr(p + 1, L"} (")) end = p;
-    if (!end) return false;
+    MetaPathInfo info;
+    if (!MetaPath_IsSubclipPath(path) || FAILED(MetaPath_Parse(path, &info)) || info.kind != METAPATH_SUBCLIP)
+        return false;
+    // The sources are separated by "|", which no file path holds.
+    const wchar_t* begin = info.name;
+    const wchar_t* end = begin + wcslen(begin);
     for (int i = 0; i < index; ++i) {
         const wchar_t* bar = std::find(begin, end, L'|');
         if (bar == end) return false;

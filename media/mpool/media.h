@@ -186,8 +186,8 @@ struct HVMEDIA {
     int64_t sourceStart[2];
     int64_t subclipLength;
     int32_t reversed;
-    tHVLIST* usedRanges;     // merged used ranges of the streams; null until collected
-    tHVLIST fileListIndices; // positions in a project file's media list that resolved to this media
+    tHVLIST* usedRanges; // merged used ranges of the streams; null until collected
+    tHVLIST fileIndexes; // int32 positions of the media's records in the media lists read (made on first use)
 
     // A new offline media of a path with no streams and one object reference; null when memory is short.
     static HVMEDIA* Create(const wchar_t* path);
@@ -263,6 +263,8 @@ struct HVMEDIA {
     // True when the media had this id in an earlier project file.
     static bool HasOldId(const HVMEDIA* media, int32_t id);
     static HRESULT AddOldId(HVMEDIA* media, int32_t id);
+    // Appends the position of the media's record in a project file's media list to its file indexes.
+    static HRESULT AddFileIndex(HVMEDIA* media, int32_t index);
     // The user-edited texts: comment (at most 255 characters), tape name (260), display name (pseudo media;
     // 259). Null clears.
     static void SetComment(HVMEDIA* media, const wchar_t* text);

@@ -10,6 +10,7 @@
 namespace {
 
 MediaPool* g_global = nullptr;
+uint32_t g_changes = 0;       // counts insertions and erasures of every pool
 MediaPool* g_pools = nullptr; // head of the list of pools
 
 bool IsBlack(const MediaPoolNode* n) {
@@ -216,6 +217,7 @@ void MediaPool_Destroy(MediaPool* pool) {
     pool->blockHint = nullptr;
     pool->count = 0;
     pool->valid = 0;
+    ++g_changes;
 }
 
 void MediaPool_DestroyAndFree(MediaPool* pool, int flags) {
@@ -275,6 +277,7 @@ HRESULT MediaPool_InsertNode(MediaPool* pool, HVMEDIA* media, int refCount) {
     *link = node;
     InsertRepair(pool, node);
     ++pool->count;
+    ++g_changes;
     HVMEDIA::AddRef(media);
     return S_OK;
 }
@@ -304,6 +307,7 @@ void MediaPool_EraseNode(MediaPool* pool, MediaPoolNode* z) {
     // The nil node's parent is scratch space of the repair; keep the sentinel's links pointing at itself.
     nil->parent = nil->left = nil->right = nil;
     --pool->count;
+    ++g_changes;
     HVMEDIA::Release(media);
 }
 
@@ -333,11 +337,32 @@ int MediaPool_GetNodeCount(const MediaPool* pool) {
     return pool && pool->valid ? pool->count : 0;
 }
 
+// Walks by index go on from the entry last handed out when nothing changed in between, so that a loop over
+// every index stays linear.
+namespace {
+struct NodeCursor {
+    const MediaPool* pool = nullptr;
+    uint32_t changes = 0;
+    int index = -1;
+    MediaPoolNode* node = nullptr;
+};
+thread_local NodeCursor t_cursor;
+} // namespace
+
 MediaPoolNode* MediaPool_GetNode(const MediaPool* pool, int index) {
     if (!pool || !pool->valid || index < 0 || index >= pool->count) return nullptr;
-    MediaPoolNode* n = MediaPool_FirstNode(pool);
-    while (index-- > 0) MediaPoolNode_Next(&n);
-    return MediaPoolNode_IsNil(n) ? nullptr : n;
+    NodeCursor& c = t_cursor;
+    MediaPoolNode* n;
+    if (c.pool == pool && c.changes == g_changes && c.index >= 0 && c.index <= index) {
+        n = c.node;
+        for (int i = c.index; i < index; ++i) MediaPoolNode_Next(&n);
+    } else {
+        n = MediaPool_FirstNode(pool);
+        for (int i = 0; i < index; ++i) MediaPoolNode_Next(&n);
+    }
+    if (MediaPoolNode_IsNil(n)) return nullptr;
+    c = NodeCursor{pool, g_changes, index, n};
+    return n;
 }
 
 int MediaPoolNode_GetRefCount(const MediaPoolNode* node) {
