@@ -1,6 +1,7 @@
 // The program's message loop on the UI thread: every key press passes the key maps first, a modeless dialog
 // gets its keyboard navigation, and when the queue runs dry the idle step hands the update words to the frame
 // and runs the idle work.
+#include "shell/appstate.h"
 #include "shell/appupdate.h"
 #include "shell/craleapp.h"
 #include "shell/frame.h"
@@ -104,12 +105,14 @@ namespace shell {
 int MainFrame_RunMessageLoop() {
     CHvApp* app = HvGetApp();
     if (app) app->SetRunState(HVAPP_RUN_LOOP);
+    if (HvFrame_GetWindow()) HvApp_SetStateFlags(HVAPPSTATE_FRAMEREADY, HVAPPSTATE_FRAMEREADY);
     bool idleWanted = true;
     MSG msg = {};
     for (;;) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 if (app) app->SetRunState(HVAPP_RUN_STOPPING);
+                HvApp_SetStateFlags(HVAPPSTATE_FRAMEREADY, 0);
                 return static_cast<int>(msg.wParam);
             }
             if (!KeepsIdlePass(msg.message)) idleWanted = true;
