@@ -1,6 +1,7 @@
 // The program's message loop on the UI thread: every key press passes the key maps first, a modeless dialog
 // gets its keyboard navigation, and when the queue runs dry the idle step hands the update words to the frame
 // and runs the idle work.
+#include "shell/appflags.h"
 #include "shell/appstate.h"
 #include "shell/appupdate.h"
 #include "shell/craleapp.h"
@@ -96,6 +97,9 @@ void HvApp_RemoveIdleStep(PFNHVIDLESTEP step, void* context) {
 
 void HvApp_OnIdleUpdates() {
     HvApp_FlushFrameUpdates();
+    // Idle work touches windows: on another thread only the flush is asked for.
+    const uint32_t ui = HvApp_GetUIThreadId();
+    if (ui && ui != GetCurrentThreadId()) return;
     std::vector<IdleStep> steps = g_idleSteps;
     for (const IdleStep& s : steps) s.step(s.context);
 }
