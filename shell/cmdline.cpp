@@ -212,7 +212,10 @@ HRESULT ApplyOption(Reader& r, const Option& o, const std::wstring& value, const
     if (name == L"OPEN") {
         std::wstring path;
         HRESULT hr = SetPath(r, value, &path, token);
-        if (SUCCEEDED(hr)) s.openFiles.push_back(path);
+        if (SUCCEEDED(hr)) {
+            s.openFiles.push_back(path);
+            s.openIsBare.push_back(false);
+        }
         return hr;
     }
     if (name == L"OPENPROJ") return SetPath(r, value, &s.openProject, token);
@@ -276,6 +279,7 @@ HRESULT Apply(Reader& r, const std::vector<std::wstring>& args) {
             HRESULT hr = SetPath(r, token, &path, token);
             if (FAILED(hr)) return hr;
             r.state->openFiles.push_back(path);
+            r.state->openIsBare.push_back(true);
             continue;
         }
         const size_t colon = token.find(L':');

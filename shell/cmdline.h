@@ -72,6 +72,7 @@ struct HvCmdLineState {
     uint32_t flags = 0;
     uint32_t given = 0;                       // HVCMDOPT_BIT of every option that appeared
     std::vector<std::wstring> openFiles;      // OPEN values and bare arguments, in order
+    std::vector<bool> openIsBare;             // per entry of openFiles: a bare argument
     std::wstring openProject;                 // OPENPROJ
     std::wstring saveAs;                      // SAVEAS
     std::wstring renderAs;                    // RENDERAS: the output file

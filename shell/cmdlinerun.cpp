@@ -136,12 +136,13 @@ void Run(const HvCmdLineState& s) {
     const HvCmdLineHandlers& h = g_handlers;
     const uint32_t unserved = HvCmdLine_GetUnserved(s);
     ReportUnserved(unserved);
-    for (const std::wstring& path : s.openFiles) {
+    for (size_t i = 0; i < s.openFiles.size(); ++i) {
+        const wchar_t* path = s.openFiles[i].c_str();
         if (h.openFile) {
-            Track(h.openFile(path.c_str(), false));
-        } else if (!(s.given & HVCMDOPT_BIT(HVCMDOPT_OPEN))) {
-            // A bare argument: the file named has no option to report under.
-            ShowError(IDS_CMDLINE_NO_OPENER, path.c_str(), E_NOTIMPL);
+            Track(h.openFile(path, false));
+        } else if (i < s.openIsBare.size() && s.openIsBare[i]) {
+            // A bare argument has no option to be reported under.
+            ShowError(IDS_CMDLINE_NO_OPENER, path, E_NOTIMPL);
             NoteFailure();
         }
     }

@@ -341,6 +341,7 @@ HWND HvDockSite_Create(HWND frame) {
 void HvDockSite_Layout(HWND site) {
     HvFrame* frame = HvFrame_Get();
     if (!frame || !site) return;
+    constexpr int kGap = 3;
     struct Placed {
         HWND window;
         int order;  // from the layout block; windows without one follow, oldest first
@@ -357,9 +358,10 @@ void HvDockSite_Layout(HWND site) {
             continue;
         const HVDOCKLAYOUTENTRY* e = HvFrame_GetLayoutEntry(d->windowId);
         const bool placed = e && (e->flags & HVDOCKLAYOUT_F_DOCKED) && e->width > 0;
+        // A window's share includes the gap after it, so that the same area gives the same widths again.
         windows.push_back({d->window,
                            placed ? e->order : HVDOCKLAYOUT_ENTRIES + static_cast<int>(windows.size()),
-                           placed ? e->width : 0});
+                           placed ? e->width + kGap : 0});
     }
     if (windows.empty()) {
         InvalidateRect(site, nullptr, TRUE);
@@ -378,7 +380,6 @@ void HvDockSite_Layout(HWND site) {
     }
     RECT client;
     GetClientRect(site, &client);
-    constexpr int kGap = 3;
     const int n = static_cast<int>(windows.size());
     const int width = client.right - client.left;
     // Each window keeps its share of the width it had; the gaps between them come out of the shares.

@@ -191,9 +191,8 @@ TEST(CraleRun, TellsTheNotificationWindowWhenItIsDone) {
     ASSERT_NE(window, nullptr);
     Reports reports;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&reports));
-    wchar_t handle[32];
-    wsprintfW(handle, L"%llu", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
-    RunResult r = RunCrale(std::wstring(L"/NOWINDOW /NOTIFYWINDOW:") + handle + L" /EXIT", false);
+    const std::wstring handle = std::to_wstring(reinterpret_cast<uintptr_t>(window));
+    RunResult r = RunCrale(L"/NOWINDOW /NOTIFYWINDOW:" + handle + L" /EXIT", false);
     EXPECT_EQ(r.exitCode, 0u) << r.log;
     ASSERT_FALSE(reports.codes.empty()) << r.log;
     EXPECT_EQ(reports.codes.back(), 2u) << "the last report says the run is done";

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,6 +27,11 @@ RECT ScreenRect(HWND window) {
     RECT r;
     GetWindowRect(window, &r);
     return r;
+}
+
+std::string Text(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
 }
 
 RECT RectIn(HWND parent, HWND child) {
@@ -160,8 +166,9 @@ TEST_F(FrameLayout, OpensResizesClosesAndComesBackWithItsDockedWindowsWhereTheyW
     ASSERT_TRUE(mixer && explorer && trimmer);
     const RECT mixerAgain = RectIn(f->dockSite, mixer->window);
     const RECT explorerAgain = RectIn(f->dockSite, explorer->window);
-    EXPECT_TRUE(EqualRect(&mixerAgain, &mixerRect));
-    EXPECT_TRUE(EqualRect(&explorerAgain, &explorerRect));
+    EXPECT_TRUE(EqualRect(&mixerAgain, &mixerRect)) << Text(mixerAgain) << " was " << Text(mixerRect);
+    EXPECT_TRUE(EqualRect(&explorerAgain, &explorerRect))
+        << Text(explorerAgain) << " was " << Text(explorerRect);
     EXPECT_EQ(trimmer->flags & HVDOCK_F_UNDOCKED, static_cast<uint32_t>(HVDOCK_F_UNDOCKED))
         << "it was floating, so it floats";
     const RECT trimmerAgain = ScreenRect(trimmer->window);
