@@ -1,5 +1,6 @@
 #include "shell/mainframe.h"
 
+#include "shell/appflags.h"
 #include "shell/appstate.h"
 #include "shell/appupdate.h"
 #include "shell/cmdline.h"
@@ -137,8 +138,11 @@ bool OnClose(HvFrame* f) {
     if (HvFrame_AskCloseQueries()) return false;
     f->state = HVFRAME_STATE_CLOSING;
     HvApp_SetStateFlags(HVAPPSTATE_CLOSING, HVAPPSTATE_CLOSING);
-    SaveRecordPlacement(f->window);
-    HvFrame_SaveLayoutToSettings();
+    // A run without windows keeps the user's arrangement as it was.
+    if (!(HvApp_GetFlags() & HVAPPF_NOWINDOWS)) {
+        SaveRecordPlacement(f->window);
+        HvFrame_SaveLayoutToSettings();
+    }
     DestroyWindow(f->window);
     return true;
 }

@@ -1,3 +1,4 @@
+#include "shell/appflags.h"
 #include "shell/craleapp.h"
 #include "shell/docklayout.h"
 #include "shell/dockwindow.h"
@@ -173,6 +174,20 @@ TEST_F(FrameLayout, OpensResizesClosesAndComesBackWithItsDockedWindowsWhereTheyW
         << "it was floating, so it floats";
     const RECT trimmerAgain = ScreenRect(trimmer->window);
     EXPECT_TRUE(EqualRect(&trimmerAgain, &trimmerRect));
+}
+
+TEST_F(FrameLayout, ARunWithoutWindowsLeavesTheUsersArrangementAlone) {
+    HvApp_SetFlags(HVAPPF_NOWINDOWS, HVAPPF_NOWINDOWS);
+    HWND frame = shell::MainFrame_Create(GetModuleHandleW(nullptr));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(Dock(3, HVDOCK_F_DOCKED), nullptr);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(shell::MainFrame_RunMessageLoop(), 0);
+    HvApp_SetFlags(HVAPPF_NOWINDOWS, 0);
+    int size = 0;
+    ReadRecord(&size);
+    EXPECT_LT(size, 0) << "no layout record written";
+    EXPECT_LT(HvGetMetricBinary(store_, 100, nullptr, 0), 0) << "no frame placement written";
 }
 
 // Bytes as the settings store holds them: the area's height and window 4 floating at 100,120 - 400,320.
