@@ -1,5 +1,7 @@
 #include "shell/appfolders.h"
 
+#include "shell/craleapp.h"
+
 #include "rizu/divazaz/hvexec.h"
 
 #include "hvcore/hvfile.h"
@@ -39,9 +41,13 @@ void HvApp_GetWritableSpecialFolder(wchar_t* path, int capacity, int specialFold
     if (SUCCEEDED(SHGetFolderPathW(nullptr, specialFolder | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
                                    base))) {
         CHvApp* app = HvGetApp();
+        // Before the application object exists (the process log opens first) the same versioned name.
+        wchar_t versioned[64];
+        HvPrintF(versioned, 64, L"Crale %d.%d", (shell::kVersionWord >> 24) & 0xFF,
+                 (shell::kVersionWord >> 16) & 0xFF);
         wchar_t folder[MAX_PATH];
         HvPrintF(folder, MAX_PATH, L"%s\\%s\\%s\\", base, app ? app->GetCompanyName() : L"Quenmark",
-                 app ? app->GetAppText(HVAPP_TEXT_VERSIONED) : L"Crale");
+                 app ? app->GetAppText(HVAPP_TEXT_VERSIONED) : versioned);
         if (SUCCEEDED(HvCreateDirectory(folder)) && HvApp_IsFolderWritable(folder)) {
             lstrcpynW(path, folder, capacity);
             return;

@@ -3,7 +3,9 @@
 #include "audio/transport.h"
 #include "project/project.h"
 #include "project/tracklist.h"
+#include "shell/appflags.h"
 #include "shell/currentproject.h"
+#include "shell/frame.h"
 
 #include <windows.h>
 
@@ -11,11 +13,27 @@ namespace {
 
 uint32_t g_words[4];
 volatile LONG g_flushing = 0;
+volatile LONG g_flushRequested = 0; // a flush asked for off the UI thread is posted to the frame once
 PFNHVFRAMEUPDATE g_hook = nullptr;
 void* g_hookContext = nullptr;
 
 uint32_t Exchange(int index) {
     return __atomic_exchange_n(&g_words[index], 0u, __ATOMIC_ACQ_REL);
+}
+
+// Windows hear of changes on the UI thread only. Before a UI thread is recorded (no message loop yet) the
+// calling thread may flush: there are no windows to protect.
+bool MayApply() {
+    const uint32_t ui = HvApp_GetUIThreadId();
+    return ui == 0 || ui == GetCurrentThreadId();
+}
+
+// Off the UI thread the flush is handed to the frame; the bits wait in the words until it runs.
+void RequestUiFlush() {
+    if (InterlockedExchange(&g_flushRequested, 1) != 0) return;
+    HWND frame = HvFrame_GetWindow();
+    if (!frame || !PostMessageW(frame, WM_HVFRAME_FLUSHUPDATES, 0, 0))
+        InterlockedExchange(&g_flushRequested, 0); // the idle step picks the bits up anyway
 }
 
 } // namespace
@@ -30,6 +48,11 @@ void HvApp_OrUpdateWord(int index, uint32_t bits) {
 
 int HvApp_FlushFrameUpdates() {
     if (Project_DeferUiFlushIfLocked(App_GetCurrentProject())) return 1;
+    if (!MayApply()) {
+        RequestUiFlush();
+        return 1;
+    }
+    InterlockedExchange(&g_flushRequested, 0);
     if (InterlockedCompareExchange(&g_flushing, 1, 0) != 0) return 1;
     bool pending = false;
     for (uint32_t& word : g_words) pending |= __atomic_load_n(&word, __ATOMIC_ACQUIRE) != 0;

@@ -17,11 +17,13 @@ enum : int {
 enum : uint32_t {
     HVUPD1_METER = 0x1,
     HVUPD1_PRERENDERED = 0x10,
+    HVUPD1_PRERENDEREDOFF = 0x40010, // prerendered files of edited tracks were deactivated
     HVUPD1_TAKEMEDIA = 0x40,
     HVUPD1_SAMPLERATE = 0x80,
     HVUPD1_PROJECTSAVESTATE = 0x208,
     HVUPD1_DEVICESTATE = 0x200,
     HVUPD1_MIXERORDER = 0x1000,
+    HVUPD1_UNDORUN = 0x8001, // after every undo or redo run
     HVUPD1_VIDEOBUSSOLO = 0x10000,
     HVUPD1_MULTICAM = 0x18000,
     HVUPD1_RIPPLE = 0x100000,

@@ -27,32 +27,34 @@ struct Option {
     const wchar_t* name;
     Kind kind;
     uint32_t flag;
+    int id;
 };
 
 const Option kOptions[] = {
-    {L"NOWINDOW", Kind::Flag, HVCMDLINE_NOWINDOW},
-    {L"NOLOGO", Kind::Flag, HVCMDLINE_NOLOGO},
-    {L"LOGO", Kind::Flag, HVCMDLINE_LOGO},
-    {L"REGSERVER", Kind::Flag, HVCMDLINE_REGSERVER},
-    {L"OPEN", Kind::Value, 0},
-    {L"EXIT", Kind::Flag, HVCMDLINE_EXIT},
-    {L"ONETIMEINIT", Kind::Flag, HVCMDLINE_ONETIMEINIT},
-    {L"SAVEAS", Kind::Value, 0},
-    {L"RENDERAS", Kind::Value, 0},
-    {L"SCRIPT", Kind::Value, 0},
-    {L"RUNSCRIPT", Kind::Value, 0},
-    {L"SCRIPTARGS", Kind::Value, 0},
-    {L"QUESCRIPT", Kind::Value, 0},
-    {L"CMDMODULE", Kind::Value, 0},
-    {L"OPENPROJ", Kind::Value, 0},
-    {L"SOLOTRACK", Kind::Value, 0},
-    {L"TIMESELECT", Kind::Value, 0},
-    {L"TIMEFORMAT", Kind::Value, 0},
-    {L"NOTIFYWINDOW", Kind::Value, 0},
-    {L"NODXGROVEL", Kind::Flag, HVCMDLINE_NODXGROVEL},
-    {L"NOVSTGROVEL", Kind::Flag, HVCMDLINE_NOVSTGROVEL},
-    {L"COLORS", Kind::OptionalValue, HVCMDLINE_COLORS},
+    {L"NOWINDOW", Kind::Flag, HVCMDLINE_NOWINDOW, HVCMDOPT_NOWINDOW},
+    {L"NOLOGO", Kind::Flag, HVCMDLINE_NOLOGO, HVCMDOPT_NOLOGO},
+    {L"LOGO", Kind::Flag, HVCMDLINE_LOGO, HVCMDOPT_LOGO},
+    {L"REGSERVER", Kind::Flag, HVCMDLINE_REGSERVER, HVCMDOPT_REGSERVER},
+    {L"OPEN", Kind::Value, 0, HVCMDOPT_OPEN},
+    {L"EXIT", Kind::Flag, HVCMDLINE_EXIT, HVCMDOPT_EXIT},
+    {L"ONETIMEINIT", Kind::Flag, HVCMDLINE_ONETIMEINIT, HVCMDOPT_ONETIMEINIT},
+    {L"SAVEAS", Kind::Value, 0, HVCMDOPT_SAVEAS},
+    {L"RENDERAS", Kind::Value, 0, HVCMDOPT_RENDERAS},
+    {L"SCRIPT", Kind::Value, 0, HVCMDOPT_SCRIPT},
+    {L"RUNSCRIPT", Kind::Value, 0, HVCMDOPT_RUNSCRIPT},
+    {L"SCRIPTARGS", Kind::Value, 0, HVCMDOPT_SCRIPTARGS},
+    {L"QUESCRIPT", Kind::Value, 0, HVCMDOPT_QUESCRIPT},
+    {L"CMDMODULE", Kind::Value, 0, HVCMDOPT_CMDMODULE},
+    {L"OPENPROJ", Kind::Value, 0, HVCMDOPT_OPENPROJ},
+    {L"SOLOTRACK", Kind::Value, 0, HVCMDOPT_SOLOTRACK},
+    {L"TIMESELECT", Kind::Value, 0, HVCMDOPT_TIMESELECT},
+    {L"TIMEFORMAT", Kind::Value, 0, HVCMDOPT_TIMEFORMAT},
+    {L"NOTIFYWINDOW", Kind::Value, 0, HVCMDOPT_NOTIFYWINDOW},
+    {L"NODXGROVEL", Kind::Flag, HVCMDLINE_NODXGROVEL, HVCMDOPT_NODXGROVEL},
+    {L"NOVSTGROVEL", Kind::Flag, HVCMDLINE_NOVSTGROVEL, HVCMDOPT_NOVSTGROVEL},
+    {L"COLORS", Kind::OptionalValue, HVCMDLINE_COLORS, HVCMDOPT_COLORS},
 };
+static_assert(sizeof kOptions / sizeof kOptions[0] == HVCMDOPT_COUNT, "one entry per option");
 
 const Option* FindOption(const std::wstring& name) {
     for (const Option& o : kOptions)
@@ -210,7 +212,10 @@ HRESULT ApplyOption(Reader& r, const Option& o, const std::wstring& value, const
     if (name == L"OPEN") {
         std::wstring path;
         HRESULT hr = SetPath(r, value, &path, token);
-        if (SUCCEEDED(hr)) s.openFiles.push_back(path);
+        if (SUCCEEDED(hr)) {
+            s.openFiles.push_back(path);
+            s.openIsBare.push_back(false);
+        }
         return hr;
     }
     if (name == L"OPENPROJ") return SetPath(r, value, &s.openProject, token);
@@ -274,6 +279,7 @@ HRESULT Apply(Reader& r, const std::vector<std::wstring>& args) {
             HRESULT hr = SetPath(r, token, &path, token);
             if (FAILED(hr)) return hr;
             r.state->openFiles.push_back(path);
+            r.state->openIsBare.push_back(true);
             continue;
         }
         const size_t colon = token.find(L':');
@@ -293,11 +299,18 @@ HRESULT Apply(Reader& r, const std::vector<std::wstring>& args) {
             return Fail(r.error, E_INVALIDARG, IDS_CMDLINE_MISSING_VALUE, token);
         HRESULT hr = ApplyOption(r, *option, value, token);
         if (FAILED(hr)) return hr;
+        r.state->given |= HVCMDOPT_BIT(option->id);
     }
     return S_OK;
 }
 
 } // namespace
+
+const wchar_t* HvCmdLine_GetOptionName(int option) {
+    for (const Option& o : kOptions)
+        if (o.id == option) return o.name;
+    return L"";
+}
 
 bool HvCmdLine_Split(const wchar_t* text, size_t length, std::vector<std::wstring>* args) {
     args->clear();

@@ -22,6 +22,36 @@ enum : uint32_t {
     HVCMDLINE_COLORS = 0x100,
 };
 
+// The options by number, in the order of the list the program accepts.
+enum : int {
+    HVCMDOPT_NOWINDOW,
+    HVCMDOPT_NOLOGO,
+    HVCMDOPT_LOGO,
+    HVCMDOPT_REGSERVER,
+    HVCMDOPT_OPEN,
+    HVCMDOPT_EXIT,
+    HVCMDOPT_ONETIMEINIT,
+    HVCMDOPT_SAVEAS,
+    HVCMDOPT_RENDERAS,
+    HVCMDOPT_SCRIPT,
+    HVCMDOPT_RUNSCRIPT,
+    HVCMDOPT_SCRIPTARGS,
+    HVCMDOPT_QUESCRIPT,
+    HVCMDOPT_CMDMODULE,
+    HVCMDOPT_OPENPROJ,
+    HVCMDOPT_SOLOTRACK,
+    HVCMDOPT_TIMESELECT,
+    HVCMDOPT_TIMEFORMAT,
+    HVCMDOPT_NOTIFYWINDOW,
+    HVCMDOPT_NODXGROVEL,
+    HVCMDOPT_NOVSTGROVEL,
+    HVCMDOPT_COLORS,
+    HVCMDOPT_COUNT
+};
+#define HVCMDOPT_BIT(option) (1u << (option))
+// The option's name as it is written on the command line ("" out of range).
+const wchar_t* HvCmdLine_GetOptionName(int option);
+
 // Parse flags.
 enum : uint32_t {
     HVCMDLINE_PARSE_NOPROGRAM = 0x2, // the text holds no program path: the first token is already an argument
@@ -40,7 +70,9 @@ enum : uint32_t {
 
 struct HvCmdLineState {
     uint32_t flags = 0;
+    uint32_t given = 0;                       // HVCMDOPT_BIT of every option that appeared
     std::vector<std::wstring> openFiles;      // OPEN values and bare arguments, in order
+    std::vector<bool> openIsBare;             // per entry of openFiles: a bare argument
     std::wstring openProject;                 // OPENPROJ
     std::wstring saveAs;                      // SAVEAS
     std::wstring renderAs;                    // RENDERAS: the output file
@@ -78,8 +110,14 @@ const HvCmdLineError& HvCmdLine_GetError();
 HWND HvCmdLine_GetNotifyWindow(uint32_t* interval);
 bool HvCmdLine_HasFlag(uint32_t flag);
 
+// Shows what is wrong with the process's command line (error box, log) and returns its HRESULT; S_OK when
+// nothing is.
+HRESULT HvCmdLine_ReportParseError();
 // Runs the parsed command line once start-up is complete (after a parse error: shows it and runs nothing).
 void HvCmdLine_RunStartup();
+// How the command line's own work went, for the exit code of a run that ends after it (EXIT): 0 all done,
+// 2 an action failed or an option asked for work this program cannot do.
+int HvCmdLine_GetResultKind();
 // A command line handed over by another program (WM_COPYDATA): parsed now (without program path), run after
 // the message returns. The parse result.
 HRESULT HvCmdLine_QueueRun(const wchar_t* text);
@@ -89,8 +127,8 @@ void HvCmdLine_RunQueued();
 // Sends the notification window a WM_COPYDATA record (no-op without one).
 void HvCmdLine_Notify(ULONG_PTR code, const void* data, DWORD bytes);
 
-// What running a command line does; later subsystems install their handlers (null entries keep the shell's
-// defaults, which report that the action is not available).
+// What running a command line does; later subsystems install their handlers. An option without its handler
+// is reported as not carried out; a null queueExit uses the shell's exit step.
 struct HvCmdLineHandlers {
     HRESULT (*openFile)(const wchar_t* path, bool asProject);
     // After OPENPROJ: the track to solo (-1 none), the time selection and its format (may be empty).
@@ -105,8 +143,17 @@ struct HvCmdLineHandlers {
     // REGSERVER: registers the program's COM classes.
     HRESULT (*registerServer)();
 };
+// Installs handlers (null entries: none). An option whose handler is installed counts as served.
 void HvCmdLine_SetHandlers(const HvCmdLineHandlers* handlers);
-// REGSERVER through the installed handler.
+
+// Options that a subsystem reads itself (NOLOGO and LOGO: the splash; ONETIMEINIT; CMDMODULE: the scripting
+// host; NODXGROVEL and NOVSTGROVEL: the plug-in scan; COLORS: the colour scheme) are served once that
+// subsystem says so. The shell serves NOWINDOW, EXIT and NOTIFYWINDOW itself.
+void HvCmdLine_SetServed(uint32_t optionBits, bool served);
+uint32_t HvCmdLine_GetServed();
+// The options given that nothing serves: each is reported when the command line runs, not ignored.
+uint32_t HvCmdLine_GetUnserved(const HvCmdLineState& state);
+// REGSERVER through the installed handler; without one it is reported and E_NOTIMPL returned.
 HRESULT HvCmdLine_RegisterServer();
 // The shell's exit step: a modal, blocking task whose completion tells the notification window (code 2) and
 // closes the frame.

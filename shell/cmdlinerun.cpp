@@ -1,4 +1,6 @@
-// Running the command line once start-up is complete, and command lines that other programs hand over.
+// Running the command line once start-up is complete, and command lines that other programs hand over. An
+// option is carried out by the part of the program that serves it; an option that nothing serves is reported,
+// never silently dropped.
 #include "shell/cmdline.h"
 #include "shell/frame.h"
 #include "shell/shelltext.h"
@@ -9,17 +11,66 @@
 #include "hvcore/hvresult.h"
 
 #include <deque>
+#include <string>
 
 namespace {
 
 enum : unsigned {
     IDS_CMDLINE_NO_OPENER = 34108,
-    IDS_CMDLINE_NO_SCRIPTS = 34109,
+    IDS_CMDLINE_NOT_CARRIED_OUT = 34110,
+    IDS_CMDLINE_NO_SPLASH = 34111,
+    IDS_CMDLINE_NO_REGISTRATION = 34112,
+    IDS_CMDLINE_NO_OPENING = 34113,
+    IDS_CMDLINE_NO_ONETIMEINIT = 34114,
+    IDS_CMDLINE_NO_SAVING = 34115,
+    IDS_CMDLINE_NO_RENDERING = 34116,
+    IDS_CMDLINE_NO_SCRIPTING = 34117,
+    IDS_CMDLINE_NO_PLUGINSCAN = 34118,
+    IDS_CMDLINE_NO_COLORSCHEME = 34119,
 };
+
+// Why an option can go unserved, and whether that leaves work undone (a cosmetic option does not).
+struct Need {
+    int option;
+    unsigned reasonId;
+    bool work;
+};
+const Need kNeeds[] = {
+    {HVCMDOPT_NOLOGO, IDS_CMDLINE_NO_SPLASH, false},
+    {HVCMDOPT_LOGO, IDS_CMDLINE_NO_SPLASH, false},
+    {HVCMDOPT_REGSERVER, IDS_CMDLINE_NO_REGISTRATION, true},
+    {HVCMDOPT_OPEN, IDS_CMDLINE_NO_OPENING, true},
+    {HVCMDOPT_ONETIMEINIT, IDS_CMDLINE_NO_ONETIMEINIT, true},
+    {HVCMDOPT_SAVEAS, IDS_CMDLINE_NO_SAVING, true},
+    {HVCMDOPT_RENDERAS, IDS_CMDLINE_NO_RENDERING, true},
+    {HVCMDOPT_SCRIPT, IDS_CMDLINE_NO_SCRIPTING, true},
+    {HVCMDOPT_RUNSCRIPT, IDS_CMDLINE_NO_SCRIPTING, true},
+    {HVCMDOPT_SCRIPTARGS, IDS_CMDLINE_NO_SCRIPTING, true},
+    {HVCMDOPT_QUESCRIPT, IDS_CMDLINE_NO_SCRIPTING, true},
+    {HVCMDOPT_CMDMODULE, IDS_CMDLINE_NO_SCRIPTING, true},
+    {HVCMDOPT_OPENPROJ, IDS_CMDLINE_NO_OPENING, true},
+    {HVCMDOPT_SOLOTRACK, IDS_CMDLINE_NO_OPENING, true},
+    {HVCMDOPT_TIMESELECT, IDS_CMDLINE_NO_RENDERING, true},
+    {HVCMDOPT_TIMEFORMAT, IDS_CMDLINE_NO_RENDERING, true},
+    {HVCMDOPT_NODXGROVEL, IDS_CMDLINE_NO_PLUGINSCAN, false},
+    {HVCMDOPT_NOVSTGROVEL, IDS_CMDLINE_NO_PLUGINSCAN, false},
+    {HVCMDOPT_COLORS, IDS_CMDLINE_NO_COLORSCHEME, false},
+};
+
+// The shell carries these out itself.
+constexpr uint32_t kShellServed =
+    HVCMDOPT_BIT(HVCMDOPT_NOWINDOW) | HVCMDOPT_BIT(HVCMDOPT_EXIT) | HVCMDOPT_BIT(HVCMDOPT_NOTIFYWINDOW);
 
 HvCmdLineState g_state;
 HvCmdLineError g_error;
 std::deque<HvCmdLineState> g_queued;
+HvCmdLineHandlers g_handlers = {};
+uint32_t g_servedBySubsystems = 0;
+int g_resultKind = 0;
+
+void NoteFailure() {
+    g_resultKind = 2;
+}
 
 void ShowError(unsigned id, const wchar_t* item, HRESULT hr) {
     wchar_t text[1024];
@@ -28,34 +79,42 @@ void ShowError(unsigned id, const wchar_t* item, HRESULT hr) {
     HvErrorHandler_MsgBox(HvFrame_GetWindow(), MB_ICONWARNING, 0, hr, text, 0);
 }
 
-HRESULT NoOpener(const wchar_t* path) {
-    ShowError(IDS_CMDLINE_NO_OPENER, path, E_NOTIMPL);
-    return E_NOTIMPL;
+uint32_t ServedByHandlers() {
+    const HvCmdLineHandlers& h = g_handlers;
+    uint32_t served = 0;
+    if (h.openFile) served |= HVCMDOPT_BIT(HVCMDOPT_OPEN) | HVCMDOPT_BIT(HVCMDOPT_OPENPROJ);
+    if (h.openFile && h.applyProjectOptions)
+        served |= HVCMDOPT_BIT(HVCMDOPT_SOLOTRACK) | HVCMDOPT_BIT(HVCMDOPT_TIMESELECT) |
+                  HVCMDOPT_BIT(HVCMDOPT_TIMEFORMAT);
+    if (h.runScript) served |= HVCMDOPT_BIT(HVCMDOPT_SCRIPT) | HVCMDOPT_BIT(HVCMDOPT_RUNSCRIPT);
+    if (h.queueScript) served |= HVCMDOPT_BIT(HVCMDOPT_QUESCRIPT);
+    if (h.runScript || h.queueScript) served |= HVCMDOPT_BIT(HVCMDOPT_SCRIPTARGS);
+    if (h.renderAs)
+        served |= HVCMDOPT_BIT(HVCMDOPT_RENDERAS) | HVCMDOPT_BIT(HVCMDOPT_TIMESELECT) |
+                  HVCMDOPT_BIT(HVCMDOPT_TIMEFORMAT);
+    if (h.saveAs) served |= HVCMDOPT_BIT(HVCMDOPT_SAVEAS);
+    if (h.registerServer) served |= HVCMDOPT_BIT(HVCMDOPT_REGSERVER);
+    return served;
 }
 
-HRESULT DefaultOpen(const wchar_t* path, bool) {
-    return NoOpener(path);
+// One box for every option that nothing serves; each line goes to the log as well.
+void ReportUnserved(uint32_t unserved) {
+    std::wstring all;
+    bool work = false;
+    for (const Need& n : kNeeds) {
+        if (!(unserved & HVCMDOPT_BIT(n.option))) continue;
+        wchar_t reason[256], line[512];
+        Shell_LoadString(n.reasonId, reason, 256);
+        Shell_FormatString(line, 512, IDS_CMDLINE_NOT_CARRIED_OUT, HvCmdLine_GetOptionName(n.option), reason);
+        HvLog_Write(L"command line: %s", line);
+        if (!all.empty()) all += L"\n";
+        all += line;
+        work |= n.work;
+    }
+    if (all.empty()) return;
+    if (work) NoteFailure();
+    HvErrorHandler_MsgBox(HvFrame_GetWindow(), MB_ICONWARNING, 0, S_OK, all.c_str(), 0);
 }
-HRESULT DefaultProjectOptions(int, const wchar_t*, const wchar_t*) {
-    return S_OK; // nothing to apply them to before a project opener exists
-}
-HRESULT DefaultScript(const wchar_t* path, const wchar_t*) {
-    ShowError(IDS_CMDLINE_NO_SCRIPTS, path, E_NOTIMPL);
-    return E_NOTIMPL;
-}
-HRESULT DefaultRender(const wchar_t* path, const wchar_t*, const wchar_t*, const wchar_t*) {
-    return NoOpener(path);
-}
-HRESULT DefaultSave(const wchar_t* path) {
-    return NoOpener(path);
-}
-HRESULT DefaultRegister() {
-    return S_OK; // the program has no COM classes of its own to register yet
-}
-
-HvCmdLineHandlers g_handlers = {
-    DefaultOpen,   DefaultProjectOptions, DefaultScript,           DefaultScript,
-    DefaultRender, DefaultSave,           HvCmdLine_QueueExitTask, DefaultRegister};
 
 // The exit step runs when the work queued before it is done.
 HRESULT ExitTaskRun(HvTask* task, int phase) {
@@ -69,22 +128,45 @@ HRESULT ExitTaskRun(HvTask* task, int phase) {
     return S_OK;
 }
 
+void Track(HRESULT hr) {
+    if (FAILED(hr)) NoteFailure();
+}
+
 void Run(const HvCmdLineState& s) {
     const HvCmdLineHandlers& h = g_handlers;
-    for (const std::wstring& path : s.openFiles) h.openFile(path.c_str(), false);
-    if (!s.openProject.empty() && SUCCEEDED(h.openFile(s.openProject.c_str(), true)))
-        h.applyProjectOptions(s.soloTrack, s.timeSelect.c_str(), s.timeFormat.c_str());
-    if (!s.script.empty()) h.runScript(s.script.c_str(), s.scriptArgs.c_str());
-    for (const std::wstring& path : s.queuedScripts) h.queueScript(path.c_str(), s.scriptArgs.c_str());
-    if (!s.renderAs.empty()) h.renderAs(s.renderAs.c_str(), L"", s.timeSelect.c_str(), s.timeFormat.c_str());
-    if (!s.saveAs.empty()) h.saveAs(s.saveAs.c_str());
-    if (s.flags & HVCMDLINE_EXIT) h.queueExit();
+    const uint32_t unserved = HvCmdLine_GetUnserved(s);
+    ReportUnserved(unserved);
+    for (size_t i = 0; i < s.openFiles.size(); ++i) {
+        const wchar_t* path = s.openFiles[i].c_str();
+        if (h.openFile) {
+            Track(h.openFile(path, false));
+        } else if (i < s.openIsBare.size() && s.openIsBare[i]) {
+            // A bare argument has no option to be reported under.
+            ShowError(IDS_CMDLINE_NO_OPENER, path, E_NOTIMPL);
+            NoteFailure();
+        }
+    }
+    if (!s.openProject.empty() && h.openFile) {
+        HRESULT hr = h.openFile(s.openProject.c_str(), true);
+        Track(hr);
+        if (SUCCEEDED(hr) && h.applyProjectOptions)
+            Track(h.applyProjectOptions(s.soloTrack, s.timeSelect.c_str(), s.timeFormat.c_str()));
+    }
+    if (!s.script.empty() && h.runScript) Track(h.runScript(s.script.c_str(), s.scriptArgs.c_str()));
+    if (h.queueScript)
+        for (const std::wstring& path : s.queuedScripts)
+            Track(h.queueScript(path.c_str(), s.scriptArgs.c_str()));
+    if (!s.renderAs.empty() && h.renderAs)
+        Track(h.renderAs(s.renderAs.c_str(), L"", s.timeSelect.c_str(), s.timeFormat.c_str()));
+    if (!s.saveAs.empty() && h.saveAs) Track(h.saveAs(s.saveAs.c_str()));
+    if (s.flags & HVCMDLINE_EXIT) Track(h.queueExit ? h.queueExit() : HvCmdLine_QueueExitTask());
 }
 
 } // namespace
 
 HRESULT HvCmdLine_Init(const wchar_t* processCommandLine) {
     g_state = HvCmdLineState{};
+    g_resultKind = 0;
     return HvCmdLine_Parse(processCommandLine, 0, &g_state, &g_error);
 }
 
@@ -115,12 +197,22 @@ void HvCmdLine_Notify(ULONG_PTR code, const void* data, DWORD bytes) {
                         reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, 2000, &answer);
 }
 
+HRESULT HvCmdLine_ReportParseError() {
+    if (SUCCEEDED(g_error.hr)) return S_OK;
+    ShowError(g_error.messageId, g_error.item.c_str(), g_error.hr);
+    return g_error.hr;
+}
+
 void HvCmdLine_RunStartup() {
-    if (FAILED(g_error.hr)) {
-        ShowError(g_error.messageId, g_error.item.c_str(), g_error.hr);
+    if (FAILED(HvCmdLine_ReportParseError())) {
+        NoteFailure();
         return;
     }
     Run(g_state);
+}
+
+int HvCmdLine_GetResultKind() {
+    return g_resultKind;
 }
 
 HRESULT HvCmdLine_QueueRun(const wchar_t* text) {
@@ -150,18 +242,29 @@ void HvCmdLine_RunQueued() {
 }
 
 void HvCmdLine_SetHandlers(const HvCmdLineHandlers* handlers) {
-    HvCmdLineHandlers h = handlers ? *handlers : HvCmdLineHandlers{};
-    g_handlers.openFile = h.openFile ? h.openFile : DefaultOpen;
-    g_handlers.applyProjectOptions = h.applyProjectOptions ? h.applyProjectOptions : DefaultProjectOptions;
-    g_handlers.runScript = h.runScript ? h.runScript : DefaultScript;
-    g_handlers.queueScript = h.queueScript ? h.queueScript : DefaultScript;
-    g_handlers.renderAs = h.renderAs ? h.renderAs : DefaultRender;
-    g_handlers.saveAs = h.saveAs ? h.saveAs : DefaultSave;
-    g_handlers.queueExit = h.queueExit ? h.queueExit : HvCmdLine_QueueExitTask;
-    g_handlers.registerServer = h.registerServer ? h.registerServer : DefaultRegister;
+    g_handlers = handlers ? *handlers : HvCmdLineHandlers{};
+}
+
+void HvCmdLine_SetServed(uint32_t optionBits, bool served) {
+    if (served)
+        g_servedBySubsystems |= optionBits;
+    else
+        g_servedBySubsystems &= ~optionBits;
+}
+
+uint32_t HvCmdLine_GetServed() {
+    return kShellServed | g_servedBySubsystems | ServedByHandlers();
+}
+
+uint32_t HvCmdLine_GetUnserved(const HvCmdLineState& state) {
+    return state.given & ~HvCmdLine_GetServed();
 }
 
 HRESULT HvCmdLine_RegisterServer() {
+    if (!g_handlers.registerServer) {
+        ReportUnserved(HVCMDOPT_BIT(HVCMDOPT_REGSERVER));
+        return E_NOTIMPL;
+    }
     return g_handlers.registerServer();
 }
 

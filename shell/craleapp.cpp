@@ -25,15 +25,17 @@ CHvAppInfo* MakeInfo() {
 
 } // namespace
 
-CHvCraleApp* App_Start(HINSTANCE instance, HRESULT* result) {
+CHvCraleApp* App_Start(HINSTANCE instance, HHVLANG language, HRESULT* result) {
     HRESULT hr;
-    HHVLANG lang = nullptr;
+    HHVLANG lang = language;
+    const bool ownLanguage = language == nullptr;
     CHvAppInfo* info = MakeInfo();
     CHvCraleApp* app = info ? new (std::nothrow) CHvCraleApp : nullptr;
     if (!app) {
         hr = E_OUTOFMEMORY;
     } else {
-        hr = HvLang_Open(instance, 0, &lang);
+        hr = ownLanguage ? HvLang_Open(instance, 0, &lang) : S_OK;
+        app->ownsLanguage = ownLanguage;
         if (SUCCEEDED(hr)) hr = app->Init(instance, lang, info);
         // Code without the application at hand (error boxes, the model) reads texts from the same module.
         if (SUCCEEDED(hr)) HvLang_SetCurrent(lang);
@@ -41,7 +43,7 @@ CHvCraleApp* App_Start(HINSTANCE instance, HRESULT* result) {
     if (FAILED(hr)) {
         delete app; // clears the global application pointer
         delete info;
-        HvLang_Close(lang);
+        if (ownLanguage) HvLang_Close(lang);
         app = nullptr;
     }
     if (result) *result = hr;
@@ -51,10 +53,12 @@ CHvCraleApp* App_Start(HINSTANCE instance, HRESULT* result) {
 void App_Shutdown(CHvCraleApp* app) {
     if (!app) return;
     HHVLANG lang = app->GetLanguage();
+    const bool ownsLanguage = app->ownsLanguage;
     CHvExecInfo* info = app->GetInfo();
     app->Term();
     delete info;
     delete app;
+    if (!ownsLanguage) return;
     if (HvLang_GetCurrent() == lang) HvLang_SetCurrent(nullptr);
     HvLang_Close(lang);
 }

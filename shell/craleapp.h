@@ -10,14 +10,21 @@ public:
     // The shell's periodic-callback wait: waits up to timeout milliseconds for input to arrive; the wait
     // result of MsgWaitForMultipleObjectsEx.
     virtual DWORD WaitForPeriodicCallback(DWORD timeout);
+
+    // Whether App_Shutdown closes the language module (App_Start opened it itself).
+    bool ownsLanguage = false;
 };
 
 inline constexpr uint32_t kVersionWord = 0x0C0002D6; // 12.0, build 726
 
-// Opens the language module and starts the application object; null (with *result set) on failure, when the
-// global application pointer is clear again.
-CHvCraleApp* App_Start(HINSTANCE instance, HRESULT* result);
-// Shuts the application object down in order and frees it with its description and the language module.
+// Starts the application object on the language module (null: it opens and later closes its own); null
+// (with *result set) on failure, when the global application pointer is clear again.
+CHvCraleApp* App_Start(HINSTANCE instance, HHVLANG language, HRESULT* result);
+inline CHvCraleApp* App_Start(HINSTANCE instance, HRESULT* result) {
+    return App_Start(instance, nullptr, result);
+}
+// Shuts the application object down in order and frees it with its description (and the language module
+// when it opened it).
 void App_Shutdown(CHvCraleApp* app);
 
 } // namespace shell

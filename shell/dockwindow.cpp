@@ -1,5 +1,6 @@
 #include "shell/dockwindow.h"
 
+#include "shell/docklayout.h"
 #include "shell/dockkinds.h"
 #include "shell/frame.h"
 
@@ -9,6 +10,7 @@
 #include "hvcore/hvmetric.h"
 #include "hvcore/hvuifont.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -219,6 +221,13 @@ HvDockWindow* HvDockWindow_Create(uint32_t flags, int kind, const HvDockWindowOp
     if (placement) {
         dock->placement = *placement;
         dock->placement.length = sizeof(WINDOWPLACEMENT);
+    } else if (const HVDOCKLAYOUTENTRY* entry = HvFrame_GetLayoutEntry(windowId)) {
+        // A window with a layout slot opens where it was last.
+        dock->placement = entry->placement;
+        if (entry->flags & HVDOCKLAYOUT_F_FLOATING)
+            dock->flags |= HVDOCK_F_UNDOCKED;
+        else if (dock->flags & HVDOCK_F_DOCKED)
+            dock->flags &= ~HVDOCK_F_UNDOCKED;
     }
     if (ops->parentChanged) ops->parentChanged(dock, nullptr);
     if (ops->initialise && FAILED(ops->initialise(dock, &dock->placement, userData))) {
@@ -332,30 +341,58 @@ HWND HvDockSite_Create(HWND frame) {
 void HvDockSite_Layout(HWND site) {
     HvFrame* frame = HvFrame_Get();
     if (!frame || !site) return;
-    std::vector<HWND> windows;
-    for (HvDockWindow* d = frame->docks; d; d = d->next)
-        if (d->window && GetParent(d->window) == site &&
-            (GetWindowLongPtrW(d->window, GWL_STYLE) & WS_VISIBLE))
-            windows.push_back(d->window);
+    constexpr int kGap = 3;
+    struct Placed {
+        HWND window;
+        int order;  // from the layout block; windows without one follow, oldest first
+        int weight; // the width it had, or the average of the others
+    };
+    std::vector<Placed> windows;
+    // The list is newest first: walking it backwards visits the oldest window first.
+    std::vector<HvDockWindow*> docks;
+    for (HvDockWindow* d = frame->docks; d; d = d->next) docks.push_back(d);
+    for (size_t i = docks.size(); i-- > 0;) {
+        HvDockWindow* d = docks[i];
+        if (!d->window || GetParent(d->window) != site ||
+            !(GetWindowLongPtrW(d->window, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        const HVDOCKLAYOUTENTRY* e = HvFrame_GetLayoutEntry(d->windowId);
+        const bool placed = e && (e->flags & HVDOCKLAYOUT_F_DOCKED) && e->width > 0;
+        // A window's share includes the gap after it, so that the same area gives the same widths again.
+        windows.push_back({d->window,
+                           placed ? e->order : HVDOCKLAYOUT_ENTRIES + static_cast<int>(windows.size()),
+                           placed ? e->width + kGap : 0});
+    }
     if (windows.empty()) {
         InvalidateRect(site, nullptr, TRUE);
         return;
     }
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const Placed& a, const Placed& b) { return a.order < b.order; });
+    int64_t known = 0, knownCount = 0;
+    for (const Placed& p : windows)
+        if (p.weight > 0) known += p.weight, ++knownCount;
+    const int fallback = knownCount ? static_cast<int>(known / knownCount) : 1;
+    int64_t total = 0;
+    for (Placed& p : windows) {
+        if (p.weight <= 0) p.weight = fallback;
+        total += p.weight;
+    }
     RECT client;
     GetClientRect(site, &client);
-    constexpr int kGap = 3;
     const int n = static_cast<int>(windows.size());
     const int width = client.right - client.left;
-    // The list is newest first; the oldest window sits at the left.
+    // Each window keeps its share of the width it had; the gaps between them come out of the shares.
     HDWP defer = BeginDeferWindowPos(n);
+    int64_t before = 0;
     for (int i = 0; i < n; ++i) {
-        HWND w = windows[n - 1 - i];
-        int left = client.left + (width + kGap) * i / n;
-        int right = client.left + (width + kGap) * (i + 1) / n - kGap;
+        const int left = client.left + static_cast<int>((width + kGap) * before / total);
+        before += windows[i].weight;
+        const int right = client.left + static_cast<int>((width + kGap) * before / total) - kGap;
         if (defer)
-            defer =
-                DeferWindowPos(defer, w, nullptr, left, client.top, right - left, client.bottom - client.top,
-                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+            defer = DeferWindowPos(defer, windows[i].window, nullptr, left, client.top,
+                                   right > left ? right - left : 0, client.bottom - client.top,
+                                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
     if (defer) EndDeferWindowPos(defer);
     InvalidateRect(site, nullptr, TRUE);

@@ -40,7 +40,8 @@ struct HvFrame {
     int32_t splitterDrag; // 1 while the splitter between the areas is dragged
     int32_t splitterOffset;
     wchar_t titlePrefix[40];
-    uint8_t layoutBlock[HVFRAME_LAYOUT_BLOCK_SIZE]; // the current docked-window layout (settings record 101)
+    // The current docked-window layout (settings record 101; HVDOCKLAYOUT, docklayout.h).
+    alignas(8) uint8_t layoutBlock[HVFRAME_LAYOUT_BLOCK_SIZE];
 };
 
 // The frame record while the frame exists, else null.
@@ -53,6 +54,8 @@ enum : UINT {
     WM_HVFRAME_STARTUPCOMPLETE = WM_APP + 0x180,
     // Syncs the cover window with the cover count (posted when the count changed off the UI thread).
     WM_HVFRAME_SYNCCOVER = WM_APP + 0x181,
+    // Flushes the update words on the UI thread (posted when a flush was asked for on another thread).
+    WM_HVFRAME_FLUSHUPDATES = WM_APP + 0x182,
 };
 
 // WM_COPYDATA codes accepted by the frame.

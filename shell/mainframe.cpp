@@ -1,8 +1,11 @@
 #include "shell/mainframe.h"
 
+#include "shell/appflags.h"
+#include "shell/appstate.h"
 #include "shell/appupdate.h"
 #include "shell/cmdline.h"
 #include "shell/currentproject.h"
+#include "shell/docklayout.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
 #include "shell/frame_internal.h"
@@ -115,6 +118,7 @@ LRESULT OnCopyData(HvFrame* f, const COPYDATASTRUCT* data) {
 
 void OnStartupComplete() {
     g_startupComplete = true;
+    HvApp_SetStateFlags(HVAPPSTATE_STARTED, HVAPPSTATE_STARTED);
     CHvApp* app = HvGetApp();
     // The milestone goes to the crash reporter's text log and to the process log.
     wchar_t line[512];
@@ -133,7 +137,12 @@ bool OnClose(HvFrame* f) {
     if (!HvTask_ConfirmShutdown()) return false;
     if (HvFrame_AskCloseQueries()) return false;
     f->state = HVFRAME_STATE_CLOSING;
-    SaveRecordPlacement(f->window);
+    HvApp_SetStateFlags(HVAPPSTATE_CLOSING, HVAPPSTATE_CLOSING);
+    // A run without windows keeps the user's arrangement as it was.
+    if (!(HvApp_GetFlags() & HVAPPF_NOWINDOWS)) {
+        SaveRecordPlacement(f->window);
+        HvFrame_SaveLayoutToSettings();
+    }
     DestroyWindow(f->window);
     return true;
 }
@@ -254,11 +263,21 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_HVFRAME_SYNCCOVER:
             HvFrame_SyncCover();
             return 0;
+        case WM_HVFRAME_FLUSHUPDATES:
+            HvApp_FlushFrameUpdates();
+            return 0;
+        case WM_ENTERMENULOOP:
+            HvApp_SetStateFlags(HVAPPSTATE_MENU, HVAPPSTATE_MENU);
+            break;
+        case WM_EXITMENULOOP:
+            HvApp_SetStateFlags(HVAPPSTATE_MENU, 0);
+            break;
         case WM_CLOSE:
             OnClose(f);
             return 0;
         case WM_DESTROY:
             f->state = HVFRAME_STATE_DESTROYING;
+            HvApp_SetStateFlags(HVAPPSTATE_FRAMEREADY, 0);
             HvTask_AttachFrame(nullptr);
             HvFrame_RemoveUpdateMethod();
             HvFrame_DestroyCover();
@@ -303,6 +322,7 @@ HWND MainFrame_Create(HINSTANCE instance) {
     auto* f = static_cast<HvFrame*>(HvMem_AllocZ(sizeof(HvFrame)));
     if (!f) return nullptr;
     f->state = HVFRAME_STATE_CREATED;
+    HvDockLayout_Reset(reinterpret_cast<HVDOCKLAYOUT*>(f->layoutBlock));
     g_frame = f;
     wchar_t title[260];
     HvPrintF(title, 260, L"$(AppName.Title)");
@@ -328,6 +348,8 @@ HWND MainFrame_Create(HINSTANCE instance) {
             SetWindowPlacement(window, &placement);
         }
     }
+    // The docked-window layout of the last run: the area's height now, each window's place when it opens.
+    HvFrame_LoadLayoutFromSettings();
     return window;
 }
 

@@ -1,4 +1,5 @@
 // Local modal loops for modeless dialogs and drop-down dialogs.
+#include "shell/appstate.h"
 #include "shell/frame.h"
 #include "shell/mainframe.h"
 #include "shell/shelltext.h"
@@ -49,6 +50,7 @@ INT_PTR HvApp_RunModalLoop(HWND window, int mode, const RECT* cancelRect, int* p
     if (!window || !IsWindow(window)) return -1;
     if (pressedCancelRect) *pressedCancelRect = 0;
     g_loopWindow = window;
+    HvApp_EnterModalState();
     HWND frame = HvFrame_GetWindow();
     const bool disableFrame = mode == 0 && frame && frame != window && IsWindowEnabled(frame);
     if (disableFrame) EnableWindow(frame, FALSE);
@@ -103,6 +105,7 @@ INT_PTR HvApp_RunModalLoop(HWND window, int mode, const RECT* cancelRect, int* p
         HvApp_SetModelessDialog(previousModeless == window ? nullptr : previousModeless);
     if (focusAfter && IsWindow(focusAfter)) SetFocus(focusAfter);
     g_loopWindow = nullptr;
+    HvApp_LeaveModalState();
     if (quit) PostQuitMessage(quitCode); // the outer loop sees the quit too
     return code;
 }

@@ -1,6 +1,8 @@
 // The program's message loop on the UI thread: every key press passes the key maps first, a modeless dialog
 // gets its keyboard navigation, and when the queue runs dry the idle step hands the update words to the frame
 // and runs the idle work.
+#include "shell/appflags.h"
+#include "shell/appstate.h"
 #include "shell/appupdate.h"
 #include "shell/craleapp.h"
 #include "shell/frame.h"
@@ -95,6 +97,9 @@ void HvApp_RemoveIdleStep(PFNHVIDLESTEP step, void* context) {
 
 void HvApp_OnIdleUpdates() {
     HvApp_FlushFrameUpdates();
+    // Idle work touches windows: on another thread only the flush is asked for.
+    const uint32_t ui = HvApp_GetUIThreadId();
+    if (ui && ui != GetCurrentThreadId()) return;
     std::vector<IdleStep> steps = g_idleSteps;
     for (const IdleStep& s : steps) s.step(s.context);
 }
@@ -104,12 +109,14 @@ namespace shell {
 int MainFrame_RunMessageLoop() {
     CHvApp* app = HvGetApp();
     if (app) app->SetRunState(HVAPP_RUN_LOOP);
+    if (HvFrame_GetWindow()) HvApp_SetStateFlags(HVAPPSTATE_FRAMEREADY, HVAPPSTATE_FRAMEREADY);
     bool idleWanted = true;
     MSG msg = {};
     for (;;) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 if (app) app->SetRunState(HVAPP_RUN_STOPPING);
+                HvApp_SetStateFlags(HVAPPSTATE_FRAMEREADY, 0);
                 return static_cast<int>(msg.wParam);
             }
             if (!KeepsIdlePass(msg.message)) idleWanted = true;

@@ -84,6 +84,9 @@ void HvTask_Free(HvTask* task);
 int HvTask_Startup();
 // Cancels everything, stops the thread and frees every task still queued (destroy, no run).
 void HvTask_Shutdown();
+// At the start of shut-down: cancels every task, frees the queued ones (destroy, no run) and waits until no
+// work phase runs any more; the thread stays until HvTask_Shutdown.
+void HvTask_Quiesce();
 bool HvTask_IsStarted();
 
 // Queues a task (any thread); always 0.

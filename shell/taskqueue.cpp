@@ -360,6 +360,36 @@ void HvTask_Shutdown() {
     q.lastResult = S_OK;
 }
 
+void HvTask_Quiesce() {
+    HvTaskQueue& q = *HvTask_GetQueue();
+    std::vector<HvTask*> dropped;
+    {
+        Locked lock;
+        if (!q.started) return;
+        q.cancelAll = 1;
+        if (q.currentTask) q.currentTask->flags |= HVTASK_F_CANCEL;
+        dropped = Drain(q.runQueue);
+        std::vector<HvTask*> held = Drain(q.heldQueue);
+        dropped.insert(dropped.end(), held.begin(), held.end());
+        q.batchCount = q.batchDone;
+        q.holding = q.heldCount = q.failedIndex = 0;
+    }
+    for (HvTask* task : dropped) HvTask_Free(task);
+    // The work phase that runs now polls the cancel bit. The message loop has ended, so a task waiting for
+    // its UI step waits in vain: its own thread finishes it.
+    for (;;) {
+        {
+            Locked lock;
+            if (q.handoverState == HVTASK_HANDOVER_PENDING) {
+                q.handoverState = HVTASK_HANDOVER_ABANDONED;
+                SetEvent(q.wakeEvent);
+            }
+            if (!q.currentTask && q.handoverState == HVTASK_HANDOVER_NONE) return;
+        }
+        Sleep(10);
+    }
+}
+
 HRESULT HvTask_Queue(HvTask* task) {
     if (!task) return 0;
     HvTaskQueue& q = *HvTask_GetQueue();

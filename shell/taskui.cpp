@@ -1,5 +1,6 @@
 // The UI-thread halves of the task queue: the frame's handlers of the queue's messages, waiting for the queue
 // while pumping messages, and the question before quitting while tasks run.
+#include "shell/appflags.h"
 #include "shell/appupdate.h"
 #include "shell/frame.h"
 #include "shell/shelltext.h"
@@ -261,8 +262,26 @@ HvTaskQueue* HvTask_WaitIdle(int blockingOnly) {
     }
 }
 
+namespace {
+
+// A task runs or waits to run (a batch whose last task has finished is not work any more).
+bool HasWork() {
+    HvTaskQueue* q = HvTask_GetQueue();
+    Locked lock;
+    return q->currentTask || q->holding || (q->runQueue && HvQueueGetCount(q->runQueue) > 0) ||
+           (q->heldQueue && HvQueueGetCount(q->heldQueue) > 0);
+}
+
+} // namespace
+
 int HvTask_ConfirmShutdown() {
-    if (!HvProgress_IsBusy()) return 1;
+    if (!HasWork()) return 1;
+    // Without windows nobody can answer: the work is cancelled, as a user would be asked to.
+    if (HvApp_GetFlags() & HVAPPF_NOWINDOWS) {
+        CancelEverything();
+        HvTask_WaitIdle(0);
+        return 1;
+    }
     wchar_t text[1024];
     if (!Shell_LoadString(IDS_TASK_CONFIRMSTOP, text, 1024)) return 1;
     CHvApp* app = HvGetApp();

@@ -236,3 +236,79 @@ TEST_F(ArgumentFiles, BinaryGarbageIsReadAsText) {
 }
 
 } // namespace
+
+namespace {
+
+// Every option of the program's list is taken, in either spelling, with its value after ":" or in the next
+// argument where it has one.
+struct EveryOption {
+    int option;
+    const wchar_t* form;
+};
+
+class CmdLineEveryOption : public ::testing::TestWithParam<EveryOption> {};
+
+TEST_P(CmdLineEveryOption, IsAcceptedAndNoted) {
+    const EveryOption& c = GetParam();
+    for (const std::wstring& prefix : {std::wstring(L"/"), std::wstring(L"-")}) {
+        HvCmdLineState state;
+        HvCmdLineError error;
+        const std::wstring text = prefix + c.form;
+        ASSERT_EQ(HvCmdLine_Parse(text.c_str(), HVCMDLINE_PARSE_NOPROGRAM, &state, &error), S_OK)
+            << Narrow(text) << ": " << Narrow(error.item);
+        EXPECT_EQ(state.given, HVCMDOPT_BIT(c.option)) << Narrow(text);
+    }
+    EXPECT_EQ(_wcsnicmp(c.form, HvCmdLine_GetOptionName(c.option), wcslen(HvCmdLine_GetOptionName(c.option))),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CmdLineEveryOption,
+    ::testing::Values(
+        EveryOption{HVCMDOPT_NOWINDOW, L"NOWINDOW"}, EveryOption{HVCMDOPT_NOLOGO, L"nologo"},
+        EveryOption{HVCMDOPT_LOGO, L"LOGO"}, EveryOption{HVCMDOPT_REGSERVER, L"RegServer"},
+        EveryOption{HVCMDOPT_OPEN, L"OPEN a.crp"}, EveryOption{HVCMDOPT_EXIT, L"EXIT"},
+        EveryOption{HVCMDOPT_ONETIMEINIT, L"ONETIMEINIT"},
+        EveryOption{HVCMDOPT_SAVEAS, L"SAVEAS:C:\\out.crp"},
+        EveryOption{HVCMDOPT_RENDERAS, L"RENDERAS C:\\out.avi"}, EveryOption{HVCMDOPT_SCRIPT, L"SCRIPT:s.cs"},
+        EveryOption{HVCMDOPT_RUNSCRIPT, L"RUNSCRIPT s.js"},
+        EveryOption{HVCMDOPT_SCRIPTARGS, L"SCRIPTARGS:a;b"},
+        EveryOption{HVCMDOPT_QUESCRIPT, L"QUESCRIPT q.cs"},
+        EveryOption{HVCMDOPT_CMDMODULE, L"CMDMODULE:m.dll"},
+        EveryOption{HVCMDOPT_OPENPROJ, L"OPENPROJ p.crp"}, EveryOption{HVCMDOPT_SOLOTRACK, L"SOLOTRACK:2"},
+        EveryOption{HVCMDOPT_TIMESELECT, L"TIMESELECT 0;10"},
+        EveryOption{HVCMDOPT_TIMEFORMAT, L"TIMEFORMAT:SMPTE"},
+        EveryOption{HVCMDOPT_NOTIFYWINDOW, L"NOTIFYWINDOW:0x10;100"},
+        EveryOption{HVCMDOPT_NODXGROVEL, L"NODXGROVEL"}, EveryOption{HVCMDOPT_NOVSTGROVEL, L"NOVSTGROVEL"},
+        EveryOption{HVCMDOPT_COLORS, L"COLORS"}));
+
+HRESULT OpenAnything(const wchar_t*, bool) {
+    return S_OK;
+}
+HRESULT RunAnyScript(const wchar_t*, const wchar_t*) {
+    return S_OK;
+}
+
+TEST(CmdLineServing, AnOptionIsServedByItsHandlerOrBySubsystemThatSaysSo) {
+    HvCmdLineState state;
+    ASSERT_EQ(
+        HvCmdLine_Parse(L"/NOWINDOW /EXIT /NOTIFYWINDOW:9 /OPEN a.crp /SCRIPT s.cs /SCRIPTARGS x /NOLOGO",
+                        HVCMDLINE_PARSE_NOPROGRAM, &state, nullptr),
+        S_OK);
+    HvCmdLine_SetHandlers(nullptr);
+    const uint32_t work =
+        HVCMDOPT_BIT(HVCMDOPT_OPEN) | HVCMDOPT_BIT(HVCMDOPT_SCRIPT) | HVCMDOPT_BIT(HVCMDOPT_SCRIPTARGS);
+    EXPECT_EQ(HvCmdLine_GetUnserved(state), work | HVCMDOPT_BIT(HVCMDOPT_NOLOGO))
+        << "the shell itself serves NOWINDOW, EXIT and NOTIFYWINDOW";
+    HvCmdLineHandlers handlers = {};
+    handlers.openFile = OpenAnything;
+    handlers.runScript = RunAnyScript;
+    HvCmdLine_SetHandlers(&handlers);
+    HvCmdLine_SetServed(HVCMDOPT_BIT(HVCMDOPT_NOLOGO), true);
+    EXPECT_EQ(HvCmdLine_GetUnserved(state), 0u);
+    HvCmdLine_SetServed(HVCMDOPT_BIT(HVCMDOPT_NOLOGO), false);
+    HvCmdLine_SetHandlers(nullptr);
+    EXPECT_EQ(HvCmdLine_GetUnserved(state), work | HVCMDOPT_BIT(HVCMDOPT_NOLOGO));
+}
+
+} // namespace

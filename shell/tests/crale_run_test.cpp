@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,8 +22,8 @@ std::string ReadProcessLog() {
     wchar_t base[MAX_PATH];
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base))) return {};
     std::wstring path = std::wstring(base) + L"\\Quenmark\\Crale 12.0\\crale_x64.log";
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return {};
     std::string bytes(1 << 20, '\0');
     DWORD got = 0;
@@ -36,18 +37,33 @@ std::string ReadProcessLog() {
     return text;
 }
 
+void DeleteProcessLog() {
+    wchar_t base[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base))) return;
+    DeleteFileW((std::wstring(base) + L"\\Quenmark\\Crale 12.0\\crale_x64.log").c_str());
+}
+
 struct RunResult {
-    bool frameSeen = false;
+    bool frameSeen = false; // a visible frame appeared
+    bool frameExisted = false;
     std::wstring title;
     bool statusBar = false;
     DWORD exitCode = 99;
     std::string log;
 };
 
-// Starts crale.exe beside the test with the arguments, waits for its frame and for the start-up-complete step
-// to be written, closes the frame and waits for the program to end.
-RunResult RunCrale(const std::wstring& arguments) {
+void PumpFor(DWORD milliseconds) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
+}
+
+// Starts crale.exe beside the test with the arguments. An interactive run is closed once its frame is up and
+// its start-up is complete; a run that ends by itself (a headless run with EXIT, a command line it refuses)
+// is waited for. Messages of the test's own windows are served meanwhile.
+RunResult RunCrale(const std::wstring& arguments, bool closeIt) {
     RunResult r;
+    DeleteProcessLog();
     const std::wstring exe = Beside(L"crale.exe");
     EXPECT_NE(GetFileAttributesW(exe.c_str()), INVALID_FILE_ATTRIBUTES)
         << "crale.exe is built beside the tests";
@@ -64,17 +80,28 @@ RunResult RunCrale(const std::wstring& arguments) {
         return r;
     }
     HWND frame = nullptr;
-    for (int i = 0; i < 600 && !frame; ++i) {
-        if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
+    bool ended = false;
+    // A hang guard only (60 s): a run that hangs fails below.
+    for (int i = 0; i < 1200 && !ended; ++i) {
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) {
+            ended = true;
+            break;
+        }
+        PumpFor(50);
         for (HWND w = FindWindowExW(nullptr, nullptr, L"Crale.Class.Frame", nullptr); w;
              w = FindWindowExW(nullptr, w, L"Crale.Class.Frame", nullptr)) {
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
-            if (pid == pi.dwProcessId && IsWindowVisible(w)) frame = w;
+            if (pid != pi.dwProcessId) continue;
+            r.frameExisted = true;
+            if (IsWindowVisible(w)) {
+                r.frameSeen = true;
+                frame = w;
+            }
         }
+        if (closeIt && frame) break;
     }
-    if (frame) {
-        r.frameSeen = true;
+    if (closeIt && frame) {
         wchar_t title[64] = {};
         GetWindowTextW(frame, title, 64);
         r.title = title;
@@ -83,9 +110,11 @@ RunResult RunCrale(const std::wstring& arguments) {
             Sleep(50);
         PostMessageW(frame, WM_CLOSE, 0, 0);
     }
-    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) {
+    for (int i = 0; i < 600 && WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0; ++i) PumpFor(50);
+    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
         ADD_FAILURE() << "the program ends";
-        TerminateProcess(pi.hProcess, 1);
+        TerminateProcess(pi.hProcess, 99);
+        WaitForSingleObject(pi.hProcess, 5000);
     }
     GetExitCodeProcess(pi.hProcess, &r.exitCode);
     CloseHandle(pi.hThread);
@@ -94,22 +123,106 @@ RunResult RunCrale(const std::wstring& arguments) {
     return r;
 }
 
+size_t Find(const std::string& log, const std::string& text) {
+    return log.find(text);
+}
+
 TEST(CraleRun, StartsShowsItsFrameLogsItsStartAndShutsDownWhenClosed) {
-    RunResult r = RunCrale(L"");
+    RunResult r = RunCrale(L"", true);
     ASSERT_TRUE(r.frameSeen) << "the frame appears";
     EXPECT_EQ(r.title, L"Crale");
     EXPECT_TRUE(r.statusBar);
     EXPECT_EQ(r.exitCode, 0u);
-    EXPECT_NE(r.log.find("Init Complete: Crale 12.0"), std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("exit: 0"), std::string::npos) << r.log;
+    EXPECT_NE(Find(r.log, "Init Complete: Crale 12.0"), std::string::npos) << r.log;
+    EXPECT_NE(Find(r.log, "exit: 0"), std::string::npos) << r.log;
 }
 
-TEST(CraleRun, AMissingArgumentFileIsReportedAndTheProgramRunsOn) {
-    RunResult r = RunCrale(L"@C:\\no\\such\\arguments.txt");
-    ASSERT_TRUE(r.frameSeen);
-    EXPECT_EQ(r.exitCode, 0u);
-    EXPECT_NE(r.log.find("arguments.txt cannot be read"), std::string::npos) << r.log;
+TEST(CraleRun, StartsItsPartsInOrderAndStopsThemInTheReverseOrder) {
+    RunResult r = RunCrale(L"/NOWINDOW /EXIT", false);
+    EXPECT_EQ(r.exitCode, 0u) << r.log;
+    const char* parts[] = {"language and settings", "application", "task queue", "project", "main frame"};
+    size_t last = 0;
+    for (const char* part : parts) {
+        size_t at = Find(r.log, std::string("start-up: ") + part);
+        ASSERT_NE(at, std::string::npos) << part << "\n" << r.log;
+        EXPECT_GT(at, last) << part;
+        last = at;
+    }
+    EXPECT_GT(Find(r.log, "Init Complete"), last) << "the start-up-complete step comes last";
+    last = Find(r.log, "exit: 0");
+    ASSERT_NE(last, std::string::npos) << r.log;
+    for (int i = 4; i >= 0; --i) {
+        size_t at = Find(r.log, std::string("shut-down: ") + parts[i]);
+        ASSERT_NE(at, std::string::npos) << parts[i] << "\n" << r.log;
+        EXPECT_GT(at, last) << parts[i];
+        last = at;
+    }
 }
+
+TEST(CraleRun, RunsHeadlessWithoutAWindowAndEndsAfterItsCommandLine) {
+    RunResult r = RunCrale(L"-NOWINDOW -EXIT", false);
+    EXPECT_FALSE(r.frameSeen) << "no window is shown";
+    EXPECT_EQ(r.exitCode, 0u) << r.log;
+    EXPECT_NE(Find(r.log, "Init Complete"), std::string::npos) << r.log;
+}
+
+// A window of this process that collects the WM_COPYDATA reports of a headless run.
+struct Reports {
+    std::vector<ULONG_PTR> codes;
+};
+
+LRESULT CALLBACK ReportProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        auto* reports = reinterpret_cast<Reports*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        reports->codes.push_back(reinterpret_cast<COPYDATASTRUCT*>(lParam)->dwData);
+        return 1;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(CraleRun, TellsTheNotificationWindowWhenItIsDone) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ReportProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"CraleRunTest.Reports";
+    RegisterClassW(&wc);
+    HWND window =
+        CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    Reports reports;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&reports));
+    const std::wstring handle = std::to_wstring(reinterpret_cast<uintptr_t>(window));
+    RunResult r = RunCrale(L"/NOWINDOW /NOTIFYWINDOW:" + handle + L" /EXIT", false);
+    EXPECT_EQ(r.exitCode, 0u) << r.log;
+    ASSERT_FALSE(reports.codes.empty()) << r.log;
+    EXPECT_EQ(reports.codes.back(), 2u) << "the last report says the run is done";
+    DestroyWindow(window);
+}
+
+struct Refusal {
+    const wchar_t* arguments;
+    const char* logged;
+};
+
+class CraleRefuses : public ::testing::TestWithParam<Refusal> {};
+
+// A command line that cannot be used is reported, and the program ends with a failure before any window.
+TEST_P(CraleRefuses, ACommandLineItCannotUse) {
+    RunResult r = RunCrale(GetParam().arguments, false);
+    EXPECT_FALSE(r.frameExisted);
+    EXPECT_EQ(r.exitCode, 2u) << r.log;
+    EXPECT_NE(Find(r.log, GetParam().logged), std::string::npos) << r.log;
+    EXPECT_EQ(Find(r.log, "Init Complete"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CraleRefuses,
+                         ::testing::Values(Refusal{L"@C:\\no\\such\\arguments.txt",
+                                                   "arguments.txt cannot be read"},
+                                           Refusal{L"/NOWINDOW /BOGUS", "unknown option: /BOGUS"},
+                                           Refusal{L"/NOWINDOW /EXIT /OPEN", "/OPEN needs a value"},
+                                           Refusal{L"/NOWINDOW /SOLOTRACK:first",
+                                                   "/SOLOTRACK:first has a value that cannot be used"},
+                                           Refusal{L"/REGSERVER", "/REGSERVER was not carried out"}));
 
 TEST(CraleRun, AnArgumentFileThatNamesItselfIsReportedNotFollowed) {
     wchar_t temp[MAX_PATH];
@@ -119,11 +232,28 @@ TEST(CraleRun, AnArgumentFileThatNamesItselfIsReportedNotFollowed) {
         std::ofstream out(std::string(path.begin(), path.end()), std::ios::binary);
         out << "/NOLOGO @crale_self_args.txt";
     }
-    RunResult r = RunCrale(L"\"@" + path + L"\"");
-    ASSERT_TRUE(r.frameSeen);
-    EXPECT_EQ(r.exitCode, 0u);
-    EXPECT_NE(r.log.find("names itself"), std::string::npos) << r.log;
+    RunResult r = RunCrale(L"\"@" + path + L"\"", false);
+    EXPECT_FALSE(r.frameExisted);
+    EXPECT_EQ(r.exitCode, 2u);
+    EXPECT_NE(Find(r.log, "names itself"), std::string::npos) << r.log;
     DeleteFileW(path.c_str());
+}
+
+// Options whose part of the program is not there are reported, one line each; work left undone fails the run.
+TEST(CraleRun, OptionsThatNothingServesAreReportedAndUndoneWorkFailsTheRun) {
+    RunResult r = RunCrale(L"/NOWINDOW /EXIT /OPEN:C:\\a.crp /SCRIPT C:\\s.cs /SCRIPTARGS x /NOLOGO "
+                           L"C:\\bare.wav",
+                           false);
+    EXPECT_EQ(r.exitCode, 2u) << r.log;
+    for (const char* option :
+         {"/OPEN was not carried out", "/SCRIPT was not carried out", "/SCRIPTARGS was not carried out",
+          "/NOLOGO was not carried out", "C:\\bare.wav cannot be opened"})
+        EXPECT_NE(Find(r.log, option), std::string::npos) << option << "\n" << r.log;
+
+    r = RunCrale(L"/NOWINDOW /EXIT /NOLOGO /NODXGROVEL /COLORS:0", false);
+    EXPECT_EQ(r.exitCode, 0u) << "options that only change how the program looks or starts do not fail it";
+    EXPECT_NE(Find(r.log, "/NODXGROVEL was not carried out"), std::string::npos) << r.log;
+    EXPECT_NE(Find(r.log, "/COLORS was not carried out"), std::string::npos) << r.log;
 }
 
 } // namespace

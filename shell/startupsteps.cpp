@@ -1,0 +1,147 @@
+// The shell's own start-up steps: the language module and the settings store, the application object, the
+// task queue, the project and the main frame.
+#include "shell/appfolders.h"
+#include "shell/craleapp.h"
+#include "shell/currentproject.h"
+#include "shell/mainframe.h"
+#include "shell/startup.h"
+#include "shell/task.h"
+
+#include "project/persist/undo_log.h"
+#include "project/project.h"
+
+#include "hvcore/hverror.h"
+#include "hvcore/hvlog.h"
+#include "hvcore/hvprintf.h"
+#include "hvcore/hvresult.h"
+
+#include <shlobj.h>
+
+namespace {
+
+// The process log, replaced at each start, in the versioned per-user local application-data folder.
+void OpenProcessLog() {
+    wchar_t folder[MAX_PATH] = L"";
+    HvApp_GetWritableSpecialFolder(folder, MAX_PATH, CSIDL_LOCAL_APPDATA);
+    if (!folder[0]) return;
+    wchar_t path[MAX_PATH];
+    HvPrintF(path, MAX_PATH, L"%scrale_x64.log", folder);
+    HvLog_Open(path, TRUE);
+}
+
+HRESULT StartLanguage(HvStartup* run, void*) {
+    HRESULT hr = HvLang_Open(run->instance, 0, &run->language);
+    if (FAILED(hr)) return hr;
+    HvLang_SetCurrent(run->language);
+    // The application's key of the settings store, as the application object opens it after this.
+    HHVMETRIC hive = nullptr;
+    hr = HvMetric_OpenRegHiveAndVersion(&hive, HKEY_CURRENT_USER, L"Quenmark", L"Crale", shell::kVersionWord,
+                                        L"");
+    if (SUCCEEDED(hr)) {
+        hr = HvMetric_OpenSubKey(&run->settings, hive, L"Application");
+        HvMetric_Close(hive);
+    }
+    if (FAILED(hr)) {
+        HvLang_SetCurrent(nullptr);
+        HvLang_Close(run->language);
+        run->language = nullptr;
+        return hr;
+    }
+    if (!HvMetric_GetDefault()) HvMetric_SetDefault(run->settings);
+    OpenProcessLog();
+    return S_OK;
+}
+
+void StopLanguage(HvStartup* run, void*) {
+    HvLog_Close();
+    if (HvMetric_GetDefault() == run->settings) HvMetric_SetDefault(nullptr);
+    HvMetric_Close(run->settings);
+    run->settings = nullptr;
+    if (HvLang_GetCurrent() == run->language) HvLang_SetCurrent(nullptr);
+    HvLang_Close(run->language);
+    run->language = nullptr;
+}
+
+HRESULT StartApplication(HvStartup* run, void*) {
+    HRESULT hr = E_FAIL;
+    run->app = shell::App_Start(run->instance, run->language, &hr);
+    return run->app ? S_OK : hr;
+}
+
+void StopApplication(HvStartup* run, void*) {
+    shell::App_Shutdown(run->app);
+    run->app = nullptr;
+}
+
+HRESULT StartTaskQueue(HvStartup*, void*) {
+    // Project files report their progress and see cancellation through the queue.
+    Shell_InstallPersistHooks();
+    return HvTask_Startup() ? S_OK : HV_E_THREADCREATE;
+}
+
+void StopTaskQueue(HvStartup*, void*) {
+    HvTask_Shutdown();
+}
+
+// The undo store's files that an earlier run left behind, unless another instance may still use them.
+void DeleteStaleUndoFiles() {
+    if (FindWindowW(shell::kFrameClassName, nullptr)) return;
+    wchar_t folder[MAX_PATH];
+    if (GetTempPathW(MAX_PATH, folder)) UndoLog_DeleteStaleTempFiles(folder);
+}
+
+HRESULT StartProject(HvStartup* run, void*) {
+    DeleteStaleUndoFiles();
+    run->project = Project_Create(1, 0);
+    if (!run->project) {
+        // The program runs on without a project; opening one later makes it current.
+        HvLog_Write(L"start-up: no project could be created");
+        return S_FALSE;
+    }
+    App_SetCurrentProject(run->project);
+    return S_OK;
+}
+
+void StopProject(HvStartup* run, void*) {
+    if (App_GetCurrentProject() == run->project) App_SetCurrentProject(nullptr);
+    if (run->project) Project_Close(run->project, 0, 1);
+    run->project = nullptr;
+}
+
+HRESULT StartFrame(HvStartup* run, void*) {
+    run->frame = shell::MainFrame_Create(run->instance);
+    if (!run->frame) return HV_E_WINDOWCREATE;
+    if (run->app) run->app->SetMainWndHandle(run->frame);
+    if (!run->windowless) {
+        ShowWindow(run->frame, run->show);
+        UpdateWindow(run->frame);
+        HvErrorHandler_SetInteractive(TRUE);
+    }
+    return S_OK;
+}
+
+void StopFrame(HvStartup* run, void*) {
+    HvErrorHandler_SetInteractive(FALSE);
+    if (run->frame && IsWindow(run->frame)) DestroyWindow(run->frame);
+    if (run->app) run->app->SetMainWndHandle(nullptr);
+    run->frame = nullptr;
+}
+
+} // namespace
+
+HvStartupStep HvStartup_GetShellStep(int slot) {
+    switch (slot) {
+        case HVSTARTUP_LANGUAGE:
+            return {StartLanguage, StopLanguage, nullptr};
+        case HVSTARTUP_APPLICATION:
+            return {StartApplication, StopApplication, nullptr};
+        case HVSTARTUP_TASKQUEUE:
+            return {StartTaskQueue, StopTaskQueue, nullptr};
+        case HVSTARTUP_PROJECT:
+            return {StartProject, StopProject, nullptr};
+        case HVSTARTUP_FRAME:
+            return {StartFrame, StopFrame, nullptr};
+        default:
+            return {};
+    }
+}
