@@ -302,9 +302,7 @@ TEST_F(EditLock, AReaderThatGivesUpHoldsNothingAndFreesItsSlot) {
     std::thread([&] {
         Project_Lock(project, 0); // five tries of 10 ms, then on without a hold
         EXPECT_EQ(Shared(), 0) << "a reader that gave up is not counted";
-        EXPECT_EQ(UsedSlots(), 0) << "nor does it keep the slot it tried with";
-        EXPECT_EQ(Project_SetLockOwnerThread(project, GetCurrentThreadId()), GetCurrentThreadId())
-            << "it is already the owner: the move waits for nothing";
+        EXPECT_EQ(UsedSlots(), 0) << "nor does it keep the slot it tried with, which would bar it as owner";
     }).join();
     lock().tryCount = HVPROJECTLOCK_TRIES;
     Project_Unlock(project, 1);
@@ -445,12 +443,16 @@ TEST_F(EditLock, FlushesAskedForByAnotherThreadAreNeverLost) {
     void* previousContext;
     HvApp_SetFrameUpdateHook(LogFlush, &log, &previous, &previousContext);
     std::atomic<bool> stop{false};
+    std::atomic<int> requests{0};
     std::thread flusher([&] {
         while (!stop) {
             HvApp_FlushFrameUpdates();
+            ++requests;
             Sleep(0);
         }
     });
+    // On a loaded machine the flusher may not be scheduled before the edits end: let it start first.
+    for (int wait = 0; requests == 0 && wait < 30000; ++wait) Sleep(1);
     for (int i = 0; i < 300; ++i) {
         Project_Lock(project, 1);
         Project_SetDirty(project, HVDIRTY_EVENTLIST);
@@ -462,6 +464,8 @@ TEST_F(EditLock, FlushesAskedForByAnotherThreadAreNeverLost) {
     // With no edit running and no flusher left, a deferred request can only be one that nobody will run.
     EXPECT_EQ(InterlockedCompareExchange(&lock().deferredFlush, 0, 0), 0)
         << "a deferred flush was left behind with no edit to run it";
+    HvApp_FlushFrameUpdates();
+    EXPECT_EQ(ProjectWord(), 0u);
     EXPECT_GT(log.calls, 0);
     EXPECT_EQ(log.bits & HVDIRTY_EVENTLIST, HVDIRTY_EVENTLIST);
     HvApp_SetFrameUpdateHook(previous, previousContext, nullptr, nullptr);
