@@ -344,7 +344,7 @@ HRESULT HVMEDIA::WriteProjectRecord(HVMEDIA* media, IStream* stream, const wchar
         hr = Project_RecordServices().chainWriteAll(media->fxChain, stream, 1);
     if (SUCCEEDED(hr) && r.regionCount > 0)
         hr = IStream_WriteExact(stream, media->redEyeRegions.pItems,
-                               static_cast<uint32_t>(r.regionCount) * kRegionSize);
+                                static_cast<uint32_t>(r.regionCount) * kRegionSize);
     if (SUCCEEDED(hr) && umid) hr = WriteUmid(media, stream);
     if (SUCCEEDED(hr)) hr = Metadata_WriteItems(media->metadata, stream, 0);
     return hr;

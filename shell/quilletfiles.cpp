@@ -32,8 +32,9 @@ void Quillet_RemoveFile(const wchar_t* path) {
     if (!path) return;
     AcquireSRWLockExclusive(&g_lock);
     auto& files = Files();
-    files.erase(std::remove_if(files.begin(), files.end(), [&](const std::wstring& f) { return SamePath(f, path); }),
-                files.end());
+    files.erase(
+        std::remove_if(files.begin(), files.end(), [&](const std::wstring& f) { return SamePath(f, path); }),
+        files.end());
     ReleaseSRWLockExclusive(&g_lock);
 }
 
@@ -41,7 +42,8 @@ bool Quillet_HasFile(const wchar_t* path) {
     if (!path) return false;
     AcquireSRWLockShared(&g_lock);
     auto& files = Files();
-    bool found = std::any_of(files.begin(), files.end(), [&](const std::wstring& f) { return SamePath(f, path); });
+    bool found =
+        std::any_of(files.begin(), files.end(), [&](const std::wstring& f) { return SamePath(f, path); });
     ReleaseSRWLockShared(&g_lock);
     return found;
 }

@@ -333,8 +333,8 @@ TEST_F(EditLock, AnEditorGoesOnWhenReadersOutstayTheBound) {
     CloseHandle(release);
 }
 
-// Twenty readers race for the sixteen slots with nested holds while the owner edits: a reader holding the lock
-// never sees an edit in progress unless it held already when the edit began, and all counts end at zero.
+// Twenty readers race for the sixteen slots with nested holds while the owner edits: a reader holding the
+// lock never sees an edit in progress (the edit waits for its hold to end), and all counts end at zero.
 TEST_F(EditLock, NestedReadersRaceForTheSlotsWhileTheOwnerEdits) {
     std::atomic<bool> stop{false}, inEdit{false};
     std::atomic<int> overlaps{0}, reads{0}, maxSlots{0};
@@ -435,8 +435,8 @@ void LogFlush(uint64_t, uint64_t second, void* context) {
     log->bits |= static_cast<uint32_t>(second);
 }
 
-// A worker asks for flushes while the owner ends edit after edit: each request is run once, by the worker or by
-// the release that ends the edit, and none is left behind.
+// A worker asks for flushes while the owner ends edit after edit: each request is run once, by the worker or
+// by the release that ends the edit, and none is left behind.
 TEST_F(EditLock, FlushesAskedForByAnotherThreadAreNeverLost) {
     ThreadFlushLog log;
     PFNHVFRAMEUPDATE previous;
