@@ -148,6 +148,7 @@ void HVMEDIA::Release(HVMEDIA* media) {
     HvList_Destroy(&media->snapList);
     HvList_Destroy(&media->oldIds);
     HvList_Destroy(&media->redEyeRegions);
+    HvList_Destroy(&media->fileIndexes);
     Metadata_Destroy(media->metadata);
     HvMem_Free(media->lastErrorText);
     HvMem_Free(media);

@@ -164,6 +164,7 @@ struct HVMEDIA {
     tHVLIST redEyeRegions; // 16-byte regions
     struct GenericMetadataContainer* metadata;
     HvUMID umid;
+    tHVLIST fileIndexes; // int32 positions of the media's records in the media lists read (made on first use)
 
     // A new offline media of a path with no streams and one object reference; null when memory is short.
     static HVMEDIA* Create(const wchar_t* path);
@@ -210,6 +211,8 @@ struct HVMEDIA {
     // True when the media had this id in an earlier project file.
     static bool HasOldId(const HVMEDIA* media, int32_t id);
     static HRESULT AddOldId(HVMEDIA* media, int32_t id);
+    // Appends the position of the media's record in a project file's media list to its file indexes.
+    static HRESULT AddFileIndex(HVMEDIA* media, int32_t index);
     // The user-edited texts: comment (at most 255 characters), tape name (260), display name (pseudo media;
     // 259). Null clears.
     static void SetComment(HVMEDIA* media, const wchar_t* text);

@@ -29,7 +29,8 @@ MediaPoolNode** Nodes(const MediaPool* pool) {
 int FindPath(const MediaPool* pool, const wchar_t* path) {
     if (!pool->valid || !path) return -1;
     for (int i = 0; i < pool->nodes.nItems; ++i)
-        if (lstrcmpiW(Nodes(pool)[i]->media->path, path) == 0) return i;
+        // Paths are the file system's: equal when equal ignoring case, character by character.
+        if (CompareStringOrdinal(Nodes(pool)[i]->media->path, -1, path, -1, TRUE) == CSTR_EQUAL) return i;
     return -1;
 }
 

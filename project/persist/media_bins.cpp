@@ -106,9 +106,9 @@ HRESULT MediaBin_ReadEntry(IStream* stream, HVPROJECT* project, HVMEDIABIN* pare
         return S_OK;
     }
     if (kind == MEDIABIN_KIND_MEDIA) {
-        if (!parent) return S_OK;
+        // A reference read without a parent goes nowhere, but it still counts as a change of the bins.
         Project_Lock(project, 1);
-        hr = MediaBin_AddMediaId(parent, static_cast<int32_t>(key));
+        hr = parent ? MediaBin_AddMediaId(parent, static_cast<int32_t>(key)) : S_OK;
         if (SUCCEEDED(hr)) Project_SetDirty(project, HVDIRTY_MEDIABINS);
         Project_Unlock(project, 1);
         return FAILED(hr) ? hr : S_OK;
@@ -171,7 +171,7 @@ HRESULT ProjectFile_ReadMediaBins(HANDLE file, IHvFileStream* stream, HVPROJECT*
             hr = riff64_RestoreLocation(file, start);
             if (FAILED(hr)) return hr;
         }
-        uint64_t padded;
+        uint64_t padded = 0;
         hr = Skip(file, size, &padded);
         if (FAILED(hr)) return hr;
         remaining = padded < remaining ? remaining - padded : 0;
@@ -218,7 +218,7 @@ HRESULT ProjectFile_ReadMediaBinEntry(HANDLE file, IHvFileStream* stream, HVPROJ
                 ProjectFile_ReadMediaBins(file, stream, project, bin, chunkSize - HVRIFF64_LIST_TYPE_SIZE);
             riff64_RestoreLocation(file, start);
         }
-        uint64_t padded;
+        uint64_t padded = 0;
         hr = Skip(file, chunkSize, &padded);
         if (FAILED(hr)) return hr;
         remaining = padded < remaining ? remaining - padded : 0;

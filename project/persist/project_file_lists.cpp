@@ -1,6 +1,8 @@
 #include "project/persist/project_file_lists.h"
 
 #include "project/persist/media_bins.h"
+#include "project/persist/media_list.h"
+#include "project/persist/persist_results.h"
 #include "project/persist/mixer_list.h"
 #include "project/persist/project_file_ids.h"
 #include "project/persist/project_folders.h"
@@ -43,11 +45,26 @@ HRESULT ReadEnvelopes(ProjectFileReadState& s, uint64_t size) {
                                      s.project->videoBusAutomation, s.project, size);
 }
 
-// The media records are read into the pool by the media list reader; until it is part of the program the list
-// is skipped, but the base folders it passes on are settled here.
-HRESULT ReadMediaList(ProjectFileReadState& state, uint64_t) {
-    if (state.skipMedia) return S_OK;
-    ProjectFile_RebaseMediaPaths(state.project, state.path);
+HRESULT WriteMediaList(HANDLE file, IHvFileStream* stream, HVPROJECT* project) {
+    return ProjectFile_WriteMediaList(file, stream, nullptr, &project->mediaPool);
+}
+// The media list gets its own share of the progress: from what was read before it to that plus its size.
+HRESULT ReadMediaList(ProjectFileReadState& s, uint64_t size) {
+    if (s.skipMedia) return S_OK;
+    HVPROJECT* project = s.project;
+    ProjectFile_RebaseMediaPaths(project, s.path);
+    auto percent = [&](uint64_t part) {
+        if (!s.total) return 100;
+        unsigned __int128 p = static_cast<unsigned __int128>(part) * 100 / s.total;
+        return p > 100 ? 100 : static_cast<int>(p);
+    };
+    int start = percent(s.total - s.remaining);
+    int end = start + percent(size);
+    HRESULT hr = ProjectFile_ReadMediaList(s.file, &project->mediaPool, s.stream, size, s.task, start,
+                                           end > 100 ? 100 : end, s.path, project->pathInfo[0],
+                                           project->pathInfo[1], project->nestingDepth);
+    if (hr != PERSIST_S_MEDIAOFFLINE) return hr;
+    if (s.task) Persist_Hooks().setMediaOffline(s.task);
     return S_OK;
 }
 
@@ -139,7 +156,7 @@ const TopLevelList kLists[] = {
     {&kCameraList, -1, false, WriteCamera, ReadCamera},
     {&kVideoFxList, -1, false, WriteVideoFx, ReadVideoFx},
     {&kEnvelopeList, 13, false, WriteEnvelopes, ReadEnvelopes},
-    {&kMediaList, 20, false, nullptr, ReadMediaList},
+    {&kMediaList, 20, false, WriteMediaList, ReadMediaList},
     {&kEventGroupList, 26, false, WriteEventGroups, ReadEventGroups},
     {&kRecaptureList, 33, false, WriteRecapture, ReadRecapture},
     {&kTrackList, 40, false, WriteTracks, ReadTracks},

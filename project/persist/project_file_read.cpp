@@ -2,6 +2,8 @@
 
 #include "project/persist/chunk_io.h"
 #include "project/persist/media_bins.h"
+#include "project/persist/media_list.h"
+#include "project/persist/persist_results.h"
 #include "project/persist/project_file_ids.h"
 #include "project/persist/project_file_lists.h"
 
@@ -99,13 +101,13 @@ HRESULT AfterFull(void* context, uint64_t remaining, uint64_t skipped) {
     return ProjectFile_ReportProgress(state->task, Percent(state->total - remaining + skipped, state->total));
 }
 
-// The partial readers open only the media lists or only the media bin lists. The media records join the
-// program with the media list reader; until then media lists are skipped like the rest.
+// The partial readers open only the media lists or only the media bin lists.
 struct Partial {
     HANDLE file;
     IHvFileStream* stream;
     HvTask* task;
-    HVPROJECT* binsInto; // null: the media-only reader
+    MediaPool* mediaInto; // the media-only reader
+    HVPROJECT* binsInto;  // the bins-only reader
 };
 
 HRESULT VisitPartial(void* context, const GUID& type, uint64_t dataSize) {
@@ -113,6 +115,13 @@ HRESULT VisitPartial(void* context, const GUID& type, uint64_t dataSize) {
     if (partial->binsInto && IsEqualGUID(type, kMediaBinList) && partial->binsInto->rootMediaBin)
         return ProjectFile_ReadMediaBins(partial->file, partial->stream, partial->binsInto,
                                          partial->binsInto->rootMediaBin, dataSize);
+    if (partial->mediaInto && IsEqualGUID(type, kMediaList)) {
+        HRESULT hr = ProjectFile_ReadMediaList(partial->file, partial->mediaInto, partial->stream, dataSize,
+                                               partial->task, 0, 100, nullptr, nullptr, nullptr, 0);
+        if (hr != PERSIST_S_MEDIAOFFLINE) return hr;
+        if (partial->task) Persist_Hooks().setMediaOffline(partial->task);
+        return S_OK;
+    }
     return S_OK;
 }
 
@@ -121,11 +130,12 @@ HRESULT AfterPartial(void* context, uint64_t, uint64_t) {
     return task && Persist_Hooks().isCancelled(task) ? HV_E_CANCELLED : S_OK;
 }
 
-HRESULT ReadPartial(HANDLE file, IHvFileStream* stream, HvTask* task, HVPROJECT* binsInto, int endProgress) {
+HRESULT ReadPartial(HANDLE file, IHvFileStream* stream, HvTask* task, MediaPool* mediaInto,
+                    HVPROJECT* binsInto, int endProgress) {
     if (!file || file == INVALID_HANDLE_VALUE || !stream) return E_INVALIDARG;
     uint64_t body = 0;
     if (!ProjectFile_ReadFileId(file, &body, nullptr) || body < HVRIFF64_CHUNK_HEADER_SIZE) return HV_E_READ;
-    Partial partial{file, stream, task, binsInto};
+    Partial partial{file, stream, task, mediaInto, binsInto};
     HRESULT hr = WalkTopLevel(file, &body, SizeFault::EndWalk, VisitPartial, AfterPartial, &partial, nullptr);
     if (FAILED(hr)) return hr;
     return ProjectFile_ReportProgress(task, endProgress);
@@ -189,11 +199,11 @@ HRESULT ProjectFile_ReadMediaOnly(HANDLE file, const wchar_t*, IHvFileStream* st
                                   HvTask* task) {
     if (!pool) return E_INVALIDARG;
     int end = task && Persist_Hooks().wantsHalfProgress(task) ? 50 : 100;
-    return ReadPartial(file, stream, task, nullptr, end);
+    return ReadPartial(file, stream, task, pool, nullptr, end);
 }
 
 HRESULT ProjectFile_ReadMediaBinsOnly(HANDLE file, const wchar_t*, IHvFileStream* stream, HVPROJECT* project,
                                       int, HvTask* task) {
     if (!project) return E_INVALIDARG;
-    return ReadPartial(file, stream, task, project, 100);
+    return ReadPartial(file, stream, task, nullptr, project, 100);
 }

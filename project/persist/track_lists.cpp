@@ -28,10 +28,16 @@ template <typename Members> HRESULT WriteList(HANDLE file, const GUID& type, Mem
     return hr;
 }
 
-// Walks the members of a list (the file after its type). visit(isList, id or list type, data size, &padded)
-// runs with the file at the chunk's data or after the list's type; when it leaves padded at 0 the member is
-// skipped by its header afterwards. A failing visit ends the walk with its code.
-template <typename Visit> HRESULT WalkMembers(HANDLE file, uint64_t dataSize, Visit visit) {
+uint64_t Padded(uint64_t size) {
+    return (size + 7) & ~uint64_t{7};
+}
+
+// Walks the members of a list; the file is after the list's type, at position `at`. visit(isList, id or list
+// type, data size, data position, &padded) runs with the file at the chunk's data or after the list's type;
+// when it leaves padded at 0 the member is skipped by its header afterwards. A failing visit ends the walk
+// with its code. Positions are counted here rather than asked of the file: a project of many small records
+// then costs a few file calls per record.
+template <typename Visit> HRESULT WalkMembers(HANDLE file, uint64_t at, uint64_t dataSize, Visit visit) {
     uint64_t remaining = dataSize;
     while (remaining >= HVRIFF64_CHUNK_HEADER_SIZE) {
         GUID id;
@@ -40,28 +46,25 @@ template <typename Visit> HRESULT WalkMembers(HANDLE file, uint64_t dataSize, Vi
         if (FAILED(hr)) return hr == HV_E_MALFORMED ? hr : HV_E_READ;
         remaining -= HVRIFF64_CHUNK_HEADER_SIZE;
         if (size > remaining) return HV_E_MALFORMED;
-        uint64_t start;
-        hr = riff64_SaveLocation(file, &start);
-        if (FAILED(hr)) return hr;
+        uint64_t start = at + HVRIFF64_CHUNK_HEADER_SIZE;
         bool isList = IsEqualGUID(id, HVRIFF64_ID_LIST) && size >= HVRIFF64_LIST_TYPE_SIZE;
         uint64_t padded = 0;
         if (isList) {
             GUID type;
             hr = riff64_ReadData(file, &type, sizeof type);
             if (FAILED(hr)) return HV_E_READ;
-            hr = visit(true, type, size - HVRIFF64_LIST_TYPE_SIZE, &padded);
+            hr = visit(true, type, size - HVRIFF64_LIST_TYPE_SIZE, start + HVRIFF64_LIST_TYPE_SIZE, &padded);
         } else {
-            hr = visit(false, id, size, &padded);
+            hr = visit(false, id, size, start, &padded);
         }
         if (FAILED(hr)) return hr;
         if (hr != S_OK) return hr;
         if (!padded) {
-            hr = riff64_RestoreLocation(file, start);
+            padded = Padded(size);
+            hr = riff64_RestoreLocation(file, start + padded);
             if (FAILED(hr)) return hr;
-            int64_t skipped = riff64_SkipChunk(file, size);
-            if (skipped < 0) return static_cast<HRESULT>(skipped);
-            padded = static_cast<uint64_t>(skipped);
         }
+        at = start + padded;
         remaining = padded < remaining ? remaining - padded : 0;
     }
     return S_OK;
@@ -163,7 +166,8 @@ HRESULT ProjectFile_ReadEvent(HANDLE file, IHvFileStream* stream, HVPROJECT* pro
     HVEVENT* event = nullptr;
     int active = -1, takeIndex = 0;
     hr = WalkMembers(
-        file, size, [&](bool isList, const GUID& id, uint64_t dataSize, uint64_t* padded) -> HRESULT {
+        file, dataStart, size,
+        [&](bool isList, const GUID& id, uint64_t dataSize, uint64_t dataAt, uint64_t* padded) -> HRESULT {
             if (!isList) {
                 if (IsEqualGUID(id, kEventChunk) && !event)
                     return ReadMember(file, stream, id, dataSize, padded, project, track, &event, &active);
@@ -178,14 +182,16 @@ HRESULT ProjectFile_ReadEvent(HANDLE file, IHvFileStream* stream, HVPROJECT* pro
             if (IsEqualGUID(id, kEventEnvelopeList))
                 return ProjectFile_ReadEnvelopes(file, stream, &event->envelopes, nullptr, project, dataSize);
             if (IsEqualGUID(id, kEventAudioList))
-                return WalkMembers(file, dataSize,
-                                   [&](bool inList, const GUID& part, uint64_t partSize, uint64_t* p) {
-                                       if (inList || !IsEqualGUID(part, kEventAudioPartChunk)) return S_OK;
-                                       return ReadMember(file, stream, part, partSize, p, event);
-                                   });
+                return WalkMembers(
+                    file, dataAt, dataSize,
+                    [&](bool inList, const GUID& part, uint64_t partSize, uint64_t, uint64_t* p) {
+                        if (inList || !IsEqualGUID(part, kEventAudioPartChunk)) return S_OK;
+                        return ReadMember(file, stream, part, partSize, p, event);
+                    });
             if (IsEqualGUID(id, kEventVideoList))
                 return WalkMembers(
-                    file, dataSize, [&](bool inList, const GUID& part, uint64_t partSize, uint64_t* p) {
+                    file, dataAt, dataSize,
+                    [&](bool inList, const GUID& part, uint64_t partSize, uint64_t, uint64_t* p) {
                         if (!inList)
                             return IsEqualGUID(part, kEventVideoPartChunk)
                                        ? ReadMember(file, stream, part, partSize, p, event)
@@ -201,23 +207,20 @@ HRESULT ProjectFile_ReadEvent(HANDLE file, IHvFileStream* stream, HVPROJECT* pro
             return S_OK;
         });
     if (hr != S_OK) return hr;
-    hr = riff64_RestoreLocation(file, dataStart);
+    uint64_t skipped = Padded(size);
+    hr = riff64_RestoreLocation(file, dataStart + skipped);
     if (FAILED(hr)) return hr;
-    int64_t skipped = riff64_SkipChunk(file, size);
-    if (skipped < 0) return static_cast<HRESULT>(skipped);
-    limit = static_cast<uint64_t>(skipped) < limit ? limit - static_cast<uint64_t>(skipped) : 0;
-    *remaining = limit;
+    *remaining = skipped < limit ? limit - skipped : 0;
     return S_OK;
 }
 
 HRESULT ProjectFile_ReadEventList(HANDLE file, IHvFileStream* stream, HVPROJECT* project, HVTRACK* track,
                                   uint64_t dataSize, HvTask* task) {
-    int32_t count = 0;
-    HRESULT hr = riff64_GetNumListEntries(file, dataSize, &count);
-    if (FAILED(hr)) return hr;
+    // The events are not counted first: that would walk every event list twice, and the walk below refuses
+    // the same damaged sizes with the same codes as it reaches them.
     uint64_t remaining = dataSize;
     while (remaining >= HVRIFF64_CHUNK_HEADER_SIZE) {
-        hr = ProjectFile_ReadEvent(file, stream, project, track, &remaining, task);
+        HRESULT hr = ProjectFile_ReadEvent(file, stream, project, track, &remaining, task);
         if (hr == HV_E_NOTFOUND) return S_OK;
         if (hr != S_OK) return hr;
     }
@@ -241,32 +244,35 @@ HRESULT ProjectFile_ReadTrack(HANDLE file, IHvFileStream* stream, HVPROJECT* pro
     if (!track) return E_UNEXPECTED;
     hr = riff64_RestoreLocation(file, dataStart);
     if (FAILED(hr)) return hr;
-    hr = WalkMembers(file, size, [&](bool isList, const GUID& id, uint64_t dataSize, uint64_t*) -> HRESULT {
-        if (!isList) return S_OK;
-        if (IsEqualGUID(id, kTrackEventsList))
-            return ProjectFile_ReadEventList(file, stream, project, track, dataSize, task);
-        if (IsEqualGUID(id, kTrackEnvelopeList))
-            return ProjectFile_ReadEnvelopes(file, stream, &track->envelopes, track->automation, project,
-                                             dataSize);
-        if (IsEqualGUID(id, kTrackAudioList) || IsEqualGUID(id, kTrackVideoList)) {
-            const GUID& part = IsEqualGUID(id, kTrackAudioList) ? kTrackAudioPartChunk : kTrackVideoPartChunk;
-            return WalkMembers(file, dataSize,
-                               [&](bool inList, const GUID& chunk, uint64_t chunkSize, uint64_t* p) {
-                                   if (inList || !IsEqualGUID(chunk, part)) return S_OK;
-                                   return ReadMember(file, stream, chunk, chunkSize, p, track);
-                               });
-        }
-        return S_OK;
-    });
+    hr = WalkMembers(
+        file, dataStart, size,
+        [&](bool isList, const GUID& id, uint64_t dataSize, uint64_t dataAt, uint64_t*) -> HRESULT {
+            if (!isList) return S_OK;
+            if (IsEqualGUID(id, kTrackEventsList))
+                return ProjectFile_ReadEventList(file, stream, project, track, dataSize, task);
+            if (IsEqualGUID(id, kTrackEnvelopeList))
+                return ProjectFile_ReadEnvelopes(file, stream, &track->envelopes, track->automation, project,
+                                                 dataSize);
+            if (IsEqualGUID(id, kTrackAudioList) || IsEqualGUID(id, kTrackVideoList)) {
+                const GUID& part =
+                    IsEqualGUID(id, kTrackAudioList) ? kTrackAudioPartChunk : kTrackVideoPartChunk;
+                return WalkMembers(
+                    file, dataAt, dataSize,
+                    [&](bool inList, const GUID& chunk, uint64_t chunkSize, uint64_t, uint64_t* p) {
+                        if (inList || !IsEqualGUID(chunk, part)) return S_OK;
+                        return ReadMember(file, stream, chunk, chunkSize, p, track);
+                    });
+            }
+            return S_OK;
+        });
     if (FAILED(hr)) return hr;
     if (track->flags & kTrackCompositedEvents)
         for (int i = 0; i < Track_GetEventCount(track); ++i)
             if (HVEVENT* event = Track_GetEvent(track, i)) event->flags |= HVEVENT_F_COMPOSITED;
-    hr = riff64_RestoreLocation(file, dataStart);
+    uint64_t skipped = Padded(size);
+    hr = riff64_RestoreLocation(file, dataStart + skipped);
     if (FAILED(hr)) return hr;
-    int64_t skipped = riff64_SkipChunk(file, size);
-    if (skipped < 0) return static_cast<HRESULT>(skipped);
-    *remaining = static_cast<uint64_t>(skipped) < limit ? limit - static_cast<uint64_t>(skipped) : 0;
+    *remaining = skipped < limit ? limit - skipped : 0;
     return S_OK;
 }
 

@@ -1,10 +1,13 @@
 // The catalogue entries of the project model's records: track header and parts, events with their parts,
-// takes, envelope sets and envelopes.
+// takes, envelope sets and envelopes, event groups and prerendered ranges.
 #include "project/persist/typed_chunk_model.h"
 
 #include "project/envelopeio.h"
 #include "project/event.h"
 #include "project/eventio.h"
+#include "project/events.h"
+#include "project/objectio.h"
+#include "project/recordservices.h"
 #include "project/track.h"
 #include "project/trackio.h"
 
@@ -54,10 +57,13 @@ HRESULT ReadTake(IStream* stream, va_list* args) {
     HVPROJECT* project = va_arg(*args, HVPROJECT*);
     HVEVENT* event = va_arg(*args, HVEVENT*);
     int active = va_arg(*args, int);
-    // Attaching a take must not change whether the event's take was chosen by the user.
+    // Attaching a take must not change whether the event's take was chosen by the user, and reading is no
+    // edit of the event: its change count stays as stored.
     uint32_t chosen = event->flags & HVEVENT_F_TAKECHOSEN;
+    int32_t changeCount = event->changeCount;
     HRESULT hr = Take_Read(stream, 0, project, event, 0, active);
     event->flags = (event->flags & ~HVEVENT_F_TAKECHOSEN) | chosen;
+    event->changeCount = changeCount;
     return hr;
 }
 HRESULT WriteEventAudio(IStream* stream, va_list* args) {
@@ -92,6 +98,37 @@ HRESULT ReadEnvelope(IStream* stream, va_list* args) {
     return HvEnvelope_Read(stream, 0, project, set);
 }
 
+// An event group is its id list: the group's kind word and the ids of its events.
+HRESULT WriteEventGroup(IStream* stream, va_list* args) {
+    const auto* group = va_arg(*args, const HVEVENTGROUP*);
+    if (!group) return E_INVALIDARG;
+    return IdList_Write(stream, group->members, static_cast<int32_t>(group->groupFlags));
+}
+HRESULT ReadEventGroup(IStream* stream, va_list* args) {
+    HVPROJECT* project = va_arg(*args, HVPROJECT*);
+    tHVLIST* members = nullptr;
+    int32_t value = 0;
+    HRESULT hr = IdList_Read(stream, &members, &value, 0);
+    if (SUCCEEDED(hr)) hr = Project_AppendEventGroup(project, members, static_cast<uint32_t>(value));
+    if (FAILED(hr)) IdList_Free(&members);
+    return hr;
+}
+// A range that has nothing to save writes an empty chunk, which the list reader skips.
+HRESULT WritePrerendered(IStream* stream, va_list* args) {
+    const auto* range = va_arg(*args, const HVPRERENDERRECORD*);
+    if (!range) return E_INVALIDARG;
+    return PrerenderRecord_Write(range, stream);
+}
+HRESULT ReadPrerendered(IStream* stream, va_list* args) {
+    HVPROJECT* project = va_arg(*args, HVPROJECT*);
+    HVPRERENDERRECORD record;
+    HRESULT hr = PrerenderRecord_Read(stream, &record);
+    if (FAILED(hr)) return hr;
+    // Without the prerender bookkeeping there is no list to adopt the file into.
+    const HVRECORDSERVICES& services = Project_RecordServices();
+    return services.adoptPrerender ? services.adoptPrerender(project, &record) : S_OK;
+}
+
 using namespace projectfile;
 
 const TypedChunkHandler kModelHandlers[] = {
@@ -104,6 +141,8 @@ const TypedChunkHandler kModelHandlers[] = {
     {kEventVideoPartChunk, WriteEventVideo, ReadEventVideo},
     {kEnvelopeSetChunk, WriteEnvelopeSet, ReadEnvelopeSet},
     {kEnvelopeChunk, WriteEnvelope, ReadEnvelope},
+    {kEventGroupChunk, WriteEventGroup, ReadEventGroup},
+    {kPrerenderedChunk, WritePrerendered, ReadPrerendered},
 };
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "project/persist/undo_step.h"
 
+#include "project/persist/undo_parts.h"
+#include "project/persist/undo_pool_hold.h"
+#include "project/segments.h"
+
 #include <vector>
 
 namespace {
@@ -50,9 +54,14 @@ uint64_t PartSpan(const UndoPartHeader& part) {
     return taken + (taken & 1);
 }
 
-// The part headers of the last record with the file offset of each.
+} // namespace
+
+namespace undolog {
+
+// The part headers of the last record with the file offset of each. With requireHandlers a part whose tag
+// no handler reads fails the scan (E_UNEXPECTED), so that a step is refused before anything is restored.
 HRESULT ScanLastRecord(UndoLogFile* file, std::vector<UndoPartHeader>* parts, std::vector<uint32_t>* offsets,
-                       uint32_t* changeMask) {
+                       uint32_t* changeMask, bool requireHandlers) {
     if (changeMask) *changeMask = 0;
     if (!file || !file->file) return E_INVALIDARG;
     if (file->recordOpen || file->recordCount <= 0) return E_FAIL;
@@ -63,8 +72,12 @@ HRESULT ScanLastRecord(UndoLogFile* file, std::vector<UndoPartHeader>* parts, st
     UndoRecordHeader record;
     const uint32_t start = file->lastRecordStart;
     hr = ReadExactly(file->file, start, &record, sizeof record);
+    LARGE_INTEGER fileSize{};
+    if (SUCCEEDED(hr) && !GetFileSizeEx(file->file, &fileSize)) hr = HV_E_READ;
+    // A record that runs past the end of its file was cut short: none of it is restored.
     if (SUCCEEDED(hr) && (record.headerSize != UNDO_RECORD_HEADER_SIZE || record.partCount < 0 ||
-                          record.endOfRecord < uint64_t{start} + UNDO_RECORD_HEADER_SIZE))
+                          record.endOfRecord < uint64_t{start} + UNDO_RECORD_HEADER_SIZE ||
+                          record.endOfRecord > static_cast<uint64_t>(fileSize.QuadPart)))
         hr = HV_E_READ;
     uint32_t mask = 0;
     uint64_t at = uint64_t{start} + UNDO_RECORD_HEADER_SIZE;
@@ -80,6 +93,10 @@ HRESULT ScanLastRecord(UndoLogFile* file, std::vector<UndoPartHeader>* parts, st
             hr = HV_E_READ;
             break;
         }
+        if (requireHandlers && !UndoParts_Find(part.tag)) {
+            hr = E_UNEXPECTED;
+            break;
+        }
         if (parts) parts->push_back(part);
         if (offsets) offsets->push_back(static_cast<uint32_t>(at));
         mask |= UndoTag_GetChangeBits(part.tag);
@@ -90,7 +107,9 @@ HRESULT ScanLastRecord(UndoLogFile* file, std::vector<UndoPartHeader>* parts, st
     return hr;
 }
 
-} // namespace
+} // namespace undolog
+
+using undolog::ScanLastRecord;
 
 uint32_t UndoTag_GetChangeBits(uint32_t tag) {
     for (const TagBits& entry : kChangeBits)
@@ -103,7 +122,7 @@ HRESULT UndoLogFile_GetLastRecordParts(UndoLogFile* file, uint32_t* changeMask, 
     if (headers) *headers = nullptr;
     if (count) *count = 0;
     std::vector<UndoPartHeader> parts;
-    HRESULT hr = ScanLastRecord(file, &parts, nullptr, changeMask);
+    HRESULT hr = ScanLastRecord(file, &parts, nullptr, changeMask, false);
     if (FAILED(hr) || !headers) {
         if (SUCCEEDED(hr) && count) *count = static_cast<int32_t>(parts.size());
         return hr;
@@ -123,14 +142,18 @@ HRESULT UndoLog_RollBack(UndoLog* log) {
     if (!log) return E_INVALIDARG;
     UndoLogFile* file = &log->undo;
     std::vector<uint32_t> offsets;
-    HRESULT hr = ScanLastRecord(file, nullptr, &offsets, nullptr);
+    HRESULT hr = ScanLastRecord(file, nullptr, &offsets, nullptr, true);
     if (SUCCEEDED(hr)) hr = UndoLogFile_StepBack(file);
-    // The newest part first, so that each part meets the project as it was when that part was saved.
-    for (size_t i = offsets.size(); SUCCEEDED(hr) && i-- > 0;) {
-        hr = riff_RestoreLocation(file->file, offsets[i]);
-        uint32_t bytes = 0;
-        if (SUCCEEDED(hr)) hr = UndoLogFile_ReadPart(file, &bytes);
+    {
+        UndoPoolHold hold(log->project);
+        // The newest part first, so that each part meets the project as it was when that part was saved.
+        for (size_t i = offsets.size(); SUCCEEDED(hr) && i-- > 0;) {
+            hr = riff_RestoreLocation(file->file, offsets[i]);
+            uint32_t bytes = 0;
+            if (SUCCEEDED(hr)) hr = UndoLogFile_ReadPart(file, &bytes);
+        }
     }
+    if (SUCCEEDED(hr) && log->project) Project_UpdateLength(log->project, 0, 0);
     if (SUCCEEDED(hr)) hr = UndoLogFile_DropLast(file);
     if (SUCCEEDED(hr)) hr = riff_RestoreLocation(file->file, file->writePosition);
     return hr;

@@ -59,5 +59,44 @@ HRESULT UndoLogFile_GetLastRecordParts(UndoLogFile* file, uint32_t* changeMask, 
                                        int32_t* count);
 
 // Restores every part of the last record of the undo file, the last part first, then removes the record;
-// no redo record is written. The caller holds the project's edit lock exclusively.
+// no redo record is written. The caller holds the project's edit lock exclusively. A part of a tag that no
+// handler reads fails the roll-back before anything is restored.
 HRESULT UndoLog_RollBack(UndoLog* log);
+
+// The step must wait: the caller does what the bit set in the source file's flags asks and calls again.
+#define UNDO_S_WAIT ((HRESULT)0x0004E002L)
+
+// One undo step (source the undo file, destination the redo file) or one redo step (the other way): the
+// current state of each part of the source's last record is saved into a new record of the destination and
+// the saved state restored, under the project's exclusive edit lock. 0 when the source is empty or the step
+// was done; UNDO_S_WAIT with a hand-shake bit set in the source's flags (UNDOFILE_F_RECORDING,
+// UNDOFILE_F_STOPMIXER, UNDOFILE_F_APPLYMIXER, UNDOFILE_F_SUSPENDVIDEO) when the caller must act first; a
+// failure otherwise, before anything is restored when the record's framing is damaged (HV_E_READ) or holds
+// a tag without a handler (E_UNEXPECTED). A failure part-way leaves the destination record open and the
+// source record in place: the caller clears the history. changeMask receives the record's change bits.
+HRESULT UndoLog_MoveLastRecord(UndoLog* log, uint32_t* changeMask, UndoLogFile* source,
+                               UndoLogFile* destination);
+HRESULT UndoLog_Undo(UndoLog* log, uint32_t* changeMask);
+HRESULT UndoLog_Redo(UndoLog* log, uint32_t* changeMask);
+
+// The operation id of the last undo record; E_FAIL and 0 when the undo file is empty.
+HRESULT UndoLog_GetCurrentOpId(UndoLog* log, int32_t* id);
+
+// One part of the last undo record as the merge queries return it; the caller sets matched for the parts
+// that its new change repeats.
+struct UndoMergeEntry {
+    int32_t index;
+    int32_t subIndex;
+    int32_t matched;
+};
+static_assert(sizeof(UndoMergeEntry) == 12);
+// When a repeated edit of this operation may fold into the last undo step (their merge classes match), one
+// entry per part of that step in a global-heap array the caller frees with GlobalFree; else no entries.
+HRESULT UndoLog_GetMergeableRecord(UndoLog* log, int32_t operationId, UndoMergeEntry** entries,
+                                   int32_t* count);
+// The same when the last undo step has exactly this operation id.
+HRESULT UndoLog_GetSameOpRecord(UndoLog* log, int32_t operationId, UndoMergeEntry** entries, int32_t* count);
+// 1 when any entry is not matched.
+int32_t UndoMerge_AnyEntryUnmatched(int32_t count, const UndoMergeEntry* entries);
+// The values of the "edtc" part of the last undo record and 0; 1 when it has none.
+HRESULT UndoLog_GetLastEditContext(UndoLog* log, int64_t* value, int32_t* value1, int32_t* value2);

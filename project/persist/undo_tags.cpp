@@ -2,6 +2,7 @@
 
 #include "project/persist/marker.h"
 #include "project/persist/media_bins.h"
+#include "project/persist/undo_model_tags.h"
 #include "project/persist/project_folders.h"
 #include "project/persist/stream_text.h"
 #include "project/project.h"
@@ -330,5 +331,9 @@ HRESULT UndoTags_RegisterPersistTags() {
         HRESULT hr = UndoParts_Register(&h);
         if (FAILED(hr)) return hr;
     }
-    return UndoTags_RegisterMixerTags();
+    HRESULT hr = UndoTags_RegisterMixerTags();
+    if (SUCCEEDED(hr)) hr = UndoTags_RegisterTrackTags();
+    if (SUCCEEDED(hr)) hr = UndoTags_RegisterEventTags();
+    if (SUCCEEDED(hr)) hr = UndoTags_RegisterProjectTags();
+    return hr;
 }

@@ -1,8 +1,8 @@
 // The undo parts of the project that persistence serializes itself, each under its four-character tag: the
 // marker lists and single markers, the mixer's audio properties and node records, the project's folder
 // settings, summary and question flags, the media bin tree, the track order, and the edit context. The
-// parts whose records the project model serializes (tracks, events, groups, ranges, settings) register with
-// the model's serializers.
+// parts whose payloads are the project model's records (tracks, events, groups, settings, media) are in
+// undo_model_tags.h and registered with these.
 #pragma once
 #include "project/persist/undo_parts.h"
 

@@ -7,6 +7,8 @@
 #include "test_support.h"
 
 #include "hvcore/hvriff.h"
+#include "media/mpool/media.h"
+#include "media/mpool/mediapool.h"
 #include "windows/mediabin.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@ using namespace ptest;
 using namespace projectfile;
 
 const GUID kUnknownChunk = {0x0BADF00D, 0x1111, 0x2222, {1, 1, 2, 2, 3, 3, 4, 4}};
+const GUID kUnknownList = {0x000DDBA1, 0x3333, 0x4444, {5, 5, 6, 6, 7, 7, 8, 8}};
 const wchar_t kPath[] = L"C:\\Music\\song.crp";
 
 struct Outcome {
@@ -46,9 +49,10 @@ Outcome ReadDamaged(const Bytes& bytes) {
     DWORD formatWord = 0;
     out.read = ProjectFile_Read(file.handle(), stream, project.handle(), 0, task.handle(), kPath, &dropped,
                                 &formatWord, FALSE);
-    int pool = 0;
-    ProjectFile_ReadMediaOnly(file.handle(), kPath, stream, reinterpret_cast<MediaPool*>(&pool), 0,
-                              task.handle());
+    MediaPool pool{};
+    MediaPool_InitForProject(&pool, nullptr);
+    ProjectFile_ReadMediaOnly(file.handle(), kPath, stream, &pool, 0, task.handle());
+    MediaPool_Destroy(&pool);
     ProjectFile_ReadMediaBinsOnly(file.handle(), kPath, stream, g_other->handle(), 0, nullptr);
     ProjectFile_IsCurrentFormat(file.handle());
     stream->Release();
@@ -60,7 +64,7 @@ Bytes GoodFile(size_t* lastListStart) {
     std::vector<Bytes> chunks = {HeaderChunk(kPath), List(kCameraList, {Chunk(kUnknownChunk, Bytes(8, 1))}),
                                  Chunk(kUnknownChunk, Bytes(13, 2)),
                                  List(kMediaList, {Chunk(kUnknownChunk, Bytes(3, 3))}),
-                                 List(kMediaList, {Chunk(kUnknownChunk, Bytes(20, 4))})};
+                                 List(kUnknownList, {Chunk(kUnknownChunk, Bytes(20, 4))})};
     Bytes file = File(kFileIdKind1, chunks);
     *lastListStart = file.size() - chunks.back().size();
     return file;
@@ -177,8 +181,8 @@ TEST_F(DamagedFiles, RandomCorruptionNeverCrashesOrHangs) {
     EXPECT_GT(failed, 0);
 }
 
-// A project with records in every list this program writes: markers of each kind, a summary, the mixer with
-// pending node records, media bins and folder settings.
+// A project with records in every list this program writes: media, markers of each kind, a summary, the mixer
+// with pending node records, media bins and folder settings.
 Bytes RichProjectFile() {
     FakeProject project;
     HVPROJECT* p = project.handle();
@@ -196,6 +200,16 @@ Bytes RichProjectFile() {
     MediaBin_AddMediaId(bin, 4);
     MediaBin_AddMediaId(p->rootMediaBin, 5);
     lstrcpyW(p->folders.paths[0], L"D:\\Media");
+    // Media records, offline as their files are nowhere: a source, a subclip of it and a second file.
+    for (const wchar_t* path :
+         {L"C:\\Media\\take1.wav", L"META:\\SubClip\\{C:\\Media\\take1.wav} (1)[0][100][0]",
+          L"D:\\Clips\\b.avi"}) {
+        HVMEDIA* media = HVMEDIA::Create(path);
+        HVMEDIA::SetComment(media, L"note");
+        HVMEDIA::SetTapeName(media, L"Reel 7");
+        MediaPool_InsertMedia(&p->mediaPool, media);
+        HVMEDIA::Release(media);
+    }
     // Two node records waiting for a mixer.
     IStream* pending = MixerStream_Create();
     int32_t two = 2;
@@ -219,6 +233,7 @@ Bytes RichProjectFile() {
 TEST_F(DamagedFiles, RandomCorruptionOfARichProjectNeverCrashesOrHangs) {
     Bytes good = RichProjectFile();
     ASSERT_EQ(ReadDamaged(good).read, S_OK);
+    EXPECT_EQ(MediaPool_GetNodeCount(&g_project->handle()->mediaPool), 3);
     std::mt19937 random(424242);
     for (int round = 0; round < 300; ++round) {
         Bytes damaged = good;

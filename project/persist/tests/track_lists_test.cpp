@@ -8,6 +8,7 @@
 
 #include "test_support.h"
 
+#include "hvcore/hvmem.h"
 #include "hvcore/hvriff.h"
 
 #include "media/mpool/media.h"
@@ -83,6 +84,45 @@ TEST_F(TrackLists, TracksEventsAndTakesRoundTrip) {
     }
     opened.SetPath(L"C:\\t.crp");
     EXPECT_EQ(SaveOf(opened), first) << "saved again, the file is the same";
+}
+
+TEST_F(TrackLists, EventGroupsRoundTripWithTheirMembers) {
+    FakeProject saved;
+    saved.SetPath(L"C:\\t.crp");
+    HVPROJECT* p = saved.handle();
+    HVTRACK* a = nullptr;
+    HVTRACK* b = nullptr;
+    ASSERT_EQ(Project_InsertTrack(&a, p, 2, -1, nullptr, 0), S_OK);
+    ASSERT_EQ(Project_InsertTrack(&b, p, 3, -1, nullptr, 0), S_OK);
+    std::vector<int64_t> ids;
+    for (int e = 0; e < 4; ++e) {
+        HVEVENT* event = nullptr;
+        ASSERT_EQ(Project_AddEventToTrack(&event, p, e % 2 ? b : a, e * kSecond, kSecond), S_OK);
+        ids.push_back(event->id);
+    }
+    for (int g = 0; g < 2; ++g) {
+        auto* members = static_cast<tHVLIST*>(HvMem_AllocZ(sizeof(tHVLIST)));
+        ASSERT_EQ(HvList_CreateExZ(members, 8, 4, 4, 0x40000000, nullptr, 0, nullptr), S_OK);
+        HvList_InsertList(members, -1, &ids[2 * g], 2);
+        ASSERT_EQ(Project_AppendEventGroup(p, members, 0x10u + g), S_OK);
+    }
+    Bytes bytes = SaveOf(saved);
+
+    FakeProject opened;
+    ASSERT_EQ(Open(bytes, opened), S_OK);
+    tHVLIST* groups = opened.handle()->eventGroups;
+    ASSERT_EQ(groups->nItems, 2);
+    for (int g = 0; g < 2; ++g) {
+        const auto* group =
+            reinterpret_cast<const HVEVENTGROUP*>(groups->pItems + size_t(g) * groups->cbItem);
+        EXPECT_EQ(group->groupFlags, 0x10u + g);
+        ASSERT_TRUE(group->members);
+        ASSERT_EQ(group->members->nItems, 2);
+        const auto* read = reinterpret_cast<const int64_t*>(group->members->pItems);
+        EXPECT_EQ(read[0], ids[2 * g]);
+        EXPECT_EQ(read[1], ids[2 * g + 1]);
+        EXPECT_NE(Project_FindEventById(opened.handle(), read[0]), nullptr);
+    }
 }
 
 TEST_F(TrackLists, ATrackWithoutEventsWritesNoEventList) {
