@@ -1,8 +1,23 @@
+# crale_rc_depends(<rc files>): windres reports no included files to Ninja, so a resource script is rebuilt
+# whenever a language-table fragment or a header beside it changes; otherwise an edited string would keep its
+# old text in an incremental build.
+function(crale_rc_depends)
+    file(GLOB fragments CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/shell/lang/*.rc)
+    foreach(rc ${ARGN})
+        if(rc MATCHES "\\.rc$")
+            get_filename_component(dir ${rc} DIRECTORY)
+            file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+            set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${fragments};${headers}")
+        endif()
+    endforeach()
+endfunction()
+
 # crale_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable per folder, registered with CTest as
 # one test and run once under Wine by scripts/wine-exec, which also checks GoogleTest's summary line.
 function(crale_add_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
+    crale_rc_depends(${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} cratest)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
@@ -32,6 +47,7 @@ function(crale_add_library name)
     else()
         add_library(${name} STATIC ${sources})
     endif()
+    crale_rc_depends(${sources})
     target_link_libraries(${name} PUBLIC ${L_DEPS})
 endfunction()
 

@@ -269,6 +269,11 @@ int Event_SetStartAndLength(HVEVENT* event, int64_t* inoutStart, int64_t* inoutL
             *inoutLength = newLength;
         }
     }
+    // The start was placed by the old length; a new length can break the longer-first order of equal starts.
+    if (lengthDelta != 0 && !keepPosition && project) {
+        int at = Track_ResortEvent(event);
+        if (at >= 0 && outIndex) *outIndex = at;
+    }
     event->anchorOffset = std::clamp<int64_t>(event->anchorOffset, 0, event->length);
     event->fades.fadeInLength = std::clamp<int64_t>(event->fades.fadeInLength, 0, event->length);
     event->fades.fadeOutLength =
@@ -313,6 +318,7 @@ HRESULT Event_MoveToTrack(HVPROJECT* project, HVTRACK* newTrack, HVEVENT* event,
         if (FAILED(hr)) return hr;
     }
     event->start = std::max<int64_t>(start, 0);
+    event->envelopes.ownerStart = event->start;
     const HVEVENT* key = event;
     int at = HvList_FindSortedInsertIndexRange(newTrack->events, &key, 0, -1, Event_Compare, nullptr);
     if (at < 0) {
@@ -350,6 +356,25 @@ HRESULT Track_RemoveEvent(HVPROJECT* project, HVEVENT* event, int listFlag) {
 int Event_GetIndexInTrack(HVPROJECT* project, HVEVENT* event) {
     ProjectLockHold hold(project, 0);
     return event ? FindIndex(event->track, event) : -1;
+}
+
+int Track_ResortEvent(HVEVENT* event) {
+    HVTRACK* track = event ? event->track : nullptr;
+    if (!track || !track->events) return -1;
+    int cur = FindIndex(track, event);
+    if (cur < 0) return -1;
+    // Every other event is in order, so the event only walks past its out-of-order neighbours: after a length
+    // change these are the few events that start with it.
+    HVEVENT** items = Items(track);
+    int n = track->events->nItems;
+    int dst = cur;
+    while (dst > 0 && Event_Compare(nullptr, &items[dst - 1], &event) > 0) --dst;
+    if (dst == cur)
+        while (dst + 1 < n && Event_Compare(nullptr, &event, &items[dst + 1]) > 0) ++dst;
+    if (dst == cur) return -1;
+    HvList_MoveRange(track->events, cur, 1, dst);
+    Event_SetDirty(event, HVDIRTY_EVENTORDER);
+    return dst;
 }
 
 void Track_SortEvents(HVTRACK* track) {

@@ -31,6 +31,10 @@ HRESULT Event_MoveToTrack(HVPROJECT* project, HVTRACK* newTrack, HVEVENT* event,
 HRESULT Track_RemoveEvent(HVPROJECT* project, HVEVENT* event, int listFlag);
 int Event_GetIndexInTrack(HVPROJECT* project, HVEVENT* event);
 void Track_SortEvents(HVTRACK* track);
+// Moves one event of a sorted list to its place for its present start and length when it is out of order
+// with a neighbour (dirty 0x20 unless detached); its index, or -1 when it did not move. Callers hold the
+// exclusive lock.
+int Track_ResortEvent(HVEVENT* event);
 int Track_ShiftEventTail(HVPROJECT* project, HVTRACK* track, int fromIndex, int64_t delta);
 struct HVTIMERANGE {
     int64_t start;

@@ -29,6 +29,9 @@ constexpr int kDisplayRoom = 260;
 constexpr int32_t kMaxTypeIndex = 1023;
 constexpr uint32_t kRegionSize = 16;
 constexpr uint32_t kUmidPayload = 72;
+// The low bit of MEDIAF_IMAGESEQ alone decides that the frame rate counts as set.
+constexpr uint32_t kSequenceBit = 0x800;
+static_assert((MEDIAF_IMAGESEQ & kSequenceBit) != 0, "the sequence bit is part of the image-sequence flags");
 
 // The older media record forms, mapped onto the current layout.
 HVMEDIARECORD MapOlder(const uint8_t* raw, uint32_t size) {
@@ -341,7 +344,7 @@ HRESULT HVMEDIA::WriteProjectRecord(HVMEDIA* media, IStream* stream, const wchar
         hr = Project_RecordServices().chainWriteAll(media->fxChain, stream, 1);
     if (SUCCEEDED(hr) && r.regionCount > 0)
         hr = IStream_WriteExact(stream, media->redEyeRegions.pItems,
-                               static_cast<uint32_t>(r.regionCount) * kRegionSize);
+                                static_cast<uint32_t>(r.regionCount) * kRegionSize);
     if (SUCCEEDED(hr) && umid) hr = WriteUmid(media, stream);
     if (SUCCEEDED(hr)) hr = Metadata_WriteItems(media->metadata, stream, 0);
     return hr;
@@ -428,7 +431,7 @@ HRESULT HVMEDIA::ReadProjectRecord(IStream* stream, MediaPool* pool, HVMEDIA** o
         HVMEDIA::Release(media);
         return hr;
     }
-    if (media->flags & MEDIAF_IMAGESEQ) media->flags |= MEDIAF_RATE_SET;
+    if (media->flags & kSequenceBit) media->flags |= MEDIAF_RATE_SET;
     // A pool holds the media and the caller gets it without a reference of its own; without a pool the
     // caller's is the one reference.
     if (pool) HVMEDIA::Release(media);

@@ -280,8 +280,11 @@ void Project_SetRecordFolderChosen(HVPROJECT* p) {
 
 int Project_IsRecordFolderWritable(HVPROJECT* p) {
     ProjectLockHold hold(p, 0);
-    // The folder of kind 5 (recorded files) is the project's record folder.
-    return (p->folderFlags & 1) && HvIsDirectoryWritable(p->recordFolder) ? 1 : 0;
+    if (!(p->folderFlags & 1)) return 0;
+    // The folder of kind 5 (recorded files), as the project's folder service names it; it is not made here.
+    wchar_t folder[HVPROJECT_TEXT] = {};
+    if (FAILED(Project_GetFolderPath(folder, HVPROJECT_TEXT, p, 0, 5)) || !folder[0]) return 0;
+    return HvIsDirectoryWritable(folder) ? 1 : 0;
 }
 
 HRESULT Project_StoreSaveInfo(HVPROJECT* p, int64_t a, int64_t b, const wchar_t* path) {

@@ -4,6 +4,7 @@
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/videoformat.h"
+#include "shell/quilletfiles.h"
 #include "windows/mediabin.h"
 
 int Project_Close(HVPROJECT* p, int mixerReleaseMode, int purgeGlobalPool) {
@@ -44,13 +45,14 @@ int Project_Close(HVPROJECT* p, int mixerReleaseMode, int purgeGlobalPool) {
 
     // The hold of the start ends as every edit ends, flushing what the close raised.
     Project_Unlock(p, 1);
-    ProjectLock_Delete(&p->editLock);
+    if (p->editLock.tryCount != 0) ProjectLock_Delete(&p->editLock);
     if (p->nestingDepth == 0) Project_StoreLastPath(p);
 
     HvMem_Free(p->interchangeBlock);
     for (int i = 0; i < p->smartFolders.list.nItems; ++i)
         CSearchSmartFolder::Destroy(reinterpret_cast<CSearchSmartFolder**>(p->smartFolders.list.pItems)[i]);
     HvList_Destroy(&p->smartFolders.list);
+    Quillet_RemoveFile(p->title);
 
     Metadata_Release(&p->metadata);
     p->muteSoloState.~CHvUndoMuteSoloState();

@@ -38,8 +38,8 @@ HRESULT Project_UpdateLength(HVPROJECT* project, int all, int revalidatePrerende
         }
         if (HVTRACK* bus = project->videoBus) {
             if (!failed && (all || (bus->flags & HVTRACK_F_NEEDSUPDATE))) {
-                HRESULT hr = Track_UpdateSegments(bus, 0, 0);
-                if (result == 1 || FAILED(hr)) result = hr;
+                // The bus runs the last pass: its result is the one returned.
+                result = Track_UpdateSegments(bus, 0, 0);
             }
             length = std::max(length, bus->end);
         }

@@ -158,5 +158,8 @@ int Project_DeferUiFlushIfLocked(HVPROJECT* project) {
     HVPROJECTLOCK* lock = LockOf(project);
     if (!lock || InterlockedCompareExchange(&lock->exclusiveCount, 0, 0) <= 0) return 0;
     InterlockedExchange(&lock->deferredFlush, 1);
-    return 1;
+    if (InterlockedCompareExchange(&lock->exclusiveCount, 0, 0) > 0) return 1;
+    // The edit ended while the flush was being deferred; its release may have looked for the request before
+    // it was made. Whoever takes the request back flushes, so the flush is neither lost nor run twice.
+    return InterlockedExchange(&lock->deferredFlush, 0) ? 0 : 1;
 }

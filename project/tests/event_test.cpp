@@ -48,6 +48,23 @@ TEST_F(Events, EveryEditKeepsTracksSortedAndTheProjectLengthRight) {
         {"insert at the front", [&](HVPROJECT* p, HVTRACK* t, HVTRACK*) { AddEvent(t, 0, 3 * kSecond); }},
         {"insert equal start, longer",
          [&](HVPROJECT*, HVTRACK* t, HVTRACK*) { AddEvent(t, 0, 30 * kSecond); }},
+        {"lengthen the shortest of equal starts",
+         [&](HVPROJECT*, HVTRACK* t, HVTRACK*) {
+             int last = 0;
+             while (last + 1 < Track_GetEventCount(t) && at(t, last + 1)->start == at(t, 0)->start) ++last;
+             int64_t length = 100 * kSecond;
+             Event_SetStartAndLength(at(t, last), nullptr, &length, 0, nullptr, 0, 0);
+         }},
+        {"shorten the longest of equal starts",
+         [&](HVPROJECT*, HVTRACK* t, HVTRACK*) {
+             int64_t length = 1;
+             Event_SetStartAndLength(at(t, 0), nullptr, &length, 0, nullptr, 0, 0);
+         }},
+        {"move and lengthen onto an equal start",
+         [&](HVPROJECT*, HVTRACK* t, HVTRACK*) {
+             int64_t start = at(t, 0)->start, length = 200 * kSecond;
+             Event_SetStartAndLength(at(t, 4), &start, &length, 3, nullptr, 0, 1);
+         }},
         {"insert past the end",
          [&](HVPROJECT*, HVTRACK* t, HVTRACK*) { AddEvent(t, 100 * kSecond, kSecond); }},
         {"move the first to the end",
@@ -131,6 +148,31 @@ TEST_F(Events, EqualStartsPutTheLongerFirst) {
     EXPECT_EQ(EventsOf(track), (std::vector<HVEVENT*>{longOne, middle, shortOne}));
     HVEVENT* same = AddEvent(track, kSecond, 3 * kSecond);
     EXPECT_EQ(Track_GetEvent(track, 2), same) << "after the equal one, as the sorted-insert search places it";
+}
+
+TEST_F(Events, ResizingKeepsEqualStartsLongerFirst) {
+    HVTRACK* track = AddTrack(2);
+    HVEVENT* a = AddEvent(track, kSecond, 4 * kSecond);
+    HVEVENT* b = AddEvent(track, kSecond, 3 * kSecond);
+    HVEVENT* c = AddEvent(track, kSecond, 2 * kSecond);
+    HVEVENT* later = AddEvent(track, 2 * kSecond, kSecond);
+    ClearWords();
+    int index = 99;
+    int64_t length = 5 * kSecond;
+    EXPECT_EQ(Event_SetStartAndLength(c, nullptr, &length, 0, &index, 0, 0), 0);
+    EXPECT_EQ(EventsOf(track), (std::vector<HVEVENT*>{c, a, b, later}));
+    EXPECT_EQ(index, 0) << "the index the event moved to";
+    EXPECT_EQ(ProjectWord() & HVDIRTY_EVENTORDER, HVDIRTY_EVENTORDER);
+    length = kSecond / 2;
+    EXPECT_EQ(Event_SetStartAndLength(c, nullptr, &length, 0, &index, 0, 0), 0);
+    EXPECT_EQ(EventsOf(track), (std::vector<HVEVENT*>{a, b, c, later}));
+    EXPECT_EQ(index, 2);
+    // With keepPosition the caller re-sorts: the list is left alone.
+    length = 9 * kSecond;
+    Event_SetStartAndLength(b, nullptr, &length, 0, nullptr, 1, 0);
+    EXPECT_EQ(EventsOf(track), (std::vector<HVEVENT*>{a, b, c, later}));
+    Track_SortEvents(track);
+    EXPECT_EQ(EventsOf(track), (std::vector<HVEVENT*>{b, a, c, later}));
 }
 
 TEST_F(Events, SetStartReportsTheIndexAfterRemoval) {

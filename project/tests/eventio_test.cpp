@@ -372,6 +372,46 @@ TEST_F(EventRecords, TakeFormsFieldByField) {
     EXPECT_EQ(ReadAt<int32_t>(unnamed.All(), 32), 0) << "no name, size 0";
 }
 
+TEST_F(EventRecords, TakesRoundTripInBothForms) {
+    HVTRACK* track = AddTrack(2);
+    HVMEDIA* media = MakeMedia(L"C:\\media\\roundtrip.wav", 2, 60 * kSecond);
+    HVMEDIA::AddStream(media, 2)->length = 60 * kSecond;
+    HVEVENT* source = AddEventWithMedia(track, 0, 4 * kSecond, media, 3 * kSecond);
+    HVTAKE* take = source->activeTake;
+    take->streamIndex = 1;
+    take->channelFirst = 1;
+    take->channelCount = 1;
+    Take_SetName(take, L"second take");
+    struct Form {
+        const char* what;
+        HRESULT (*write)(const HVTAKE*, IStream*, uint32_t);
+    } forms[] = {{"undo and clipboard form", Take_Write}, {"project file form", Take_WriteFileRecord}};
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.what);
+        MemStream s;
+        ASSERT_EQ(form.write(take, s, 1), S_OK);
+        s.Rewind();
+        HVEVENT* target = AddEvent(track, 10 * kSecond, 4 * kSecond);
+        int before = MediaPool_GetMediaRefCount(&project->mediaPool, media);
+        int32_t bytes = 0;
+        ASSERT_EQ(Project_ReadObject(HVOBJ_TAKE, project, target, 0, s, 1, &bytes), S_OK);
+        EXPECT_EQ(bytes, static_cast<int32_t>(s.All().size())) << "the whole record and nothing more";
+        ASSERT_EQ(Event_GetTakeCount(target), 1);
+        HVTAKE* back = Event_GetTake(target, 0);
+        EXPECT_EQ(back->tag, take->tag);
+        EXPECT_EQ(back->event, target);
+        EXPECT_EQ(back->media, media);
+        EXPECT_EQ(back->streamIndex, 1);
+        EXPECT_EQ(back->channelFirst, 1);
+        EXPECT_EQ(back->channelCount, 1);
+        EXPECT_EQ(back->offset, 3 * kSecond);
+        EXPECT_EQ(back->length, 4 * kSecond);
+        EXPECT_STREQ(back->name, L"second take");
+        EXPECT_EQ(MediaPool_GetMediaRefCount(&project->mediaPool, media), before + 1)
+            << "the take's reference";
+    }
+}
+
 TEST_F(EventRecords, EveryTakeFormReadsItsMedia) {
     HVTRACK* track = AddTrack(2);
     HVMEDIA* media = MakeMedia(L"C:\\media\\forms.wav", 2, 60 * kSecond);

@@ -483,4 +483,23 @@ TEST_F(MediaRecords, AReplacementPathWithANewId) {
     EXPECT_EQ(ReadAt<int32_t>(same.All(), 60), m->mediaId);
 }
 
+TEST_F(MediaRecords, TheSequenceBitAloneMarksTheRateAsSet) {
+    struct Case {
+        uint32_t flags;
+        bool rateSet;
+    } cases[] = {{0x800, true}, {0x4800, true}, {0x4000, false}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        std::wstring path = L"C:\\missing\\frames" + std::to_wstring(c.flags) + L".png";
+        HVMEDIA* m = MakeMedia(path.c_str(), 3, 10 * kSecond);
+        MemStream s;
+        ASSERT_EQ(HVMEDIA::WriteProjectRecord(m, s, nullptr, 0), S_OK);
+        m->flags = (m->flags & ~(MEDIAF_IMAGESEQ | MEDIAF_RATE_SET)) | c.flags;
+        HVMEDIA* back = nullptr;
+        EXPECT_EQ(Read(s.All(), &back, &project->mediaPool), S_OK);
+        ASSERT_EQ(back, m);
+        EXPECT_EQ((back->flags & MEDIAF_RATE_SET) != 0, c.rateSet);
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "audio/transport.h"
 #include "hvcore/hvfolder.h"
 #include "project/videoformat.h"
+#include "shell/quilletfiles.h"
 
 using namespace modeltest;
 
@@ -119,6 +120,18 @@ TEST(ProjectCreation, ClosingWithoutPurgeLeavesTheGlobalPoolAlone) {
     Project_Close(second, 0, 1);
     EXPECT_EQ(MediaPool_GetMediaRefCount(MediaPool_GetGlobal(), media), -1) << "purged";
     HVMEDIA::Release(media);
+}
+
+TEST(ProjectCreation, ClosingDropsTheProjectFromTheCrashReportFiles) {
+    HVPROJECT* project = Project_Create(1, 0);
+    wcscpy(project->title, L"C:\\projects\\closing.crp");
+    project->untitled = 0;
+    Quillet_AddFile(L"C:\\projects\\other.crp");
+    Quillet_AddFile(L"c:\\PROJECTS\\closing.crp");
+    Project_Close(project, 0, 0);
+    EXPECT_FALSE(Quillet_HasFile(L"C:\\projects\\closing.crp"));
+    EXPECT_TRUE(Quillet_HasFile(L"C:\\projects\\other.crp"));
+    Quillet_RemoveFile(L"C:\\projects\\other.crp");
 }
 
 TEST(ProjectCreation, NestedProjectsCountAndNeverReservePoolMemory) {

@@ -159,10 +159,24 @@ GridWindow::GridWindow(int width, int height, uint32_t flags) {
     EXPECT_EQ(holder_.Create(top_, r, 500, flags, 0.45), S_OK);
     EXPECT_EQ(HvPropertyCtl_SetItems(grid(), Table(), HVPC_SETITEMS_EXPANDALL), S_OK);
     HvPropertyCtl_RefreshItems(grid());
-    SetForegroundWindow(top_);
-    SetFocus(hwnd());
     UpdateWindow(top_);
-    Pump(50);
+    SettleFocus();
+}
+
+// The X server reports focus changes late, and a late report moves the focus after a test has begun; so the
+// window only counts as ready once it has kept the focus for a while.
+void GridWindow::SettleFocus() {
+    int steady = 0;
+    for (int round = 0; round < 150 && steady < 5; ++round) {
+        if (GetForegroundWindow() != top_ || GetFocus() != hwnd()) {
+            steady = 0;
+            SetForegroundWindow(top_);
+            SetFocus(hwnd());
+        } else {
+            ++steady;
+        }
+        Pump(20);
+    }
 }
 
 GridWindow::~GridWindow() {

@@ -72,6 +72,8 @@ public:
     cratest::Capture Capture() const { return cratest::CaptureClient(hwnd()); }
 
 private:
+    void SettleFocus();
+
     HWND top_ = nullptr;
     CHvPropertyCtlHolder holder_;
 };
