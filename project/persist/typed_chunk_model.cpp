@@ -98,35 +98,23 @@ HRESULT ReadEnvelope(IStream* stream, va_list* args) {
     return HvEnvelope_Read(stream, 0, project, set);
 }
 
-// An event group is its id list: the group's kind word and the ids of its events.
+// Event groups and prerendered ranges are stored as the object serializers write them.
 HRESULT WriteEventGroup(IStream* stream, va_list* args) {
-    const auto* group = va_arg(*args, const HVEVENTGROUP*);
+    auto* group = va_arg(*args, HVEVENTGROUP*);
     if (!group) return E_INVALIDARG;
-    return IdList_Write(stream, group->members, static_cast<int32_t>(group->groupFlags));
+    return Project_WriteObject(group, HVOBJ_EVENTGROUP, nullptr, stream, 0, nullptr);
 }
 HRESULT ReadEventGroup(IStream* stream, va_list* args) {
-    HVPROJECT* project = va_arg(*args, HVPROJECT*);
-    tHVLIST* members = nullptr;
-    int32_t value = 0;
-    HRESULT hr = IdList_Read(stream, &members, &value, 0);
-    if (SUCCEEDED(hr)) hr = Project_AppendEventGroup(project, members, static_cast<uint32_t>(value));
-    if (FAILED(hr)) IdList_Free(&members);
-    return hr;
+    return Project_ReadObject(HVOBJ_EVENTGROUP, va_arg(*args, HVPROJECT*), nullptr, 0, stream, 0, nullptr);
 }
 // A range that has nothing to save writes an empty chunk, which the list reader skips.
 HRESULT WritePrerendered(IStream* stream, va_list* args) {
-    const auto* range = va_arg(*args, const HVPRERENDERRECORD*);
+    auto* range = va_arg(*args, HVPRERENDERRECORD*);
     if (!range) return E_INVALIDARG;
-    return PrerenderRecord_Write(range, stream);
+    return Project_WriteObject(range, HVOBJ_PRERENDER, nullptr, stream, 0, nullptr);
 }
 HRESULT ReadPrerendered(IStream* stream, va_list* args) {
-    HVPROJECT* project = va_arg(*args, HVPROJECT*);
-    HVPRERENDERRECORD record;
-    HRESULT hr = PrerenderRecord_Read(stream, &record);
-    if (FAILED(hr)) return hr;
-    // Without the prerender bookkeeping there is no list to adopt the file into.
-    const HVRECORDSERVICES& services = Project_RecordServices();
-    return services.adoptPrerender ? services.adoptPrerender(project, &record) : S_OK;
+    return Project_ReadObject(HVOBJ_PRERENDER, va_arg(*args, HVPROJECT*), nullptr, 0, stream, 0, nullptr);
 }
 
 using namespace projectfile;
