@@ -4,6 +4,9 @@
 #pragma once
 #include "project/persist/file_stream.h"
 
+#include "hvcore/hvfilebuf.h"
+#include "hvcore/hvresult.h"
+
 #include <stdint.h>
 
 using ChunkWriteFn = HRESULT (*)(IStream* stream, void* context);
@@ -17,3 +20,23 @@ HRESULT ProjectFile_WriteChunkWith(HANDLE file, IHvFileStream* stream, const GUI
 // reader's result (a failed skip wins over a successful read).
 HRESULT ProjectFile_ReadChunkWith(HANDLE file, IHvFileStream* stream, uint64_t dataSize, ChunkReadFn read,
                                   void* context, uint64_t* padded);
+
+// Buffers a handle for the length of one whole read or write of a file (HvFileBuf_Attach), unless a buffer is
+// attached already. Finish writes what is pending and reports a failed write; the destructor detaches anyway.
+class ChunkFileBuffer {
+public:
+    explicit ChunkFileBuffer(HANDLE file) : file_(file), owned_(HvFileBuf_Attach(file, 0) == S_OK) {}
+    ~ChunkFileBuffer() { Finish(); }
+    ChunkFileBuffer(const ChunkFileBuffer&) = delete;
+    ChunkFileBuffer& operator=(const ChunkFileBuffer&) = delete;
+
+    HRESULT Finish() {
+        if (!owned_) return S_OK;
+        owned_ = false;
+        return HvFileBuf_Detach(file_) == HV_E_WRITE ? HV_E_WRITE : S_OK;
+    }
+
+private:
+    HANDLE file_;
+    bool owned_;
+};

@@ -1,6 +1,6 @@
 #include "project/persist/file_stream.h"
 
-#include "hvcore/hvfile.h"
+#include "hvcore/hvfilebuf.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ HRESULT IHvFileStream::SetWindow(BOOL windowed, BOOL guarded, int64_t start, int
 
 bool IHvFileStream::Position(int64_t* position) const {
     LARGE_INTEGER zero{}, now{};
-    if (!SetFilePointerEx(file_, zero, &now, FILE_CURRENT)) return false;
+    if (!HvFileBuf_SetFilePointerEx(file_, zero, &now, FILE_CURRENT)) return false;
     *position = now.QuadPart;
     return true;
 }
@@ -90,7 +90,7 @@ HRESULT IHvFileStream::Read(void* buffer, ULONG count, ULONG* read) {
         if (static_cast<int64_t>(ask) > left) ask = static_cast<ULONG>(left);
     }
     DWORD got = 0;
-    if (ask && !HvReadFile(file_, buffer, ask, &got, nullptr)) return S_FALSE;
+    if (ask && !HvFileBuf_ReadFile(file_, buffer, ask, &got)) return S_FALSE;
     if (read) *read = got;
     return got < count ? S_FALSE : S_OK;
 }
@@ -103,7 +103,7 @@ HRESULT IHvFileStream::Write(const void* buffer, ULONG count, ULONG* written) {
     if (!Position(&at)) return STG_E_WRITEFAULT;
     if (guarded_ && at < windowStart_) return STG_E_ACCESSDENIED;
     DWORD put = 0;
-    if (count && !WriteFile(file_, buffer, count, &put, nullptr)) return STG_E_WRITEFAULT;
+    if (count && !HvFileBuf_WriteFile(file_, buffer, count, &put)) return STG_E_WRITEFAULT;
     if (written) *written = put;
     if (windowed_ && at + put > WindowEnd()) windowSize_ = at + put - windowStart_;
     return put < count ? STG_E_MEDIUMFULL : S_OK;
@@ -129,7 +129,7 @@ HRESULT IHvFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* po
                 if (__builtin_add_overflow(WindowEnd(), move.QuadPart, &target)) return STG_E_INVALIDFUNCTION;
             } else {
                 LARGE_INTEGER size;
-                if (!GetFileSizeEx(file_, &size)) return STG_E_INVALIDFUNCTION;
+                if (!HvFileBuf_GetFileSizeEx(file_, &size)) return STG_E_INVALIDFUNCTION;
                 if (__builtin_add_overflow(size.QuadPart, move.QuadPart, &target))
                     return STG_E_INVALIDFUNCTION;
             }
@@ -143,7 +143,7 @@ HRESULT IHvFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* po
         return STG_E_INVALIDFUNCTION;
     LARGE_INTEGER to;
     to.QuadPart = target;
-    if (!SetFilePointerEx(file_, to, nullptr, FILE_BEGIN)) return STG_E_INVALIDFUNCTION;
+    if (!HvFileBuf_SetFilePointerEx(file_, to, nullptr, FILE_BEGIN)) return STG_E_INVALIDFUNCTION;
     if (position) position->QuadPart = static_cast<ULONGLONG>(target - base);
     return S_OK;
 }

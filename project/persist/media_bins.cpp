@@ -233,7 +233,7 @@ HRESULT ProjectFile_WriteRecapture(HANDLE file, IHvFileStream*, HVPROJECT* proje
     if (FAILED(hr)) return hr;
     const void* data = GlobalLock(project->recaptureData);
     DWORD written = 0;
-    BOOL ok = data && WriteFile(file, data, project->recaptureSize, &written, nullptr);
+    BOOL ok = data && HvFileBuf_WriteFile(file, data, project->recaptureSize, &written);
     GlobalUnlock(project->recaptureData);
     if (!ok || written != project->recaptureSize) return PERSIST_E_KEPTWRITE;
     return riff64_CompleteChunk(file, location);

@@ -133,6 +133,7 @@ HRESULT AfterPartial(void* context, uint64_t, uint64_t) {
 HRESULT ReadPartial(HANDLE file, IHvFileStream* stream, HvTask* task, MediaPool* mediaInto,
                     HVPROJECT* binsInto, int endProgress) {
     if (!file || file == INVALID_HANDLE_VALUE || !stream) return E_INVALIDARG;
+    ChunkFileBuffer buffer(file);
     uint64_t body = 0;
     if (!ProjectFile_ReadFileId(file, &body, nullptr) || body < HVRIFF64_CHUNK_HEADER_SIZE) return HV_E_READ;
     Partial partial{file, stream, task, mediaInto, binsInto};
@@ -148,6 +149,8 @@ HRESULT ProjectFile_Read(HANDLE file, IHvFileStream* stream, HVPROJECT* project,
     if (formatWord) *formatWord = 0;
     if (!file || file == INVALID_HANDLE_VALUE || !stream || !project) return E_INVALIDARG;
     const PersistHooks& hooks = Persist_Hooks();
+    // Thousands of small records: without a buffer each field and header read is a system call.
+    ChunkFileBuffer buffer(file);
 
     uint64_t total = 0;
     int kind = 0;

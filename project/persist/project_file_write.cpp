@@ -16,16 +16,11 @@ HRESULT WriteSettings(IStream* stream, void* project) {
 HRESULT CutBackTo(HANDLE file, uint64_t location) {
     HRESULT hr = riff64_RestoreLocation(file, location);
     if (FAILED(hr)) return hr;
-    return SetEndOfFile(file) ? S_OK : HV_E_WRITE;
+    return HvFileBuf_SetEndOfFile(file) ? S_OK : HV_E_WRITE;
 }
 
-} // namespace
-
-HRESULT ProjectFile_Write(HANDLE file, IHvFileStream* stream, HVPROJECT* project, int mode, HvTask* task) {
-    HRESULT hr = ProjectFile_ReportProgress(task, 0);
-    if (FAILED(hr)) return hr;
-    if (mode != 0 && mode != 1 && mode != 4) return E_INVALIDARG;
-    if (!file || file == INVALID_HANDLE_VALUE || !stream || !project) return E_INVALIDARG;
+HRESULT WriteBuffered(HANDLE file, IHvFileStream* stream, HVPROJECT* project, HvTask* task) {
+    HRESULT hr;
 
     hr = riff64_WriteFileID(file, &projectfile::kFileIdKind1, 0);
     if (FAILED(hr)) return hr;
@@ -54,7 +49,21 @@ HRESULT ProjectFile_Write(HANDLE file, IHvFileStream* stream, HVPROJECT* project
         }
     }
 
-    hr = riff64_CompleteChunk(file, 0);
+    return riff64_CompleteChunk(file, 0);
+}
+
+} // namespace
+
+HRESULT ProjectFile_Write(HANDLE file, IHvFileStream* stream, HVPROJECT* project, int mode, HvTask* task) {
+    HRESULT hr = ProjectFile_ReportProgress(task, 0);
     if (FAILED(hr)) return hr;
+    if (mode != 0 && mode != 1 && mode != 4) return E_INVALIDARG;
+    if (!file || file == INVALID_HANDLE_VALUE || !stream || !project) return E_INVALIDARG;
+    // Thousands of small records: without a buffer each field, header and size patch is a system call.
+    ChunkFileBuffer buffer(file);
+    hr = WriteBuffered(file, stream, project, task);
+    HRESULT flushed = buffer.Finish();
+    if (FAILED(hr)) return hr;
+    if (FAILED(flushed)) return flushed;
     return ProjectFile_ReportProgress(task, 100);
 }

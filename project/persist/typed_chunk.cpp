@@ -195,7 +195,7 @@ struct DepthGuard {
 
 HRESULT WriteWhole(HANDLE file, const void* data, size_t size) {
     DWORD written = 0;
-    if (!WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr))
+    if (!HvFileBuf_WriteFile(file, data, static_cast<DWORD>(size), &written))
         return HV_HRESULT_FROM_WIN32(GetLastError());
     return written == size ? S_OK : HV_E_WRITE;
 }
@@ -257,14 +257,14 @@ HRESULT ProjectFile_ReadTypedChunkV(HANDLE file, IHvFileStream* stream, uint64_t
         Staging& staging = t_staging[level.level];
         if (!staging.Reserve(static_cast<size_t>(padded) + 8)) return E_OUTOFMEMORY;
         DWORD got = 0;
-        if (padded && !ReadFile(file, staging.data, static_cast<DWORD>(padded), &got, nullptr))
+        if (padded && !HvFileBuf_ReadFile(file, staging.data, static_cast<DWORD>(padded), &got))
             return HV_HRESULT_FROM_WIN32(GetLastError());
         // The last chunk of a file may lack its padding, not its data.
         if (got < dataSize) return HV_E_READ;
         if (got < padded) {
             LARGE_INTEGER by;
             by.QuadPart = static_cast<LONGLONG>(padded - got);
-            if (!SetFilePointerEx(file, by, nullptr, FILE_CURRENT))
+            if (!HvFileBuf_SetFilePointerEx(file, by, nullptr, FILE_CURRENT))
                 return HV_HRESULT_FROM_WIN32(GetLastError());
         }
         *size = padded;

@@ -1,5 +1,7 @@
 #include "hvcore/hvriff.h"
 
+#include "hvcore/hvfilebuf.h"
+
 #include <cstring>
 
 namespace {
@@ -25,7 +27,7 @@ HRESULT LastError() {
 
 HRESULT Tell(HANDLE file, uint64_t* pos) {
     LARGE_INTEGER zero{}, now{};
-    if (!SetFilePointerEx(file, zero, &now, FILE_CURRENT)) return LastError();
+    if (!HvFileBuf_SetFilePointerEx(file, zero, &now, FILE_CURRENT)) return LastError();
     *pos = static_cast<uint64_t>(now.QuadPart);
     return S_OK;
 }
@@ -34,7 +36,7 @@ HRESULT SeekTo(HANDLE file, uint64_t pos) {
     if (pos > static_cast<uint64_t>(INT64_MAX)) return E_INVALIDARG;
     LARGE_INTEGER to;
     to.QuadPart = static_cast<LONGLONG>(pos);
-    return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) ? S_OK : LastError();
+    return HvFileBuf_SetFilePointerEx(file, to, nullptr, FILE_BEGIN) ? S_OK : LastError();
 }
 
 HRESULT WriteAll(HANDLE file, const void* data, uint64_t size) {
@@ -42,7 +44,7 @@ HRESULT WriteAll(HANDLE file, const void* data, uint64_t size) {
     while (size) {
         DWORD part = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!WriteFile(file, p, part, &written, nullptr)) return HV_E_WRITE;
+        if (!HvFileBuf_WriteFile(file, p, part, &written)) return HV_E_WRITE;
         if (written != part) return HV_E_WRITE;
         p += part;
         size -= part;
@@ -52,7 +54,7 @@ HRESULT WriteAll(HANDLE file, const void* data, uint64_t size) {
 
 HRESULT ReadAll(HANDLE file, void* data, DWORD size) {
     DWORD read = 0;
-    if (!ReadFile(file, data, size, &read, nullptr)) return HV_E_READ;
+    if (!HvFileBuf_ReadFile(file, data, size, &read)) return HV_E_READ;
     return read == size ? S_OK : HV_E_READ;
 }
 
@@ -147,7 +149,7 @@ HRESULT riff64_UpdateRIFFSize(HANDLE file, uint64_t location) {
     HRESULT hr = Tell(file, &here);
     if (FAILED(hr)) return hr;
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size)) return LastError();
+    if (!HvFileBuf_GetFileSizeEx(file, &size)) return LastError();
     uint64_t end = static_cast<uint64_t>(size.QuadPart);
     if (end < location + HVRIFF64_CHUNK_HEADER_SIZE) return E_INVALIDARG;
     return PatchSize(file, location + sizeof(GUID), end - location, here);
@@ -226,7 +228,7 @@ int64_t riff64_SkipChunk(HANDLE file, uint64_t dataSize) {
     uint64_t padded = Padded(dataSize);
     LARGE_INTEGER by;
     by.QuadPart = static_cast<LONGLONG>(padded);
-    if (!SetFilePointerEx(file, by, nullptr, FILE_CURRENT)) return LastError();
+    if (!HvFileBuf_SetFilePointerEx(file, by, nullptr, FILE_CURRENT)) return LastError();
     return static_cast<int64_t>(padded);
 }
 

@@ -9,10 +9,13 @@
 // A "location" is the absolute file offset of a chunk header; location 0 is the file header, so completing it
 // sets the file's riff size. Data sizes reported to callers never include the 24-byte header.
 //
+// Every function goes through the handle's buffer when one is attached (hvfilebuf.h).
+//
 // Reading never trusts a size: a header whose size is below its own 24 bytes or beyond 2^62 is malformed,
 // and searches stop at their byte limit. A file may lack the padding of its last chunk.
 #pragma once
 #include "hvcore.h"
+#include "hvfilebuf.h"
 
 #ifdef __cplusplus
 #define HVRIFF_INLINE inline
