@@ -1,6 +1,7 @@
 // A COM stream over an open Win32 file handle that can be fenced to the data of one chunk. The chunked file
 // code pairs every handle with one of these: the RIFF functions move the handle's position for chunk headers
-// and the record serializers read and write the chunk data through the stream.
+// and the record serializers read and write the chunk data through the stream. Both go through the handle's
+// buffer when one is attached (hvcore/hvfilebuf.h), so they always agree on the position.
 #pragma once
 #include <windows.h>
 #include <objidl.h>
@@ -17,7 +18,8 @@ public:
     explicit IHvFileStream(HANDLE file);
     ~IHvFileStream();
 
-    // The handle stays the creator's: the stream never closes it.
+    // The handle stays the creator's: the stream never closes it. While a buffer is attached to the handle,
+    // direct Win32 calls on it need HvFileBuf_Flush first.
     HRESULT SetFileHandle(HANDLE file);
     HANDLE GetFileHandle() const { return file_; }
     // windowed: reads and seeks stay inside [start, start + size) and positions count from start; guarded:
