@@ -38,7 +38,7 @@ void AppPrefs_SetDefaults(tHVAPPPREFS* p) {
     p->defaultPanBlock[1] = 0x3F800000u; // 1.0f
     p->defaultSendLevel = 1.0f;
     p->defaultCompositingMode = 4;
-    p->defVidPixelFormat = 1;
+    p->defVidPixelFormat = 28; // the 8-bit format; project files hold 28 or 32 only
     p->defVidRenderWidth = 1920;
     p->defVidRenderHeight = 1080;
     p->defVidPixelAspect = 1.0;

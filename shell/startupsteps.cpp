@@ -1,5 +1,5 @@
 // The shell's own start-up steps: the language module and the settings store, the application object, the
-// task queue, the project and the main frame.
+// media file I/O manager, the task queue, the project and the main frame.
 #include "shell/appfolders.h"
 #include "shell/craleapp.h"
 #include "shell/currentproject.h"
@@ -7,6 +7,8 @@
 #include "shell/startup.h"
 #include "shell/task.h"
 
+#include "media/mpool/media.h"
+#include "media/mpool/mediapool.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
 
@@ -73,6 +75,18 @@ void StopApplication(HvStartup* run, void*) {
     run->app = nullptr;
 }
 
+HRESULT StartMediaIo(HvStartup*, void*) {
+    // Without the manager no media opens, but projects still load with their media offline.
+    if (Media_GetFileIOManager()) return S_OK;
+    HvLog_Write(L"start-up: the media file I/O manager is not available");
+    return S_FALSE;
+}
+
+// The program-wide media pool lives from its first use to here, after every project has closed.
+void StopMediaIo(HvStartup*, void*) {
+    MediaPool_Shutdown();
+}
+
 HRESULT StartTaskQueue(HvStartup*, void*) {
     // Project files report their progress and see cancellation through the queue.
     Shell_InstallPersistHooks();
@@ -135,6 +149,8 @@ HvStartupStep HvStartup_GetShellStep(int slot) {
             return {StartLanguage, StopLanguage, nullptr};
         case HVSTARTUP_APPLICATION:
             return {StartApplication, StopApplication, nullptr};
+        case HVSTARTUP_MEDIAIO:
+            return {StartMediaIo, StopMediaIo, nullptr};
         case HVSTARTUP_TASKQUEUE:
             return {StartTaskQueue, StopTaskQueue, nullptr};
         case HVSTARTUP_PROJECT:

@@ -1,7 +1,8 @@
 // The catalogue entries of the project model's records: track header and parts, events with their parts,
-// takes, envelope sets and envelopes, event groups and prerendered ranges.
+// takes, envelope sets and envelopes, event groups, prerendered ranges and the camera settings.
 #include "project/persist/typed_chunk_model.h"
 
+#include "project/cameraio.h"
 #include "project/envelopeio.h"
 #include "project/event.h"
 #include "project/eventio.h"
@@ -98,6 +99,13 @@ HRESULT ReadEnvelope(IStream* stream, va_list* args) {
     return HvEnvelope_Read(stream, 0, project, set);
 }
 
+HRESULT WriteCamera(IStream* stream, va_list* args) {
+    return Project_WriteCameraSettings(va_arg(*args, const tCAMERASETTINGS*), stream, 0);
+}
+HRESULT ReadCamera(IStream* stream, va_list* args) {
+    return Project_ReadCameraSettings(stream, 0, va_arg(*args, tCAMERASETTINGS*));
+}
+
 // Event groups and prerendered ranges are stored as the object serializers write them.
 HRESULT WriteEventGroup(IStream* stream, va_list* args) {
     auto* group = va_arg(*args, HVEVENTGROUP*);
@@ -120,6 +128,7 @@ HRESULT ReadPrerendered(IStream* stream, va_list* args) {
 using namespace projectfile;
 
 const TypedChunkHandler kModelHandlers[] = {
+    {kCameraChunk, WriteCamera, ReadCamera},
     {kTrackHeaderChunk, WriteTrackHeader, ReadTrackHeader},
     {kTrackAudioPartChunk, WriteTrackAudio, ReadTrackAudio},
     {kTrackVideoPartChunk, WriteTrackVideo, ReadTrackVideo},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,7 +141,12 @@ TEST(CraleRun, StartsShowsItsFrameLogsItsStartAndShutsDownWhenClosed) {
 TEST(CraleRun, StartsItsPartsInOrderAndStopsThemInTheReverseOrder) {
     RunResult r = RunCrale(L"/NOWINDOW /EXIT", false);
     EXPECT_EQ(r.exitCode, 0u) << r.log;
-    const char* parts[] = {"language and settings", "application", "task queue", "project", "main frame"};
+    const char* parts[] = {"language and settings",
+                           "application",
+                           "media I/O and video plug-ins",
+                           "task queue",
+                           "project",
+                           "main frame"};
     size_t last = 0;
     for (const char* part : parts) {
         size_t at = Find(r.log, std::string("start-up: ") + part);
@@ -151,7 +157,7 @@ TEST(CraleRun, StartsItsPartsInOrderAndStopsThemInTheReverseOrder) {
     EXPECT_GT(Find(r.log, "Init Complete"), last) << "the start-up-complete step comes last";
     last = Find(r.log, "exit: 0");
     ASSERT_NE(last, std::string::npos) << r.log;
-    for (int i = 4; i >= 0; --i) {
+    for (int i = static_cast<int>(std::size(parts)) - 1; i >= 0; --i) {
         size_t at = Find(r.log, std::string("shut-down: ") + parts[i]);
         ASSERT_NE(at, std::string::npos) << parts[i] << "\n" << r.log;
         EXPECT_GT(at, last) << parts[i];

@@ -109,8 +109,8 @@ TEST_F(StartupSlots, EmptySlotsAreSkippedAndAChangedStepDoesNotChangeWhatStops) 
 }
 
 TEST(StartupSlotTable, HoldsTheShellsOwnStepsInItsSlotsAndNamesEverySlot) {
-    for (int slot : {HVSTARTUP_LANGUAGE, HVSTARTUP_APPLICATION, HVSTARTUP_TASKQUEUE, HVSTARTUP_PROJECT,
-                     HVSTARTUP_FRAME}) {
+    for (int slot : {HVSTARTUP_LANGUAGE, HVSTARTUP_APPLICATION, HVSTARTUP_MEDIAIO, HVSTARTUP_TASKQUEUE,
+                     HVSTARTUP_PROJECT, HVSTARTUP_FRAME}) {
         HvStartupStep step = HvStartup_GetShellStep(slot);
         EXPECT_NE(step.start, nullptr) << slot;
         EXPECT_NE(step.stop, nullptr) << slot;

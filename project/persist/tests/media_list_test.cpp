@@ -325,6 +325,8 @@ TEST_F(MediaLists, TopLevelListsComeInTheWritersOrder) {
     HVMEDIABIN* bin = nullptr;
     ASSERT_EQ(MediaBin_CreateChild(p, &bin, p->rootMediaBin, L"Sounds", 0), S_OK);
     MediaBin_AddMediaId(bin, Pooled(p, saved.paths[0])->mediaId);
+    p->camera.fieldOfView = 47.5;
+    p->camera.reserved[1] = -7;
     Bytes b = Save(saved.project);
 
     std::vector<GUID> top;
@@ -335,14 +337,17 @@ TEST_F(MediaLists, TopLevelListsComeInTheWritersOrder) {
         top.push_back(id);
         at += (Get64(b, at + 16) + 7) & ~uint64_t{7};
     }
-    const GUID expected[] = {kHeaderChunk, kMediaList,         kTrackList,          kSummaryList,
-                             kMarkerList,  kCommandMarkerList, kKeyframeMarkerList, kCDMarkerList,
-                             kMixerList,   kMediaBinList,      kSmartFolderList,    kFolderSettingsList};
+    const GUID expected[] = {kHeaderChunk,       kCameraList, kMediaList,         kTrackList,
+                             kSummaryList,       kMarkerList, kCommandMarkerList, kKeyframeMarkerList,
+                             kCDMarkerList,      kMixerList,  kMediaBinList,      kSmartFolderList,
+                             kFolderSettingsList};
     ASSERT_EQ(top.size(), std::size(expected));
     for (size_t i = 0; i < top.size(); ++i) EXPECT_TRUE(IsEqualGUID(top[i], expected[i])) << i;
 
     FakeProject opened;
     ASSERT_EQ(Open(b, opened), S_OK);
+    EXPECT_EQ(opened.handle()->camera.fieldOfView, 47.5);
+    EXPECT_EQ(opened.handle()->camera.reserved[1], -7);
     HVMEDIABIN* root = opened.handle()->rootMediaBin;
     ASSERT_EQ(root->children.nItems, 1);
     const HVMEDIABIN* read = reinterpret_cast<HVMEDIABIN* const*>(root->children.pItems)[0];

@@ -2,6 +2,7 @@
 
 #include "project/persist/memory_stream.h"
 #include "project/persist/mixer_records.h"
+#include "project/persist/project_file_ids.h"
 #include "project/persist/project_folders.h"
 #include "project/persist/undo_log.h"
 #include "shell/appflags.h"
@@ -195,6 +196,14 @@ Bytes AudioRecord(HVPROJECT* project) {
     return BytesOf(stream);
 }
 
+// The camera record by hand: its size 36, then the four 64-bit values.
+Bytes CameraRecord(HVPROJECT* project) {
+    Bytes b = {36, 0, 0, 0};
+    const auto* values = reinterpret_cast<const uint8_t*>(&project->camera);
+    b.insert(b.end(), values, values + 32);
+    return b;
+}
+
 Bytes FolderRecord(HVPROJECT* project) {
     IHvMemoryBufferStream* stream = new IHvMemoryBufferStream();
     HvSummary summary{};
@@ -211,7 +220,9 @@ Bytes ProjectFileOf(const std::wstring& path, HVPROJECT* project, const std::vec
     static const GUID smart = {0x1F0900B5, 0xDC84, 0x4743, {0x81, 0xCB, 0x08, 0x77, 0x44, 0x40, 0x45, 0x98}};
     static const GUID folders = {
         0xC5EA942E, 0x91F9, 0x4AD0, {0xAC, 0xCC, 0x72, 0xC0, 0x90, 0xE7, 0x19, 0x69}};
-    std::vector<Bytes> chunks = {HeaderChunk(path)};
+    std::vector<Bytes> chunks = {
+        HeaderChunk(path),
+        List(projectfile::kCameraList, {Chunk(projectfile::kCameraChunk, CameraRecord(project))})};
     chunks.insert(chunks.end(), beforeMixer.begin(), beforeMixer.end());
     chunks.push_back(List(mixer, {Chunk(audio, AudioRecord(project))}));
     chunks.insert(chunks.end(), afterMixer.begin(), afterMixer.end());

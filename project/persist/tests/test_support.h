@@ -61,6 +61,8 @@ Bytes HeaderChunk(const std::wstring& path, uint32_t formatWord = 0x000C0000);
 // The records a project writes of its audio properties and its folder fields.
 Bytes AudioRecord(HVPROJECT* project);
 Bytes FolderRecord(HVPROJECT* project);
+// The camera settings record, built by hand from the project's camera.
+Bytes CameraRecord(HVPROJECT* project);
 // A project file as the writer lays it out: the header, the given lists that come before the mixer list, the
 // mixer list with the audio properties, the given lists between it and the smart folders, the empty smart
 // folder list and the folder settings.

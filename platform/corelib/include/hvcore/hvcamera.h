@@ -1,23 +1,20 @@
-// The compositor's 3D camera settings record.
+// The compositor's camera settings: four 64-bit values, stored as they are in project files.
 #pragma once
 #include <stdint.h>
 
 typedef struct tCAMERASETTINGS {
     double fieldOfView; // degrees
     double zoom;
-    double position[3];
-    double target[3];
-    double roll;
-    int32_t enabled;
-    int32_t reserved;
+    int64_t reserved[2]; // kept as read, written back unchanged
 #ifdef __cplusplus
-    // A camera looking down the z axis at the frame centre.
     static void Init(tCAMERASETTINGS* camera, double fieldOfView, double zoom) {
         *camera = tCAMERASETTINGS{};
         camera->fieldOfView = fieldOfView;
         camera->zoom = zoom;
-        camera->position[2] = -1.0;
-        camera->enabled = 1;
     }
 #endif
 } tCAMERASETTINGS;
+
+#ifdef __cplusplus
+static_assert(sizeof(tCAMERASETTINGS) == 32, "four 64-bit values");
+#endif
