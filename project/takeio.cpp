@@ -101,14 +101,16 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
         media = FindByOldNumber(pool, r.word4);
         hr = media ? S_OK : E_FAIL;
     } else if (path[0]) {
-        HVMEDIA* pooled = nullptr;
-        bool wasPooled = SUCCEEDED(MediaPool_FindByPath(pool, path, &pooled));
-        hr = MediaPool_AddMedia(pool, path, nullptr, &media,
-                                MEDIAPOOL_ADD_KEEP_OFFLINE | MEDIAPOOL_ADD_NO_REOPEN, nullptr, 0);
-        // An offline media is still a media: the take keeps it.
-        if (FAILED(hr) && media) hr = S_OK;
-        // A media new to a project pool comes with the pool's first reference, which is the take's.
-        counted = media && !wasPooled && MediaPool_GetMediaRefCount(pool, media) > 0;
+        // Most takes share their media with others: a pooled media is taken as it is, with one search.
+        hr = MediaPool_FindByPath(pool, path, &media);
+        if (FAILED(hr)) {
+            hr = MediaPool_AddMedia(pool, path, nullptr, &media,
+                                    MEDIAPOOL_ADD_KEEP_OFFLINE | MEDIAPOOL_ADD_NO_REOPEN, nullptr, 0);
+            // An offline media is still a media: the take keeps it.
+            if (FAILED(hr) && media) hr = S_OK;
+            // A media new to a project pool comes with the pool's first reference, which is the take's.
+            counted = media && MediaPool_GetMediaRefCount(pool, media) > 0;
+        }
     }
     if (FAILED(hr)) {
         HvMem_Free(name);
