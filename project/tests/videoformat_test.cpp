@@ -174,6 +174,8 @@ TEST_F(VideoFormats, SettersRaiseTheirBits) {
 TEST_F(VideoFormats, WorkerReadsSeeWholeGeometries) {
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0};
+    // Every geometry the reader can see is 2:1 from here on, the project's default one included.
+    SetGeometry(200, 100, 0);
     std::thread reader([&] {
         while (!stop) {
             SIZE size;
