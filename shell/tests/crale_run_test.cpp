@@ -73,11 +73,20 @@ RunResult RunCrale(const std::wstring& arguments, bool closeIt) {
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     SetEnvironmentVariableW(L"CRALE_HEADLESS", L"1");
-    BOOL started =
-        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    // Wine's process creation fails now and then while many processes start at once; that is no verdict on
+    // the program, so a start is tried a few times.
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt) Sleep(200);
+        std::wstring line = command;
+        started =
+            CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+        if (!started) error = GetLastError();
+    }
     SetEnvironmentVariableW(L"CRALE_HEADLESS", nullptr);
     if (!started) {
-        ADD_FAILURE() << "crale.exe starts";
+        ADD_FAILURE() << "crale.exe starts (error " << error << ")";
         return r;
     }
     HWND frame = nullptr;
