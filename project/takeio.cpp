@@ -137,7 +137,7 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
         take->channelFirst = r.channelFirst;
         take->channelCount = r.channelCount;
     }
-    if (media && !counted) MediaPool_AddMediaRef(pool, media, 1);
+    if (media && !counted) MediaPool_AddRefMedia(pool, media, 1);
     *out = take;
     return S_OK;
 }

@@ -207,7 +207,7 @@ HRESULT Project_DeleteTake(HVPROJECT* project, HVEVENT* event, HVTAKE* take) {
         HVTRACK* track = event->track;
         bool global = track && (TrimmerWindow_OwnsTrack(track) || (track->flags & HVTRACK_F_DELETED));
         MediaPool* pool = global || !project ? MediaPool_GetGlobal() : Project_GetMediaPool(project);
-        hr = MediaPool_ReleasePath(pool, take->media->path, 0, nullptr, 1);
+        hr = MediaPool_ReleaseByPath(pool, take->media->path, 0, nullptr, 1);
     }
     FreeTake(take);
     Event_TrimTakeList(project, event);
@@ -329,7 +329,7 @@ HRESULT Take_ReplaceMedia(HVTAKE* take, HVMEDIA* newMedia) {
     if (project) {
         MediaPool* pool = Project_GetMediaPool(project);
         if (take->media) MediaPool_ReleaseMedia(pool, take->media, 0, nullptr, 1);
-        MediaPool_AddMediaRef(pool, newMedia, 1);
+        MediaPool_AddRefMedia(pool, newMedia, 1);
     }
     take->media = newMedia;
     int64_t length = stream->length;
@@ -462,7 +462,7 @@ HRESULT Project_AddTake(HVPROJECT* project, HVEVENT* event, HVMEDIA* media, cons
     }
     if (media) {
         bool global = event->track && TrimmerWindow_OwnsTrack(event->track);
-        MediaPool_AddMediaRef(global || !project ? MediaPool_GetGlobal() : Project_GetMediaPool(project),
+        MediaPool_AddRefMedia(global || !project ? MediaPool_GetGlobal() : Project_GetMediaPool(project),
                               media, 1);
     }
     return S_OK;

@@ -21,7 +21,7 @@ void MoveTakeReferencesToGlobalPool(HVPROJECT* project, HVEVENT* event) {
     for (int i = 0; i < Event_GetTakeCount(event); ++i) {
         HVTAKE* take = Event_GetTake(event, i);
         if (!take || !take->media) continue;
-        MediaPool_AddMediaRef(MediaPool_GetGlobal(), take->media, 0);
+        MediaPool_AddRefMedia(MediaPool_GetGlobal(), take->media, 0);
         MediaPool_ReleaseMedia(&project->mediaPool, take->media, 0, nullptr, 1);
     }
 }

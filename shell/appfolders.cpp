@@ -43,10 +43,10 @@ void HvApp_GetWritableSpecialFolder(wchar_t* path, int capacity, int specialFold
         CHvApp* app = HvGetApp();
         // Before the application object exists (the process log opens first) the same versioned name.
         wchar_t versioned[64];
-        HvPrintF(versioned, 64, L"Crale %d.%d", (shell::kVersionWord >> 24) & 0xFF,
+        HvPrintF(versioned, 64, L"%s %d.%d", shell::kProductName, (shell::kVersionWord >> 24) & 0xFF,
                  (shell::kVersionWord >> 16) & 0xFF);
         wchar_t folder[MAX_PATH];
-        HvPrintF(folder, MAX_PATH, L"%s\\%s\\%s\\", base, app ? app->GetCompanyName() : L"Quenmark",
+        HvPrintF(folder, MAX_PATH, L"%s\\%s\\%s\\", base, app ? app->GetCompanyName() : shell::kCompanyName,
                  app ? app->GetAppText(HVAPP_TEXT_VERSIONED) : versioned);
         if (SUCCEEDED(HvCreateDirectory(folder)) && HvApp_IsFolderWritable(folder)) {
             lstrcpynW(path, folder, capacity);

@@ -15,9 +15,9 @@ namespace {
 CHvAppInfo* MakeInfo() {
     auto* info = new (std::nothrow) CHvAppInfo;
     if (!info) return nullptr;
-    lstrcpynW(info->szProductName, L"Crale", 260);
+    lstrcpynW(info->szProductName, kProductName, 260);
     lstrcpynW(info->szVersion, L"12.0 (Build 726) 64-bit", 260);
-    lstrcpynW(info->szCompanyName, L"Quenmark", 260);
+    lstrcpynW(info->szCompanyName, kCompanyName, 260);
     info->dwVersion = kVersionWord;
     info->strShortName = info->szProductName;
     return info;

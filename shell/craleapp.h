@@ -16,6 +16,9 @@ public:
 };
 
 inline constexpr uint32_t kVersionWord = 0x0C0002D6; // 12.0, build 726
+// The names under which the settings store and the per-user folders are kept.
+inline constexpr wchar_t kCompanyName[] = L"Quenmark";
+inline constexpr wchar_t kProductName[] = L"Crale";
 
 // Starts the application object on the language module (null: it opens and later closes its own); null
 // (with *result set) on failure, when the global application pointer is clear again.

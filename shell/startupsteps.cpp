@@ -37,8 +37,8 @@ HRESULT StartLanguage(HvStartup* run, void*) {
     HvLang_SetCurrent(run->language);
     // The application's key of the settings store, as the application object opens it after this.
     HHVMETRIC hive = nullptr;
-    hr = HvMetric_OpenRegHiveAndVersion(&hive, HKEY_CURRENT_USER, L"Quenmark", L"Crale", shell::kVersionWord,
-                                        L"");
+    hr = HvMetric_OpenRegHiveAndVersion(&hive, HKEY_CURRENT_USER, shell::kCompanyName, shell::kProductName,
+                                        shell::kVersionWord, L"");
     if (SUCCEEDED(hr)) {
         hr = HvMetric_OpenSubKey(&run->settings, hive, L"Application");
         HvMetric_Close(hive);

@@ -158,11 +158,3 @@ MediaPoolNode* MediaPool_GetNode(const MediaPool* pool, int index);
 // in a project pool), negative on failure.
 int MediaPool_ReleaseNode(MediaPool* pool, MediaPoolNode* node);
 
-// Earlier names of the reference operations.
-inline int MediaPool_AddMediaRef(MediaPool* pool, HVMEDIA* media, int withSources) {
-    return MediaPool_AddRefMedia(pool, media, withSources);
-}
-inline HRESULT MediaPool_ReleasePath(MediaPool* pool, const wchar_t* path, int removeUnused, int* outCount,
-                                     int withSources) {
-    return MediaPool_ReleaseByPath(pool, path, removeUnused, outCount, withSources);
-}
