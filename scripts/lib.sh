@@ -11,7 +11,7 @@ crale_configure_build() {
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
   fi
-  cmake --build "$build" -- -k 0 >"$build/build.log" 2>&1 || { grep -E "error|Error|FAILED" -A3 "$build/build.log" | head -80; echo "build failed: $build/build.log" >&2; return 1; }
+  cmake --build "$build" -- -k 0 ${CRALE_BUILD_JOBS:+-j "$CRALE_BUILD_JOBS"} >"$build/build.log" 2>&1 || { grep -E "error|Error|FAILED" -A3 "$build/build.log" | head -80; echo "build failed: $build/build.log" >&2; return 1; }
 }
 
 # Exports the Wine environment for a build folder.
