@@ -1,4 +1,4 @@
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "disc/samplestime.h"
 #include "media/mpool/media.h"
 #include "project/eventprops.h"
@@ -53,7 +53,7 @@ double PartGain(const HVEVENT* event, const HVMEDIASTREAM* stream, int64_t first
         return 0;
     }
     if (peak == 0) peak = 1;
-    double level = AppPrefs_Get()->normalizePeakLevel;
+    double level = g_AppPrefs.normalizePeakLevel;
     return static_cast<float>(std::trunc(level * 32767.0) / peak);
 }
 

@@ -1,5 +1,5 @@
 // The audio part (object kind 38) and the video part (39) of an event.
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvresult.h"
 #include "project/envelopeio.h"
 #include "project/event.h"
@@ -68,7 +68,7 @@ HRESULT EventAudio_Read(IStream* stream, uint32_t deep, HVEVENTAUDIOPART* part, 
     part->channelMode = first;
     if (first >= kOldestChannelMode) return S_OK;
 
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     HVEVENTAUDIORECORD r{};
     r.stretchMode1 = prefs->defaultTimestretchMode1;
     r.stretchMode2 = prefs->defaultTimestretchMode2;

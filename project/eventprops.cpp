@@ -1,6 +1,6 @@
 #include "project/eventprops.h"
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "disc/samplestime.h"
 #include "media/mpool/media.h"
 #include "project/events.h"
@@ -60,7 +60,7 @@ const double kSemitoneTable[13] = {1.0,
 } // namespace
 
 void FadeRecord_InitDefaults(HVFADERECORD* f, int mediaType) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     int curve = mediaType == 3 ? prefs->defEnvVideoASRType : prefs->defEnvAudioASRType;
     *f = HVFADERECORD{};
     f->fadeFlags = HVFADE_F_CHANGED;
@@ -73,7 +73,7 @@ void FadeRecord_InitDefaults(HVFADERECORD* f, int mediaType) {
 }
 
 void EventAudioPart_InitDefaults(HVEVENTAUDIOPART* part) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     *part = HVEVENTAUDIOPART{};
     part->kindTag = 38;
     part->channelMode = 1000;
@@ -84,7 +84,7 @@ void EventAudioPart_InitDefaults(HVEVENTAUDIOPART* part) {
 }
 
 void EventVideoPart_InitDefaults(HVEVENTVIDEOPART* part, HVEVENT* owner) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     *part = HVEVENTVIDEOPART{};
     part->kindTag = 39;
     part->videoSwitches = 0x200 | (prefs->defaultMaintainAspect ? 0x1 : 0);
@@ -256,7 +256,7 @@ int Event_SetFadeCurves(HVEVENT* event, HVFADERECORD* fadeRecord) {
 }
 
 void Event_ApplyQuickFades(HVEVENT* event, int edges) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     bool video = event->mediaType == 3;
     bool on = video ? prefs->enableVideoQuickfade != 0 : prefs->audioQuickFades != 0;
     int64_t q = video ? prefs->videoQuickfadeSize : prefs->audioQuickFadeLength;
@@ -326,7 +326,7 @@ HRESULT Event_SetVideoColor(HVPROJECT* project, HVEVENT* event, int kind, const 
 HRESULT Event_AddEnvelope(HVPROJECT* project, HVEVENT* event, int type) {
     if (!event) return E_POINTER;
     ProjectLockHold hold(project, 1);
-    int c = AppPrefs_Get()->defaultEnvelopeCurve;
+    int c = g_AppPrefs.defaultEnvelopeCurve;
     auto pt = [](int64_t time, float value, int curve) {
         tHVENVELOPE_PT p{};
         p.time = time;

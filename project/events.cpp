@@ -1,6 +1,6 @@
 #include "project/events.h"
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvmem.h"
 #include "hvcore/hvname.h"
 #include "media/mpool/metadata.h"
@@ -113,7 +113,7 @@ int Track_FindTimeInsertIndex(HVTRACK* track, int64_t time) {
 uint32_t Event_GetDefaultFlags(int mediaType) {
     uint32_t flags = 0x30000000u;
     if (mediaType >= 2 && mediaType <= 4) flags |= HVEVENT_F_QUICKFADES;
-    if (AppPrefs_Get()->defaultLoop) flags |= HVEVENT_F_LOOP;
+    if (g_AppPrefs.defaultLoop) flags |= HVEVENT_F_LOOP;
     return flags;
 }
 

@@ -1,6 +1,6 @@
 #include "project/projectaccess.h"
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvfile.h"
 #include "hvcore/hvfolder.h"
 #include "project/persist/marker.h"
@@ -170,7 +170,7 @@ void Project_SetTempo(HVPROJECT* p, double bpm) {
     p->tempo = bpm;
 }
 double Project_GetDefaultTempo() {
-    return AppPrefs_Get()->defaultTempo;
+    return g_AppPrefs.defaultTempo;
 }
 int Project_GetPreviewOption(HVPROJECT* p) {
     return p->previewOption;
@@ -339,7 +339,7 @@ void Project_FreePendingBlock(HVPROJECT* p) {
 }
 
 int64_t Project_GetDefaultLengthFrames(HVPROJECT* p) {
-    int64_t t = AppPrefs_Get()->ntDefVideoStillLength;
+    int64_t t = g_AppPrefs.ntDefVideoStillLength;
     if (!p || p->rulerFrameRate <= 0) return t;
     double fps = p->rulerFrameRate;
     double frames = std::nearbyint(double(t) * 1e-7 * fps + 1.5e-8);

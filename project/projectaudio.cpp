@@ -1,5 +1,5 @@
 #include "audio/audiodevice.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvmem.h"
 #include "project/persist/mixer_records.h"
 #include "project/persist/mixer_snapshot.h"
@@ -30,7 +30,7 @@ void ProjectAudio_ReleasePending(HVPROJECTAUDIO* audio) {
 void ProjectAudio_SetDefaults(HVPROJECTAUDIO* audio) {
     if (!audio) return;
     ProjectAudio_ReleasePending(audio);
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     HVAUDIODEVICEINFO device;
     HvAudioDevice_GetCurrent(&device);
     std::memset(audio, 0, sizeof *audio);

@@ -1,6 +1,6 @@
 #include "audio/automation.h"
 #include "audio/transport.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvlang.h"
 #include "project/projectaccess.h"
 #include "hvcore/hvmem.h"
@@ -150,7 +150,7 @@ HVPROJECT* Project_Create(int applyUserDefaults, int nestingDepth) {
 
     p->untitled = 1;
     Project_LoadString(IDS_UNTITLED_PROJECT, p->title, HVPROJECT_TEXT);
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     p->videoBusShowAutomation = prefs->vShowAutomationCtrls;
     p->videoBusAutomation->SetWriteMode(prefs->vAutomationWriting);
     p->videoBusAutomation->SetAdjustment(prefs->vAutomationAdjustment);

@@ -1,5 +1,5 @@
 #include "audio/transport.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "project/persist/marker.h"
 #include "hvcore/hvtransport.h"
 #include "project/project.h"
@@ -52,7 +52,7 @@ HRESULT Project_UpdateLength(HVPROJECT* project, int all, int revalidatePrerende
     }
     if (length != project->length) {
         if (!HvTransport_IsRecording()) {
-            const tHVAPPPREFS* prefs = AppPrefs_Get();
+            const tHVAPPPREFS* prefs = &g_AppPrefs;
             int64_t transport =
                 std::max(prefs->minProjectDisplayLength, length + prefs->playPastEndOfProject);
             if (CHvTrackView* view = TrackView_GetMain()) transport = std::max(transport, view->timeExtent);

@@ -1,6 +1,6 @@
 #include "project/projectparts.h"
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvmem.h"
 
 

@@ -1,4 +1,4 @@
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "project/project.h"
 #include "project/videoformat.h"
 
@@ -6,7 +6,7 @@
 
 HRESULT Project_InitSettings(HVPROJECT* p, int applyUserDefaults) {
     if (!p) return E_POINTER;
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     p->settingsVersion = 0xC0000;
     p->length = 0;
     p->discOption = 1;
@@ -61,8 +61,10 @@ HRESULT Project_InitSettings(HVPROJECT* p, int applyUserDefaults) {
         static const uint32_t kItems[] = {HVSUMMARY_ID('I', 'E', 'N', 'G'), HVSUMMARY_ID('I', 'N', 'A', 'M'),
                                           HVSUMMARY_ID('I', 'A', 'R', 'T'), HVSUMMARY_ID('I', 'C', 'O', 'P'),
                                           HVSUMMARY_ID('I', 'C', 'M', 'T')};
+        const wchar_t* const texts[] = {prefs->summaryEngineer, prefs->summaryTitle, prefs->summaryArtist,
+                                        prefs->summaryCopyright, prefs->summaryComments};
         for (int i = 0; i < 5; ++i)
-            if (prefs->summaryTexts[i][0]) HvSummary_SetItem(&p->summary, kItems[i], prefs->summaryTexts[i]);
+            if (texts[i][0]) HvSummary_SetItem(&p->summary, kItems[i], texts[i]);
     }
     // The preference keeps the beats in the high half of its time signature, the map in the low half.
     const uint32_t signature = prefs->defaultTimeSignature;

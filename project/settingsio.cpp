@@ -1,7 +1,7 @@
 #include "project/settingsio.h"
 
 #include "audio/automation.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hverror.h"
 #include "hvcore/hvresult.h"
 #include "media/mpool/metadata.h"
@@ -96,7 +96,7 @@ void FillFormatRecord(HVPROJECT* p, const HVVIDEOFORMATDESC& d, HVVIDEOFORMATREC
 
 // The defaults of the fields an older sub-record lacks.
 void PresetFormatRecord(HVVIDEOFORMATRECORD* r) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     r->videoBusHeight = prefs->defaultVideoTrackHeight;
     r->automationMode = prefs->vAutomationState;
     r->writeMode = prefs->vAutomationWriting;
@@ -111,7 +111,7 @@ void PresetFormatRecord(HVVIDEOFORMATRECORD* r) {
 
 // Records before 264 bytes kept something else where the fade colours are: they take the preference colours.
 void PresetFadeColors(HVVIDEOFORMATRECORD* r) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     CopyColor(r->color3, prefs->defVidFadeTop);
     CopyColor(r->color4, prefs->defVidFadeBottom);
 }
@@ -147,7 +147,7 @@ void ApplyFormatRecord(HVPROJECT* p, int index, const HVVIDEOFORMATRECORD& r, ui
     HVPROJECTVIDEOFORMAT* format = Project_LockVideoFormat(p, index, 1);
     if (!format) return;
     const HVRECORDSERVICES& services = Project_RecordServices();
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     HVVIDEOFORMATDESC& d = format->desc;
     d.width = Clamp(r.width, 8, 4096);
     d.height = Clamp(r.height, 8, 4096);
@@ -293,7 +293,7 @@ HRESULT Project_ReadSettings(IStream* stream, uint32_t, HVPROJECT* p, uint32_t* 
     bool current = Record_IsListedSize(size, kHeaderSizes, std::size(kHeaderSizes));
     if (!current && size != kCountersHeader && size != kOldestHeader) return HV_E_RECORDSIZE;
 
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     HVSETTINGSRECORD h{};
     if (current) {
         h.resampleQuality = prefs->resampleQuality;

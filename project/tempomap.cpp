@@ -1,7 +1,7 @@
 #include "project/tempomap.h"
 
 #include "audio/transport.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvmem.h"
 #include "midi/fxtempo.h"
 #include "rizu/hvsehguard.h"
@@ -125,7 +125,7 @@ void TempoMap_Free(HVTEMPOMAP* map) {
 }
 
 uint32_t TempoMap_DefaultTempoFromPreferences() {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     const int64_t low = std::min<int64_t>(static_cast<int64_t>(prefs->minDefaultTempo), 400);
     const int64_t high = std::max<int64_t>(static_cast<int64_t>(prefs->maxDefaultTempo), 20);
     double bpm = prefs->defaultTempo;

@@ -1,6 +1,6 @@
 #include "project/tempomap.h"
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvmem.h"
 #include "midi/fxtempo.h"
 
@@ -85,7 +85,7 @@ int FindTick(HVTEMPOMAP* map, int64_t tick) {
 }
 
 int RampShift() {
-    uint32_t shift = static_cast<uint32_t>(AppPrefs_Get()->tempoRampResolution) % 32u;
+    uint32_t shift = static_cast<uint32_t>(g_AppPrefs.tempoRampResolution) % 32u;
     return static_cast<int>(std::min(shift, kMaxRampShift));
 }
 

@@ -1,6 +1,6 @@
 #include "audio/automation.h"
 #include "control/controlsurface.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvmem.h"
 #include "hvcore/hvname.h"
 #include "media/mpool/metadata.h"
@@ -69,7 +69,7 @@ void ReleaseParts(HVTRACK* track) {
 HRESULT Build(HVTRACK** out, HVPROJECT* project, int mediaType, tHVLIST* list) {
     auto* track = static_cast<HVTRACK*>(HvMem_AllocZ(sizeof(HVTRACK)));
     if (!track) return E_OUTOFMEMORY;
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     track->tag = HVTRACK_KIND;
     HvEnvelopeSet_Init(&track->envelopes, track);
     track->project = project;
@@ -272,7 +272,7 @@ HRESULT Track_InitTypePart(HVTRACK* track) {
     if (!track) return E_INVALIDARG;
     HVTRACKTYPEPART& part = track->typePart;
     part = HVTRACKTYPEPART{};
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     switch (track->mediaType) {
         case 2: {
             InitAudioPart(track, prefs);

@@ -1,7 +1,7 @@
 // The audio part record of a track (object kind 33).
 #include "audio/automation.h"
 #include "control/controlsurface.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvresult.h"
 #include "project/objectio.h"
 #include "project/persist/stream_text.h"
@@ -52,7 +52,7 @@ void AttachGraph(HVTRACK* track, IUnknown* graph) {
 }
 
 void Prefill(HVTRACKAUDIORECORD* r) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     r->recordInput = prefs->defaultRecordPort;
     r->recordChannel = prefs->defaultRecordChannel;
     r->recordInputKind = 8;
@@ -136,7 +136,7 @@ HRESULT Track_ReadAudioPart(IStream* stream, uint32_t deep, HVTRACKTYPEPART* par
     track->graphDefaults[0] = r.graphWord1;
     if (size <= 512) {
         // These two pan values came later; older parts take their defaults.
-        const tHVAPPPREFS* prefs = AppPrefs_Get();
+        const tHVAPPPREFS* prefs = &g_AppPrefs;
         r.panBlock[2] = prefs->defaultPanBlock[1];
         r.panBlock[3] = prefs->defaultPanBlock[2];
     }

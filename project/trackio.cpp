@@ -1,7 +1,7 @@
 #include "project/trackio.h"
 
 #include "audio/automation.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvmem.h"
 #include "hvcore/hvresult.h"
 #include "media/mpool/metadata.h"
@@ -38,7 +38,7 @@ void ApplyAutomation(HVTRACK* track, int writeMode, int adjustment, int mode) {
 // The per-kind defaults that a track of the oldest form takes, also deciding whether its automation
 // controls show.
 void ApplyDefaultAutomation(HVTRACK* track) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     if (track->mediaType != 2 && track->mediaType != 3) return;
     bool audio = track->mediaType == 2;
     ApplyAutomation(track, audio ? prefs->aAutomationWriting : prefs->vAutomationWriting,
@@ -49,7 +49,7 @@ void ApplyDefaultAutomation(HVTRACK* track) {
 }
 
 void PresetDefaults(HVTRACKHEADERRECORD* header, int mediaType) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     bool video = mediaType == 3;
     header->writeMode = video ? prefs->vAutomationWriting : prefs->aAutomationWriting;
     header->adjustment = video ? prefs->vAutomationAdjustment : prefs->aAutomationAdjustment;
@@ -79,7 +79,7 @@ HRESULT CreateTrack(HVPROJECT* project, const HVTRACKHEADERRECORD& header, uint3
         if (size != kOldestSize) {
             track->typePart.recordInput = -1;
             track->typePart.recordInputKind = 8;
-            track->typePart.recordChannel = AppPrefs_Get()->defaultRecordChannel;
+            track->typePart.recordChannel = g_AppPrefs.defaultRecordChannel;
         }
         // The factory held the engine's stream back until the track is announced; a read track is complete.
         InterlockedDecrement(&track->streamSuspendCount);

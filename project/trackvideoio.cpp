@@ -1,6 +1,6 @@
 // The video part record of a track (object kind 34) in its three generations.
 #include "audio/automation.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvresult.h"
 #include "project/objectio.h"
 #include "project/event.h"
@@ -54,7 +54,7 @@ template <class Record> void TakeCommon(HVTRACKTYPEPART* part, const Record& r) 
 
 // The parent stage that older parts do not store starts from the preferences.
 void PresetParent(HVTRACKTYPEPART* part) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     part->parentCompositor.mode = prefs->defaultCompositingMode;
     part->parentCompositor.value = 1.0f;
     part->parentCompositor.classId = GUID{};

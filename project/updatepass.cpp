@@ -1,4 +1,4 @@
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvmem.h"
 #include "media/mpool/media.h"
 #include "project/eventprops.h"
@@ -53,7 +53,7 @@ class Pass {
 public:
     Pass(HVTRACK* track, int commit, int keepLengths)
         : track_(track), commit_(commit != 0), keepLengths_(keepLengths != 0), audio_(track->mediaType == 2) {
-        const tHVAPPPREFS* prefs = AppPrefs_Get();
+        const tHVAPPPREFS* prefs = &g_AppPrefs;
         autoCrossfades_ = prefs->autoCrossfades != 0;
         bool video = track->mediaType == 3;
         quickOn_ = video ? prefs->enableVideoQuickfade != 0 : prefs->audioQuickFades != 0;

@@ -1,6 +1,6 @@
 #include "project/videoformat.h"
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvmem.h"
 #include "project/project.h"
 #include "shell/appflags.h"
@@ -70,7 +70,7 @@ void Project_DestroyVideoFormats(HVPROJECT* project) {
 
 void VideoFormat_InitDefaults(HVVIDEOFORMATDESC* d) {
     if (!d) return;
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     std::memset(d, 0, sizeof(*d));
     d->pixelFormat = prefs->defVidPixelFormat;
     d->width = prefs->defVidRenderWidth;
@@ -94,7 +94,8 @@ void VideoFormat_InitDefaults(HVVIDEOFORMATDESC* d) {
     d->qualityB = prefs->defVidQualityB;
     d->activeQuality = d->qualityA;
     std::memcpy(d->colors[0], prefs->defVidColor0, sizeof(d->colors[0]));
-    std::memcpy(d->colors[1], prefs->defVidErrColor, sizeof(d->colors[1]));
+    const float error[4] = {prefs->defVidErrBlue, prefs->defVidErrGreen, prefs->defVidErrRed, prefs->defVidErrAlpha};
+    std::memcpy(d->colors[1], error, sizeof(d->colors[1]));
     std::memcpy(d->colors[2], prefs->defVidFadeTop, sizeof(d->colors[2]));
     std::memcpy(d->colors[3], prefs->defVidFadeBottom, sizeof(d->colors[3]));
     d->optionA = prefs->defVidOptionA;
@@ -199,7 +200,7 @@ void Project_ReserveVideoFormatMemory(HVPROJECT* project, const HVVIDEOFORMATDES
         format->reservedWidth = w;
         format->reservedHeight = h;
         format->reservedPixelFormat = d.pixelFormat;
-        const tHVAPPPREFS* prefs = AppPrefs_Get();
+        const tHVAPPPREFS* prefs = &g_AppPrefs;
         int64_t budget = prefs->enableDynamicVideoCaching ? int64_t(prefs->maxVideoRamBufferMB) * 1048576 : 0;
         ImageBufferPool_Reserve(w, h, d.pixelFormat, budget);
     }

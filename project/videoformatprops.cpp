@@ -1,6 +1,6 @@
 #include "project/project.h"
 #include "project/videoformat.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "shell/appupdate.h"
 
 #include <cstring>
@@ -117,7 +117,7 @@ double Project_GetFrameRate(HVPROJECT* project, int index) {
     ReadHold hold(project, index);
     HVPROJECTVIDEOFORMAT* f = hold.get();
     if (!f) return 0;
-    if (!(f->desc.derivedFrameRate > 0)) f->desc.derivedFrameRate = AppPrefs_Get()->defaultFrameRate;
+    if (!(f->desc.derivedFrameRate > 0)) f->desc.derivedFrameRate = g_AppPrefs.defaultFrameRate;
     return f->desc.derivedFrameRate;
 }
 

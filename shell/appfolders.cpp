@@ -66,3 +66,18 @@ void HvApp_GetWritableSpecialFolder(wchar_t* path, int capacity, int specialFold
     }
     path[0] = 0;
 }
+
+int HvApp_GetProjectRootFolderPath(HWND, wchar_t* buffer, int capacity, int create) {
+    if (!buffer || capacity <= 0) return 0;
+    buffer[0] = 0;
+    wchar_t documents[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | (create ? CSIDL_FLAG_CREATE : 0), nullptr,
+                                SHGFP_TYPE_CURRENT, documents)))
+        return 0;
+    wchar_t folder[MAX_PATH];
+    if (HvPrintF(folder, MAX_PATH, L"%s\\$(AppName) Projects\\", documents) <= 0) return 0;
+    if (create && FAILED(HvCreateDirectory(folder))) return 0;
+    if (static_cast<int>(std::wcslen(folder)) >= capacity) return 0;
+    lstrcpynW(buffer, folder, capacity);
+    return 1;
+}

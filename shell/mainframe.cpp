@@ -15,6 +15,7 @@
 #include "shell/statusbar.h"
 #include "shell/task.h"
 
+#include "dialogs/prefs/prefs.h"
 #include "rizu/divazaz/hvexec.h"
 #include "rizu/divazaz/hvkeymap.h"
 
@@ -274,6 +275,10 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             break;
         case WM_CLOSE:
             OnClose(f);
+            return 0;
+        case WM_ENDSESSION:
+            // Windows logs off or shuts down: the preferences are kept as at a normal end.
+            if (wParam && !(HvApp_GetFlags() & HVAPPF_NOWINDOWS)) Prefs_Save(&g_AppPrefs);
             return 0;
         case WM_DESTROY:
             f->state = HVFRAME_STATE_DESTROYING;

@@ -62,6 +62,7 @@ struct HvStartup {
     shell::CHvCraleApp* app;
     HVPROJECT* project;
     HWND frame;
+    bool frameCreated; // the main frame was created in this run
     int next;         // the next slot to start
     uint32_t started; // a bit per slot whose start succeeded: its stop is due
     int failedSlot;   // the slot whose start failed (-1 none)
@@ -89,5 +90,7 @@ void HvStartup_Shutdown(HvStartup* run);
 // work (a background task, a command-line action, or a command line that cannot be used).
 int Crale_Run(HINSTANCE instance, int show);
 
+// The preferences slot: the load at start-up and the save at shut-down.
+HvStartupStep Shell_PreferencesStep();
 // Hands persistence the shell's task cancellation and progress value.
 void Shell_InstallPersistHooks();

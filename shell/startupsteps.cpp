@@ -125,6 +125,7 @@ void StopProject(HvStartup* run, void*) {
 HRESULT StartFrame(HvStartup* run, void*) {
     run->frame = shell::MainFrame_Create(run->instance);
     if (!run->frame) return HV_E_WINDOWCREATE;
+    run->frameCreated = true;
     if (run->app) run->app->SetMainWndHandle(run->frame);
     if (!run->windowless) {
         ShowWindow(run->frame, run->show);
@@ -147,6 +148,8 @@ HvStartupStep HvStartup_GetShellStep(int slot) {
     switch (slot) {
         case HVSTARTUP_LANGUAGE:
             return {StartLanguage, StopLanguage, nullptr};
+        case HVSTARTUP_PREFERENCES:
+            return Shell_PreferencesStep();
         case HVSTARTUP_APPLICATION:
             return {StartApplication, StopApplication, nullptr};
         case HVSTARTUP_MEDIAIO:

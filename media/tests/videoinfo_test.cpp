@@ -354,7 +354,7 @@ TEST_F(VideoInfoTest, FactoryAnswersItsFaces) {
 
 } // namespace
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "media/cralevideoinfo.h"
 
 namespace {
@@ -375,7 +375,7 @@ public:
 TEST(CraleVideoInfo, PulldownFromThePreferenceAt23976Progressive) {
     using namespace Quenmark;
     auto* factory = OwnedFactory<CraleFactory>::New();
-    int32_t saved = AppPrefs_Get()->pulldownModeForExternalMonitor;
+    int32_t saved = g_AppPrefs.pulldownModeForExternalMonitor;
     struct Case {
         int32_t mode, fieldOrder;
         double rate;
@@ -388,7 +388,7 @@ TEST(CraleVideoInfo, PulldownFromThePreferenceAt23976Progressive) {
                  {7, 0, 24000.0 / 1001.0, GUID_NULL}};
     const uint32_t size[2] = {1920, 1080};
     for (const Case& c : cases) {
-        AppPrefs_Get()->pulldownModeForExternalMonitor = c.mode;
+        g_AppPrefs.pulldownModeForExternalMonitor = c.mode;
         VideoFrameProps props;
         VideoFrameProps_Init(&props, c.rate, c.fieldOrder, 1.0);
         IVideoInfoHV* v = nullptr;
@@ -404,7 +404,7 @@ TEST(CraleVideoInfo, PulldownFromThePreferenceAt23976Progressive) {
         static_cast<IEditVideoInfoHV*>(copy)->Release();
         v->Release();
     }
-    AppPrefs_Get()->pulldownModeForExternalMonitor = saved;
+    g_AppPrefs.pulldownModeForExternalMonitor = saved;
     EXPECT_EQ(factory->RefCount(), 1);
     factory->Release();
 }

@@ -6,7 +6,7 @@
 #include "project/persist/typed_chunk.h"
 #include "project/project.h"
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvfile.h"
 #include "hvcore/hvprintf.h"
 #include "hvcore/hvriff.h"
@@ -109,14 +109,9 @@ void ProjectFolders_FindPreferencesField(void*, int kind, wchar_t** field, int* 
     *field = nullptr;
     *length = 0;
     if (kind < 0 || kind >= HVFOLDER_KINDS) return;
-    tHVAPPPREFS* prefs = AppPrefs_Get();
-    if (kind == HVFOLDER_PRERENDER)
-        *field = prefs->prerenderFolderPath;
-    else if (kind == HVFOLDER_RECORD)
-        *field = prefs->recordPath;
-    else
-        *field = prefs->folderPaths[kind];
-    *length = HVFOLDER_TEXT;
+    tHVAPPPREFS* prefs = &g_AppPrefs;
+    *field = Prefs_GetFolderField(prefs, kind);
+    *length = *field ? HVFOLDER_TEXT : 0;
 }
 
 HRESULT ProjectFolders_GetPath(wchar_t* buffer, int length, HVPROJECT* project, int create, int kind) {

@@ -1,7 +1,7 @@
 #include "fixture.h"
 #include "record_bytes.h"
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hverror.h"
 #include "hvcore/hvmem.h"
 #include "hvcore/hvresult.h"
@@ -563,7 +563,7 @@ TEST_F(EventRecords, AudioPartFieldByField) {
 }
 
 TEST_F(EventRecords, EveryOlderAudioPart) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     HVTRACK* track = AddTrack(2);
     HVEVENT* e = AddEvent(track, 0, kSecond);
     struct Case {

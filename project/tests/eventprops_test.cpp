@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "project/eventprops.h"
 
 #include <cmath>
@@ -145,7 +145,7 @@ struct QuickCase {
 };
 
 TEST_F(EventProps, QuickFadesAtCutsButNotAtCleanMediaEdges) {
-    const int64_t q = AppPrefs_Get()->audioQuickFadeLength;
+    const int64_t q = g_AppPrefs.audioQuickFadeLength;
     HVMEDIA* media = MakeMedia(L"C:\\media\\quick.wav", 2, 10 * kSecond);
     const QuickCase cases[] = {
         {"cut start", 4 * kSecond, kSecond, 0, 0, 1, q, 0},
@@ -192,7 +192,7 @@ TEST_F(EventProps, NormalizeGainFromPeaksAndLoopedParts) {
     FixedPeaks peaks(8000, 16000);
     HVMEDIA::FindStreamOfType(media, 2)->peaks = &peaks;
     HVEVENT* e = AddEventWithMedia(AddTrack(2), 0, 4 * kSecond, media);
-    const double level = AppPrefs_Get()->normalizePeakLevel;
+    const double level = g_AppPrefs.normalizePeakLevel;
     double expected = static_cast<float>(std::trunc(level * 32767.0) / 16000);
     EXPECT_DOUBLE_EQ(Event_ComputeNormalizeGain(e), expected);
     ASSERT_EQ(peaks.requests.size(), 1u);

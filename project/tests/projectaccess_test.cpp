@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "project/persist/marker.h"
 #include "project/persist/undo_log.h"
 
@@ -120,7 +120,7 @@ TEST_F(Accessors, RulerFrameRateUpdatesTheShownSettingsOfTheSameRate) {
 }
 
 TEST_F(Accessors, DefaultStillLengthSnapsToWholeFrames) {
-    tHVAPPPREFS* prefs = AppPrefs_Get();
+    tHVAPPPREFS* prefs = &g_AppPrefs;
     int64_t saved = prefs->ntDefVideoStillLength;
     prefs->ntDefVideoStillLength = 5 * kSecond;
     project->rulerFrameRate = 30000.0 / 1001.0;

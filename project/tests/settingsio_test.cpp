@@ -2,7 +2,7 @@
 #include "record_bytes.h"
 
 #include "audio/automation.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hverror.h"
 #include "hvcore/hvresult.h"
 #include "media/mpool/metadata.h"
@@ -262,13 +262,13 @@ TEST_F(SettingsRecords, RoundTripIntoAnotherProject) {
     EXPECT_EQ(d.extraSettings[179], 0xDD);
     EXPECT_EQ(d.ocioDisplay, 0);
     EXPECT_EQ(d.ocioView, 1);
-    EXPECT_EQ(d.qualityB, AppPrefs_Get()->defVidQualityB);
+    EXPECT_EQ(d.qualityB, g_AppPrefs.defVidQualityB);
     EXPECT_EQ(d.reducedSize, 1);
     EXPECT_EQ(Metadata_GetCount(&other->metadata), 1);
 }
 
 TEST_F(SettingsRecords, EveryOlderHeaderSize) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     FillProject();
     MemStream s;
     ASSERT_EQ(Project_WriteSettings(project, s, 0), S_OK);
@@ -416,7 +416,7 @@ TEST_F(SettingsRecords, NoVideoFormatsTouchesNoFormatRecord) {
 }
 
 TEST_F(SettingsRecords, SubRecordSizesAndTheirDefaults) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     FillProject();
     MemStream s;
     ASSERT_EQ(Project_WriteSettings(project, s, 0), S_OK);
@@ -480,10 +480,10 @@ TEST_F(SettingsRecords, TheProjectFileReachesTheRecordThroughItsHooks) {
 }
 
 TEST(SettingsDefaults, ANewProjectTakesTheSummaryTextsAndCompositeState) {
-    tHVAPPPREFS* prefs = AppPrefs_Get();
+    tHVAPPPREFS* prefs = &g_AppPrefs;
     tHVAPPPREFS saved = *prefs;
-    wcscpy(prefs->summaryTexts[1], L"My Film");
-    wcscpy(prefs->summaryTexts[2], L"Me");
+    wcscpy(prefs->summaryTitle, L"My Film");
+    wcscpy(prefs->summaryArtist, L"Me");
     HVPROJECT* p = Project_Create(1, 0);
     ASSERT_NE(p, nullptr);
     EXPECT_STREQ(HvSummary_GetItemText(&p->summary, HVSUMMARY_ID('I', 'N', 'A', 'M')), L"My Film");

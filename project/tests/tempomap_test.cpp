@@ -3,7 +3,7 @@
 #include "fixture.h"
 
 #include "audio/transport.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "midi/fxtempo.h"
 
 #include <gtest/gtest.h>
@@ -181,7 +181,7 @@ TEST_F(TempoMapTest, RampShapes) {
 }
 
 TEST_F(TempoMapTest, RampResolutionSetsThePointSpacing) {
-    tHVAPPPREFS* prefs = AppPrefs_Get();
+    tHVAPPPREFS* prefs = &g_AppPrefs;
     const int32_t saved = prefs->tempoRampResolution;
     prefs->tempoRampResolution = 2; // one point per eighth note
     Set(0, 500000, HVTEMPO_CURVE_LINEAR);
@@ -738,7 +738,7 @@ TEST_F(ProjectTempo, NewProjectsTakeThePreferenceDefaults) {
     EXPECT_EQ(map->tempo, 500000u);
     EXPECT_EQ(map->meter, k44);
     EXPECT_EQ(map->key, 57u);
-    tHVAPPPREFS* prefs = AppPrefs_Get();
+    tHVAPPPREFS* prefs = &g_AppPrefs;
     const tHVAPPPREFS saved = *prefs;
     struct Case {
         double tempo, low, high;

@@ -2,7 +2,7 @@
 #include "record_bytes.h"
 
 #include "audio/automation.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvresult.h"
 #include "media/mpool/metadata.h"
 #include "project/envelopeio.h"
@@ -171,7 +171,7 @@ TEST_F(TrackRecords, PlacementOneAppendsAndOtherPlacementsAreRefused) {
 }
 
 TEST_F(TrackRecords, EveryOlderHeaderSize) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     for (int32_t size : {28, 32, 36, 40, 48, 52, 56}) {
         HVTRACKHEADERRECORD h = BasicHeader(size);
         h.nameBytes = 8;
@@ -364,7 +364,7 @@ TEST_F(TrackRecords, AudioPartNormalisesOptionsInputKindAndOutputMode) {
 TEST_F(TrackRecords, OlderAudioPartsKeepTheirDefaultsAndReadEffectsTheOldWay) {
     HVRECORDSERVICES services = GraphServices();
     Project_SetRecordServices(&services);
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     for (int32_t size : {500, 504, 508, 512, 516, 760, 768, 772, 776, 784}) {
         ByteBuilder b;
         b.I32(size).I32(1).I32(0).PadTo(static_cast<size_t>(size));
@@ -537,7 +537,7 @@ TEST_F(TrackRecords, EveryOlderVideoPart) {
         EXPECT_EQ(t->typePart.secondCompositingWord, c.expectSecondWord) << c.size;
         EXPECT_EQ(t->compositeLevel, c.expectLevel) << c.size;
         if (c.size <= 148)
-            EXPECT_EQ(t->typePart.parentCompositor.mode, AppPrefs_Get()->defaultCompositingMode);
+            EXPECT_EQ(t->typePart.parentCompositor.mode, g_AppPrefs.defaultCompositingMode);
         if (c.size == 148) EXPECT_EQ(t->automation->GetParamValue(23, 0), 0.75f);
         if (c.size == 140) EXPECT_EQ(t->automation->GetParamValue(21, 0), 1.0f) << "default level";
         int32_t next = 0;

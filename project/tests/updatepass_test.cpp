@@ -1,7 +1,7 @@
 #include "fixture.h"
 
 #include "audio/transport.h"
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "project/persist/marker.h"
 #include "hvcore/hvtransport.h"
 #include "timeline/trackview.h"
@@ -14,10 +14,10 @@ class UpdatePass : public ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        saved_ = *AppPrefs_Get();
+        saved_ = *&g_AppPrefs;
     }
     void TearDown() override {
-        *AppPrefs_Get() = saved_;
+        *&g_AppPrefs = saved_;
         ProjectTest::TearDown();
     }
     std::vector<HVTRACKSEGMENT> Segments(HVTRACK* track) {
@@ -58,7 +58,9 @@ TEST_F(UpdatePass, OneEventGivesBodyTerminatorAndSentinel) {
     EXPECT_EQ(segs[0].sideA.stream, HVMEDIA::FindStreamOfType(media, 2));
     EXPECT_EQ(segs[0].sideA.gainIn, 1.0f);
     EXPECT_EQ(segs[0].sideA.eventId, e->id);
-    EXPECT_EQ(segs[0].sideA.stretchMode, e->audio.stretchMode1);
+    // New events take the preferences' stretch method (2, whose mode is the second one).
+    ASSERT_EQ((e->audio.audioSwitches >> 2) & 3, 2u);
+    EXPECT_EQ(segs[0].sideA.stretchMode, e->audio.stretchMode2);
     EXPECT_EQ(segs[0].sideB.channelMode, 1000);
     EXPECT_EQ(segs[1].event, nullptr);
     EXPECT_EQ(segs[1].start, 4 * kSecond);
@@ -120,7 +122,7 @@ TEST_F(UpdatePass, OverlapsGetAutomaticCrossfadesThatGoAwayAgain) {
 }
 
 TEST_F(UpdatePass, WithoutCrossfadesTheCoveredEventIsNamedUnderneath) {
-    AppPrefs_Get()->autoCrossfades = 0;
+    g_AppPrefs.autoCrossfades = 0;
     HVTRACK* track = AddTrack(2);
     HVEVENT* first = AddEvent(track, 0, 5 * kSecond);
     HVEVENT* second = AddEvent(track, 4 * kSecond, 5 * kSecond);
@@ -135,7 +137,7 @@ TEST_F(UpdatePass, WithoutCrossfadesTheCoveredEventIsNamedUnderneath) {
 }
 
 TEST_F(UpdatePass, NestedEventsGetQuickFadesAndGiveThemBack) {
-    const int64_t q = AppPrefs_Get()->audioQuickFadeLength;
+    const int64_t q = g_AppPrefs.audioQuickFadeLength;
     HVTRACK* track = AddTrack(2);
     HVEVENT* outer = AddEvent(track, 0, 10 * kSecond);
     HVEVENT* inner = AddEvent(track, 2 * kSecond, 2 * kSecond);

@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "project/videoformat.h"
 #include "video2/render/imagepool/reservation.h"
 
@@ -37,7 +37,7 @@ TEST_F(VideoFormats, ABadIndexFindsNoRecordAndChangesNothing) {
 }
 
 TEST_F(VideoFormats, NewRecordsCarryThePreferenceDefaults) {
-    const tHVAPPPREFS* prefs = AppPrefs_Get();
+    const tHVAPPPREFS* prefs = &g_AppPrefs;
     HVVIDEOFORMATDESC& d = Desc();
     EXPECT_EQ(d.width, prefs->defVidRenderWidth);
     EXPECT_EQ(d.height, prefs->defVidRenderHeight);
@@ -50,7 +50,9 @@ TEST_F(VideoFormats, NewRecordsCarryThePreferenceDefaults) {
     Done();
     float error[4];
     Project_GetVideoFormatColor(project, 0, 5, error);
-    EXPECT_EQ(std::memcmp(error, prefs->defVidErrColor, sizeof(error)), 0);
+    const float red[4] = {prefs->defVidErrBlue, prefs->defVidErrGreen, prefs->defVidErrRed, prefs->defVidErrAlpha};
+    EXPECT_EQ(std::memcmp(error, red, sizeof(error)), 0);
+    EXPECT_EQ(red[2], 1.0f) << "the error colour of new formats is opaque red";
     EXPECT_EQ(Project_GetVideoFormatIndex(project, 0), 0);
     HVPROJECTVIDEOFORMAT* f = Project_LockVideoFormat(project, 0, 0);
     EXPECT_EQ(f->reservationActive, 1);
@@ -135,8 +137,8 @@ TEST_F(VideoFormats, ActiveIndexIsClampedAndTheSecondKindHasNoRecords) {
 TEST_F(VideoFormats, FrameRateFallsBackToTheDefaultAndIsStored) {
     Desc().derivedFrameRate = 0;
     Done();
-    EXPECT_EQ(Project_GetFrameRate(project, 0), AppPrefs_Get()->defaultFrameRate);
-    EXPECT_EQ(Desc().derivedFrameRate, AppPrefs_Get()->defaultFrameRate);
+    EXPECT_EQ(Project_GetFrameRate(project, 0), g_AppPrefs.defaultFrameRate);
+    EXPECT_EQ(Desc().derivedFrameRate, g_AppPrefs.defaultFrameRate);
     Done();
     Project_SetVideoFormat(project, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 50.0, nullptr,
                            nullptr);

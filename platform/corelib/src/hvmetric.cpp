@@ -1,6 +1,7 @@
 #include "hvcore/hvmetric.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 struct HVMETRIC {
@@ -202,4 +203,36 @@ HRESULT HvDeleteMetric(HHVMETRIC store, UINT id, int kind) {
     wchar_t name[16];
     ValueName(id, name);
     return FromWin32(RegDeleteValueW(KeyOf(store), name));
+}
+
+HRESULT HvMetric_EnumValues(HHVMETRIC store, PFNHVMETRICVISIT visit, void* context) {
+    HKEY key = KeyOf(store);
+    if (!key) return E_HANDLE;
+    if (!visit) return E_POINTER;
+    DWORD count = 0, longestData = 0;
+    LSTATUS st = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr,
+                                  &longestData, nullptr, nullptr);
+    if (st != ERROR_SUCCESS) return FromWin32(st);
+    std::string data(longestData + sizeof(wchar_t), '\0');
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[32];
+        DWORD nameLength = 32, type = 0, size = static_cast<DWORD>(data.size());
+        st = RegEnumValueW(key, i, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+        if (st == ERROR_NO_MORE_ITEMS) break;
+        if (st == ERROR_MORE_DATA) {
+            // A value grew since the size was asked for: read it again with room for it.
+            data.resize(static_cast<size_t>(size) + sizeof(wchar_t));
+            nameLength = 32;
+            size = static_cast<DWORD>(data.size());
+            st = RegEnumValueW(key, i, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                               &size);
+        }
+        if (st != ERROR_SUCCESS) continue; // a name longer than any id
+        wchar_t* end = nullptr;
+        const unsigned long id = wcstoul(name, &end, 10);
+        // Only the canonical decimal form of an id is one.
+        if (!nameLength || *end || name[0] < L'0' || name[0] > L'9' || (name[0] == L'0' && nameLength > 1)) continue;
+        if (!visit(context, static_cast<UINT>(id), static_cast<int>(type), data.data(), size)) break;
+    }
+    return S_OK;
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace {
 
 class MetricTest : public testing::Test {
@@ -78,3 +83,39 @@ TEST_F(MetricTest, SubKeysAndTheDefaultStore) {
 }
 
 } // namespace
+
+namespace hvmetric_enum_test {
+
+struct Seen {
+    std::vector<std::tuple<UINT, int, std::string>> values;
+};
+
+BOOL Collect(void* context, UINT id, int kind, const void* data, DWORD size) {
+    static_cast<Seen*>(context)->values.emplace_back(id, kind, std::string(static_cast<const char*>(data), size));
+    return TRUE;
+}
+
+TEST_F(MetricTest, EnumeratesTheValuesNamedByIdsWithTheirKindAndBytes) {
+    HvSetMetric(store, 10016, 44100);
+    HvSetMetricBinary(store, 10014, "12345678", 8);
+    HvSetMetricString(store, 10006, L"C:\\p.crp");
+    HKEY key = HvMetric_GetKey(store);
+    RegSetValueExW(key, L"name", 0, REG_DWORD, reinterpret_cast<const BYTE*>("\1\0\0\0"), 4);
+    RegSetValueExW(key, L"010", 0, REG_DWORD, reinterpret_cast<const BYTE*>("\1\0\0\0"), 4);
+    Seen seen;
+    ASSERT_EQ(HvMetric_EnumValues(store, Collect, &seen), S_OK);
+    ASSERT_EQ(seen.values.size(), 3u) << "names that are no metric id are left out";
+    std::sort(seen.values.begin(), seen.values.end());
+    EXPECT_EQ(std::get<0>(seen.values[0]), 10006u);
+    EXPECT_EQ(std::get<1>(seen.values[0]), HVMETRIC_KIND_STRING);
+    EXPECT_EQ(std::get<2>(seen.values[0]).size(), 18u);
+    EXPECT_EQ(std::get<1>(seen.values[1]), HVMETRIC_KIND_BINARY);
+    EXPECT_EQ(std::get<2>(seen.values[1]), "12345678");
+    EXPECT_EQ(std::get<1>(seen.values[2]), HVMETRIC_KIND_NUMBER);
+    int calls = 0;
+    HvMetric_EnumValues(
+        store, [](void* c, UINT, int, const void*, DWORD) -> BOOL { return ++*static_cast<int*>(c) < 2; }, &calls);
+    EXPECT_EQ(calls, 2) << "a visit that answers FALSE ends the walk";
+}
+
+} // namespace hvmetric_enum_test

@@ -5,7 +5,7 @@
 
 #include "test_support.h"
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hvriff.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ using namespace projectfile;
 
 class ProjectFolders : public testing::Test {
 protected:
-    ProjectFolders() { saved = *AppPrefs_Get(); }
-    ~ProjectFolders() override { *AppPrefs_Get() = saved; }
+    ProjectFolders() { saved = *&g_AppPrefs; }
+    ~ProjectFolders() override { *&g_AppPrefs = saved; }
     FakeHooks hooks;
     tHVAPPPREFS saved;
 };
@@ -36,8 +36,8 @@ TEST_F(ProjectFolders, KindsReadFromTheirField) {
     HVPROJECT* p = project.handle();
     lstrcpyW(p->prerenderFolder, L"P:\\Prerender");
     lstrcpyW(p->recordFolder, L"R:\\Record");
-    lstrcpyW(AppPrefs_Get()->folderPaths[0], L"M:\\Media");
-    lstrcpyW(AppPrefs_Get()->folderPaths[18], L"X:\\Unused");
+    lstrcpyW(g_AppPrefs.mediaPath, L"M:\\Media");
+    lstrcpyW(g_AppPrefs.printToTapeImagePath, L"X:\\Unused");
     lstrcpyW(p->folders.paths[0], L"Project media");
     EXPECT_EQ(Get(p, 0), L"M:\\Media") << "most kinds use the preferences";
     EXPECT_EQ(Get(p, 4), L"P:\\Prerender");
@@ -49,7 +49,7 @@ TEST_F(ProjectFolders, KindsReadFromTheirField) {
     service->setDefaultPath(L"R:\\Elsewhere", p, nullptr, 5);
     EXPECT_STREQ(p->recordFolder, L"R:\\Elsewhere");
     service->setDefaultPath(L"M:\\Other", p, nullptr, 0);
-    EXPECT_STREQ(AppPrefs_Get()->folderPaths[0], L"M:\\Other");
+    EXPECT_STREQ(g_AppPrefs.mediaPath, L"M:\\Other");
     EXPECT_STREQ(p->folders.paths[0], L"Project media") << "the project's own field stays";
     service->setPath(L"Rendered", p, 14);
     EXPECT_STREQ(p->folders.paths[2], L"Rendered") << "kind 14 shares kind 2's field";

@@ -42,3 +42,9 @@ HVCORE_FN(HRESULT) HvSetMetricString(HHVMETRIC store, UINT id, const wchar_t* te
 // 0 when a value of that id and kind exists, else a failure code.
 HVCORE_FN(HRESULT) HvDoesMetricExist(HHVMETRIC store, UINT id, int kind);
 HVCORE_FN(HRESULT) HvDeleteMetric(HHVMETRIC store, UINT id, int kind);
+
+// Calls visit for every value of the store whose name is a metric id, in the store's order: the id, its kind
+// (the registry type), its bytes and their count. A visit that returns FALSE ends the walk. S_OK, or the
+// failure of the store.
+typedef BOOL (*PFNHVMETRICVISIT)(void* context, UINT id, int kind, const void* data, DWORD size);
+HVCORE_FN(HRESULT) HvMetric_EnumValues(HHVMETRIC store, PFNHVMETRICVISIT visit, void* context);
