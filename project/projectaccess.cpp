@@ -68,6 +68,10 @@ void Project_SetVideoMatchAsked(HVPROJECT* p, int value) {
     SetOption(p, HVPROJOPT_VIDEOMATCHASKED, value);
 }
 
+HRESULT Project_CaptureMuteSoloState(HVPROJECT* p) {
+    return p ? p->muteSoloState.Capture(p) : E_POINTER;
+}
+
 int Project_IsModified(HVPROJECT* p) {
     if (!p || p->nestingDepth != 0) return 0;
     if (p->undoLog && p->undoLog->unsavedChanges != 0) return 1;

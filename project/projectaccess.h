@@ -17,6 +17,9 @@ void Project_SetSurroundAsked(HVPROJECT* project, int value);
 int Project_GetVideoMatchAsked(HVPROJECT* project);
 void Project_SetVideoMatchAsked(HVPROJECT* project, int value);
 int Project_IsModified(HVPROJECT* project);
+// Takes the tracks' mute and solo state as the saved one (after a load or a save): it counts as a change only
+// when it differs from this.
+HRESULT Project_CaptureMuteSoloState(HVPROJECT* project);
 void* Project_GetPreviewState(HVPROJECT* project);
 void* Project_SetPreviewState(HVPROJECT* project, void* state);
 HVTRACK* Project_GetVideoBus(HVPROJECT* project);

@@ -42,6 +42,11 @@ uint32_t* HvApp_GetUpdateWord(int index) {
     return index >= 0 && index < 4 ? &g_words[index] : nullptr;
 }
 
+void HvApp_MarkAllUpdated() {
+    for (int i = 0; i < 4; ++i)
+        if (uint32_t* word = HvApp_GetUpdateWord(i)) __atomic_store_n(word, 0xFFFFFFFFu, __ATOMIC_RELAXED);
+}
+
 void HvApp_OrUpdateWord(int index, uint32_t bits) {
     if (uint32_t* word = HvApp_GetUpdateWord(index)) __atomic_fetch_or(word, bits, __ATOMIC_RELAXED);
 }

@@ -16,6 +16,7 @@ enum : int {
 // Bits of the first update word.
 enum : uint32_t {
     HVUPD1_METER = 0x1,
+    HVUPD1_CAPTION = 0x8, // the main window's caption
     HVUPD1_PRERENDERED = 0x10,
     HVUPD1_PRERENDEREDOFF = 0x40010, // prerendered files of edited tracks were deactivated
     HVUPD1_TAKEMEDIA = 0x40,
@@ -31,6 +32,8 @@ enum : uint32_t {
     HVUPD1_PROJECTCREATED = 0x20000000,
 };
 
+// Sets all four update words to all ones: everything counts as changed (a new current project).
+void HvApp_MarkAllUpdated();
 // The address of an update word (index 0 to 3).
 uint32_t* HvApp_GetUpdateWord(int index);
 void HvApp_OrUpdateWord(int index, uint32_t bits);

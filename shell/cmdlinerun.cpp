@@ -27,6 +27,7 @@ enum : unsigned {
     IDS_CMDLINE_NO_SCRIPTING = 34117,
     IDS_CMDLINE_NO_PLUGINSCAN = 34118,
     IDS_CMDLINE_NO_COLORSCHEME = 34119,
+    IDS_CMDLINE_NEEDS_PROJECT = 34123,
 };
 
 // Why an option can go unserved, and whether that leaves work undone (a cosmetic option does not).
@@ -116,10 +117,15 @@ void ReportUnserved(uint32_t unserved) {
     HvErrorHandler_MsgBox(HvFrame_GetWindow(), MB_ICONWARNING, 0, S_OK, all.c_str(), 0);
 }
 
-// The exit step runs when the work queued before it is done.
+// The exit step runs when the work queued before it is done. A run asked to end after its work ends also when
+// that work failed or was cancelled (this step was then held back and is finished as cancelled): the exit
+// code tells which.
 HRESULT ExitTaskRun(HvTask* task, int phase) {
     if (phase == 0) return S_OK;
-    if (task->flags & HVTASK_F_CANCEL) return HV_E_CANCELLED;
+    if (task->flags & HVTASK_F_CANCEL) {
+        const int kind = HvProgress_GetResultKind();
+        if ((kind ? kind : 1) > g_resultKind) g_resultKind = kind ? kind : 1;
+    }
     HvCmdLine_Notify(2, nullptr, 0);
     if (HWND frame = HvFrame_GetWindow())
         PostMessageW(frame, WM_CLOSE, 0, 0);
@@ -145,6 +151,13 @@ void Run(const HvCmdLineState& s) {
             ShowError(IDS_CMDLINE_NO_OPENER, path, E_NOTIMPL);
             NoteFailure();
         }
+    }
+    const uint32_t projectOptions = HVCMDOPT_BIT(HVCMDOPT_SOLOTRACK) | HVCMDOPT_BIT(HVCMDOPT_TIMESELECT) |
+                                    HVCMDOPT_BIT(HVCMDOPT_TIMEFORMAT);
+    if ((s.given & projectOptions & ~unserved) && s.openProject.empty() && s.renderAs.empty()) {
+        // The options name a project's track and time: without OPENPROJ there is none to apply them to.
+        ShowError(IDS_CMDLINE_NEEDS_PROJECT, L"/OPENPROJ", E_INVALIDARG);
+        NoteFailure();
     }
     if (!s.openProject.empty() && h.openFile) {
         HRESULT hr = h.openFile(s.openProject.c_str(), true);

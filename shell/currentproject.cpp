@@ -13,11 +13,14 @@ HVPROJECT* volatile g_loading = nullptr;
 volatile uint32_t g_loadingThread = 0;
 HVTIMEDISPLAYSETTINGS g_timeDisplay = {0, 48000, 30000.0 / 1001.0, 120.0, 0, 4, 4, 24576};
 wchar_t g_lastProjectPath[260];
+PFNHVPROJECTSWITCHED g_switched = nullptr;
 
 } // namespace
 
-void App_SetCurrentProject(HVPROJECT* project) {
-    HVPROJECT* previous = g_current;
+HVPROJECT* App_SetCurrentProject(HVPROJECT* project) {
+    HVPROJECT* previous = App_GetCurrentProject();
+    g_current = project;
+    HvApp_MarkAllUpdated();
     if (previous && previous != project) previous->dirtyWordPtr = &previous->ownDirtyWord;
     if (project) {
         project->dirtyWordPtr = HvApp_GetUpdateWord(HVUPDATE_PROJECT);
@@ -25,8 +28,14 @@ void App_SetCurrentProject(HVPROJECT* project) {
         project->timeFormatSampleRate = project->audio.sampleRate;
         static_assert(sizeof(g_timeDisplay) == 40);
         std::memcpy(&g_timeDisplay, &project->timeFormat, sizeof(g_timeDisplay));
+        Project_SetDirty(project, HVDIRTY_MUTESOLO | HVDIRTY_TRACKORDER);
     }
-    g_current = project;
+    if (g_switched) g_switched(project, previous);
+    return previous == project ? nullptr : previous;
+}
+
+void App_SetProjectSwitchHook(PFNHVPROJECTSWITCHED hook) {
+    g_switched = hook;
 }
 
 HVPROJECT* App_GetCurrentProject() {

@@ -18,8 +18,14 @@ struct HVTIMEDISPLAYSETTINGS {
 };
 static_assert(sizeof(HVTIMEDISPLAYSETTINGS) == 40, "five 64-bit words");
 
-// Makes the project current (null: none): its dirty bits then land in the project update word.
-void App_SetCurrentProject(HVPROJECT* project);
+// Makes the project current (null: none): its dirty bits then land in the project update word, every update
+// word is marked changed and the views are bound to it. Returns the project that was current before (its
+// owner closes it), or null when that is the same project.
+HVPROJECT* App_SetCurrentProject(HVPROJECT* project);
+// What binds the views to a new current project (the main timeline view, the caption): installed by the
+// shell, called by App_SetCurrentProject after the switch with the new project (or null) and the previous one.
+typedef void (*PFNHVPROJECTSWITCHED)(HVPROJECT* project, HVPROJECT* previous);
+void App_SetProjectSwitchHook(PFNHVPROJECTSWITCHED hook);
 // The project code on the calling thread works on: the loading project on its loading thread, else the
 // current project (null when there is none).
 HVPROJECT* App_GetCurrentProject();

@@ -70,8 +70,11 @@ void HvFrame_PushPlexiglass();
 void HvFrame_PopPlexiglass();
 int HvFrame_GetPlexiglassCount();
 
-// The title is the prefix (progress of background tasks, may be empty) before the application's title.
+// The title is the prefix (progress of background tasks, may be empty), the current project's name with a
+// mark while it has unsaved changes, and the application's title.
 void HvFrame_SetTitlePrefix(const wchar_t* prefix);
+// Writes the title again (the current project or its saved state changed).
+void HvFrame_RefreshTitle();
 // The taskbar button's progress: 0-100, negative clears it.
 void HvFrame_SetTaskbarProgress(int percent);
 // Closes the start-up splash window when it is still shown.

@@ -67,6 +67,8 @@ void ShowChord() {
 void FrameUpdate(uint64_t first, uint64_t second, void*) {
     if ((first & (HVUPD1_DEVICESTATE | HVUPD1_MIXERORDER)) && g_toolbarUpdate) g_toolbarUpdate(g_toolbar);
     if (first & HVUPD1_KEYCHORD) ShowChord();
+    // The caption's modified mark follows the project's changes.
+    if ((first & HVUPD1_CAPTION) || second) HvFrame_RefreshTitle();
     const uint64_t recordBits1 = HVUPD1_PROJECTCREATED | HVUPD1_SAMPLERATE | HVUPD1_DEVICESTATE;
     const uint64_t recordBits2 = HVDIRTY_TRACKLIST | HVDIRTY_AUDIORECORD | HVDIRTY_AUDIO;
     if ((first & recordBits1) || (second & recordBits2)) HvStatusBar_Update(0);

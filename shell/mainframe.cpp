@@ -10,12 +10,14 @@
 #include "shell/frame.h"
 #include "shell/frame_internal.h"
 #include "shell/keyroute.h"
+#include "shell/openservices.h"
 #include "shell/quillet.h"
 #include "shell/shelltext.h"
 #include "shell/statusbar.h"
 #include "shell/task.h"
 
 #include "dialogs/prefs/prefs.h"
+#include "dialogs/project/projecttitle.h"
 #include "rizu/divazaz/hvexec.h"
 #include "rizu/divazaz/hvkeymap.h"
 
@@ -71,16 +73,11 @@ void SaveRecordPlacement(HWND window) {
         HvSetMetricBinary(store, kPlacementMetric, &placement, sizeof placement);
 }
 
+// The caption names the current project after the progress prefix.
 void RebuildTitle(HvFrame* f) {
-    wchar_t base[260];
-    HvPrintF(base, 260, L"$(AppName.Title)");
-    wchar_t title[320];
-    if (f->titlePrefix[0])
-        HvPrintF(title, 320, L"%s - %s", f->titlePrefix, base);
-    else
-        lstrcpynW(title, base, 320);
-    wchar_t current[320];
-    GetWindowTextW(f->window, current, 320);
+    wchar_t title[600], current[600];
+    Project_FormatMainWindowTitle(App_GetCurrentProject(), f->titlePrefix, title, 600);
+    GetWindowTextW(f->window, current, 600);
     if (std::wcscmp(current, title) != 0) SetWindowTextW(f->window, title);
 }
 
@@ -282,6 +279,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         case WM_DESTROY:
             f->state = HVFRAME_STATE_DESTROYING;
+            FileMenu_Remove(window);
             HvApp_SetStateFlags(HVAPPSTATE_FRAMEREADY, 0);
             HvTask_AttachFrame(nullptr);
             HvFrame_RemoveUpdateMethod();
@@ -390,6 +388,10 @@ void HvFrame_GetCoverRect(RECT* rect) {
     if (!rect) return;
     *rect = {};
     if (g_frame && g_frame->window) *rect = ComputeAreas(g_frame).cover;
+}
+
+void HvFrame_RefreshTitle() {
+    if (g_frame && g_frame->window) RebuildTitle(g_frame);
 }
 
 void HvFrame_SetTitlePrefix(const wchar_t* prefix) {

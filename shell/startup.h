@@ -92,5 +92,7 @@ int Crale_Run(HINSTANCE instance, int show);
 
 // The preferences slot: the load at start-up and the save at shut-down.
 HvStartupStep Shell_PreferencesStep();
+// Binds the main timeline view and the caption to a new current project.
+void Shell_OnProjectSwitched(HVPROJECT* project, HVPROJECT* previous);
 // Hands persistence the shell's task cancellation and progress value.
 void Shell_InstallPersistHooks();

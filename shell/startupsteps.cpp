@@ -5,12 +5,14 @@
 #include "shell/currentproject.h"
 #include "shell/mainframe.h"
 #include "shell/startup.h"
+#include "shell/openservices.h"
 #include "shell/task.h"
 
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
+#include "timeline/trackview.h"
 
 #include "hvcore/hverror.h"
 #include "hvcore/hvlog.h"
@@ -90,6 +92,7 @@ void StopMediaIo(HvStartup*, void*) {
 HRESULT StartTaskQueue(HvStartup*, void*) {
     // Project files report their progress and see cancellation through the queue.
     Shell_InstallPersistHooks();
+    Shell_InstallOpenHooks();
     return HvTask_Startup() ? S_OK : HV_E_THREADCREATE;
 }
 
@@ -106,6 +109,9 @@ void DeleteStaleUndoFiles() {
 
 HRESULT StartProject(HvStartup* run, void*) {
     DeleteStaleUndoFiles();
+    // The main timeline view follows the current project from here on.
+    TrackView_SetMain(TrackView_Create(nullptr));
+    App_SetProjectSwitchHook(Shell_OnProjectSwitched);
     run->project = Project_Create(1, 0);
     if (!run->project) {
         // The program runs on without a project; opening one later makes it current.
@@ -116,16 +122,24 @@ HRESULT StartProject(HvStartup* run, void*) {
     return S_OK;
 }
 
+// The project that is current at the end is closed, whichever was opened meanwhile.
 void StopProject(HvStartup* run, void*) {
-    if (App_GetCurrentProject() == run->project) App_SetCurrentProject(nullptr);
-    if (run->project) Project_Close(run->project, 0, 1);
+    HVPROJECT* current = App_GetCurrentProject();
+    App_SetCurrentProject(nullptr);
+    if (current) Project_Close(current, 0, 1);
     run->project = nullptr;
+    App_SetProjectSwitchHook(nullptr);
+    CHvTrackView* view = TrackView_GetMain();
+    TrackView_SetMain(nullptr);
+    TrackView_Destroy(view);
 }
 
 HRESULT StartFrame(HvStartup* run, void*) {
     run->frame = shell::MainFrame_Create(run->instance);
     if (!run->frame) return HV_E_WINDOWCREATE;
     run->frameCreated = true;
+    FileMenu_Install(run->frame);
+    Shell_InstallCommandLineHandlers();
     if (run->app) run->app->SetMainWndHandle(run->frame);
     if (!run->windowless) {
         ShowWindow(run->frame, run->show);

@@ -73,6 +73,18 @@ void TrackView_Destroy(CHvTrackView* view) {
     HvMem_Free(view);
 }
 
+void TrackView_AttachProject(CHvTrackView* view, HVPROJECT* project) {
+    if (!view) return;
+    view->project = project;
+    view->cursor = 0;
+    view->selectionLength = 0;
+    view->currentTrack = 0;
+    view->timeExtent = 0;
+    TrackView_SetEdgeEdit(view, 0, nullptr, nullptr);
+    HvList_DeleteList(&view->selectedEvents, 0, -1, 0);
+    if (project) TrackView_RefreshSelectedEvents(view);
+}
+
 CHvTrackView* TrackView_GetMain() {
     return g_main;
 }

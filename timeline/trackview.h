@@ -19,9 +19,14 @@ struct CHvTrackView {
     tHVLIST markerEdges; // int64 marker positions and region ends, sorted
     tHVLIST groups;      // TrackGroup*
     tHVLIST selectedEvents; // HVEVENT* carrying the selected flag, in track and list order
+    int64_t cursor;          // the edit cursor, timeline units
+    int64_t selectionLength; // the cursor selection from the cursor (0: none)
+    int32_t currentTrack;    // index of the current track
 };
 
 CHvTrackView* TrackView_Create(HVPROJECT* project);
+// Binds the view to a project: the cursor, the selection and the current track start over.
+void TrackView_AttachProject(CHvTrackView* view, HVPROJECT* project);
 void TrackView_Destroy(CHvTrackView* view);
 // The main timeline view of the frame, null when there is none.
 CHvTrackView* TrackView_GetMain();

@@ -140,7 +140,7 @@ size_t Find(const std::string& log, const std::string& text) {
 TEST(CraleRun, StartsShowsItsFrameLogsItsStartAndShutsDownWhenClosed) {
     RunResult r = RunCrale(L"", true);
     ASSERT_TRUE(r.frameSeen) << "the frame appears";
-    EXPECT_EQ(r.title, L"Crale");
+    EXPECT_EQ(r.title, L"Untitled - Crale") << "the caption names the current project";
     EXPECT_TRUE(r.statusBar);
     EXPECT_EQ(r.exitCode, 0u);
     EXPECT_NE(Find(r.log, "Init Complete: Crale 12.0"), std::string::npos) << r.log;
@@ -261,8 +261,8 @@ TEST(CraleRun, OptionsThatNothingServesAreReportedAndUndoneWorkFailsTheRun) {
                            false);
     EXPECT_EQ(r.exitCode, 2u) << r.log;
     for (const char* option :
-         {"/OPEN was not carried out", "/SCRIPT was not carried out", "/SCRIPTARGS was not carried out",
-          "/NOLOGO was not carried out", "C:\\bare.wav cannot be opened"})
+         {"/SCRIPT was not carried out", "/SCRIPTARGS was not carried out", "/NOLOGO was not carried out",
+          "The file C:\\a.crp could not be opened", "The file C:\\bare.wav could not be opened"})
         EXPECT_NE(Find(r.log, option), std::string::npos) << option << "\n" << r.log;
 
     r = RunCrale(L"/NOWINDOW /EXIT /NOLOGO /NODXGROVEL /COLORS:0", false);

@@ -47,3 +47,7 @@ HVCORE_FN(HRESULT) HvGetBasePathRelative(const wchar_t* path, const wchar_t* oth
 HVCORE_FN(HRESULT)
 HvReplaceBasePathRelative(const wchar_t* path, const wchar_t* oldBase, const wchar_t* newBase, wchar_t* out,
                           int room);
+
+// When the path names a shortcut (".lnk") whose target resolves, replaces it in place by the target (room
+// characters) and returns TRUE; otherwise leaves it and returns FALSE.
+HVCORE_FN(BOOL) HvIsLnkFile(wchar_t* path, int room);

@@ -1,0 +1,165 @@
+// The File menu: New, Open, Close, Save, Save As and the recent files, with their shortcuts, and the save
+// question when the frame closes. The main menu bar holds the File menu until the full menu of the frame
+// replaces it; its commands reach the frame's command dispatch like every other command.
+#include "shell/currentproject.h"
+#include "shell/frame.h"
+#include "shell/keyroute.h"
+#include "shell/openservices.h"
+
+#include "dialogs/open/opendlg.h"
+#include "dialogs/open/openlist.h"
+#include "dialogs/open/recentfiles.h"
+#include "dialogs/prefs/prefs.h"
+#include "dialogs/project/projectopen.h"
+#include "rizu/divazaz/hvkeymap.h"
+#include "windows/projectsave.h"
+
+#include "hvcore/hverror.h"
+#include "hvcore/hvlang.h"
+#include "hvcore/hvresult.h"
+
+#include <vector>
+
+namespace {
+
+enum : UINT {
+    IDR_MAINMENU = 276,
+    ID_FILE_NEW = 32129,
+    ID_FILE_OPEN = 32130,
+    ID_FILE_CLOSE = 32131,
+    ID_FILE_SAVE = 32132,
+    ID_FILE_SAVEAS = 32133,
+    ID_FILE_RECENT_LAST = HVRECENTFILES_FIRST_COMMAND + HVRECENTFILES_MAX - 1,
+};
+
+constexpr int kOpenBuffer = 32768;
+
+// The File menu's shortcuts in the global key map.
+const tHVKEYBINDING kShortcuts[] = {
+    {'N', 0, FHK_CTRL, ID_FILE_NEW},
+    {'O', 0, FHK_CTRL, ID_FILE_OPEN},
+    {'S', 0, FHK_CTRL, ID_FILE_SAVE},
+    {HVKEY_TABLE_END, 0, 0, 0},
+};
+
+tHVRECENTFILES g_recent = {};
+HWND g_frame = nullptr;
+
+void Report(HRESULT hr, const wchar_t* item) {
+    if (SUCCEEDED(hr) || hr == HV_E_CANCELLED) return;
+    HvErrorHandler_MsgBox(HvFrame_GetWindow(), MB_ICONWARNING, 0, hr, item, 0);
+}
+
+// The Open command: the open dialog, then every chosen file through one open list.
+HRESULT OpenCommand(HWND frame) {
+    HVFILE_DLG_PARAMS params = {};
+    params.flags = HVFILEDLG_MULTISELECT | HVFILEDLG_BINS;
+    params.dialogKind = HVFILEDLG_KIND_PROJECTS;
+    params.importBins = g_AppPrefs.importBinsWhenImportingProjectMedia;
+    params.mergeBins = g_AppPrefs.mergeImportedBinsWhenImportingProjectMedia;
+    std::vector<wchar_t> buffer(kOpenBuffer, 0);
+    HRESULT hr = Project_FileOpenDlg(frame, buffer.data(), kOpenBuffer, &params, nullptr, nullptr);
+    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+    tHVLIST* files = nullptr;
+    hr = MultiSelectBuffer_ToFileList(buffer.data(), &files);
+    tHVLIST* list = nullptr;
+    for (int i = 0; SUCCEEDED(hr) && i < FileList_GetCount(files); ++i)
+        hr = OpenList_AddFile(&list, FileList_Get(files, i), 0, 0, 0, 0, -1, 0, -1, OPENKIND_NONE, 0, 0, 0);
+    if (files) FileDlg_FreeFileList(&files);
+    if (SUCCEEDED(hr) && list) {
+        uint32_t kinds = 0;
+        OpenList_Prepare(list, 1, &kinds, 0, 0);
+        OpenList_ResolveReaderProblems(list, &kinds, 0, 1, 0, 0);
+        hr = OpenList_OpenFiles(list, 0, 0, params.importProjectMedia, 0, 0);
+    }
+    OpenList_Free(&list);
+    return hr;
+}
+
+int OnFileCommand(void*, UINT id, UINT, HWND) {
+    HWND frame = HvFrame_GetWindow();
+    HVPROJECT* project = App_GetCurrentProject();
+    HRESULT hr = S_OK;
+    switch (id) {
+        case ID_FILE_NEW:
+        case ID_FILE_CLOSE:
+            // Closing the project leaves a new one in its place, as New does.
+            hr = App_OpenProjectAsync(nullptr, 0);
+            break;
+        case ID_FILE_OPEN:
+            hr = OpenCommand(frame);
+            break;
+        case ID_FILE_SAVE:
+            hr = project ? Project_Save(project, nullptr, HVSAVE_KIND_PROJECT, HVSAVE_ASK_WHEN_NEEDED, 0) : E_UNEXPECTED;
+            break;
+        case ID_FILE_SAVEAS:
+            hr = project ? Project_SaveAsCommand(project) : E_UNEXPECTED;
+            break;
+        default:
+            if (id < HVRECENTFILES_FIRST_COMMAND || id > ID_FILE_RECENT_LAST) return 0;
+            hr = RecentFiles_Open(frame, static_cast<int>(id - HVRECENTFILES_FIRST_COMMAND), &g_recent);
+            // A file that no longer opens has already dropped out of the menu; the error box names it.
+            break;
+    }
+    Report(hr, nullptr);
+    return 1;
+}
+
+// The frame closes only when the current project was saved or the user chose not to save it.
+int AskBeforeClose(void*) {
+    return HvApp_QuerySaveProject(1) ? 0 : 1;
+}
+
+void InstallShortcuts() {
+    tHVLIST* global = HvApp_GetKeyMapList(HVKEYMAP_ROW_GLOBAL);
+    if (!global) {
+        tHVLIST* list = nullptr;
+        if (SUCCEEDED(KeyMap_CreateFromDefaults(kShortcuts, &list))) {
+            HvApp_SetKeyMapList(HVKEYMAP_ROW_GLOBAL, list);
+        } else if (list) {
+            KeyMap_DestroyList(list, 1);
+        }
+        return;
+    }
+    // A loaded key map keeps its own bindings of these keys.
+    for (const tHVKEYBINDING* b = kShortcuts; b->wKey != HVKEY_TABLE_END; ++b)
+        if (!KeyMap_FindBinding(global, b->wKey, 0, b->wModifiers)) {
+            tHVLIST* live = global;
+            if (SUCCEEDED(KeyMap_ApplyBinding(b, &live, nullptr, 0)) && live != global)
+                HvApp_SetKeyMapList(HVKEYMAP_ROW_GLOBAL, live);
+            global = HvApp_GetKeyMapList(HVKEYMAP_ROW_GLOBAL);
+        }
+}
+
+} // namespace
+
+HRESULT FileMenu_Install(HWND frame) {
+    if (!frame) return E_INVALIDARG;
+    HINSTANCE module = HvLang_GetModule(HvLang_GetCurrent());
+    HMENU menu = module ? LoadMenuW(module, MAKEINTRESOURCEW(IDR_MAINMENU)) : nullptr;
+    if (!menu) menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU));
+    if (!menu) return HRESULT_FROM_WIN32(GetLastError());
+    if (!SetMenu(frame, menu)) {
+        DestroyMenu(menu);
+        return HRESULT_FROM_WIN32(GetLastError());
+    }
+    g_frame = frame;
+    HvFrame_RegisterCommands(ID_FILE_NEW, ID_FILE_SAVEAS, OnFileCommand, nullptr);
+    HvFrame_RegisterCommands(HVRECENTFILES_FIRST_COMMAND, ID_FILE_RECENT_LAST, OnFileCommand, nullptr);
+    HvFrame_AddCloseQuery(AskBeforeClose, nullptr);
+    InstallShortcuts();
+    RecentFiles_Reload(frame, &g_recent);
+    return S_OK;
+}
+
+void FileMenu_Remove(HWND frame) {
+    if (g_frame != frame || !frame) return;
+    RecentFiles_Store(frame, &g_recent);
+    HvFrame_UnregisterCommands(OnFileCommand, nullptr);
+    HvFrame_RemoveCloseQuery(AskBeforeClose, nullptr);
+    g_frame = nullptr;
+}
+
+void FileMenu_AddRecentFile(const wchar_t* path) {
+    RecentFiles_Add(g_frame, path, &g_recent);
+}

@@ -1,0 +1,69 @@
+// The hook tables that the open pipeline, the project dialogs and the editing code below the shell call.
+#include "shell/cmdline.h"
+#include "shell/fileprobes.h"
+#include "shell/frame.h"
+#include "shell/appupdate.h"
+#include "shell/openservices.h"
+#include "shell/startup.h"
+#include "shell/undobracket.h"
+#include "shell/undosavers.h"
+
+#include "dialogs/open/open_hooks.h"
+#include "dialogs/project/projectdlg_hooks.h"
+#include "dialogs/project/projectopen.h"
+#include "project/editundo.h"
+#include "project/persist/persist_hooks.h"
+#include "timeline/trackview.h"
+
+#include <cwchar>
+
+namespace {
+
+// Texts for the notification window travel as WM_COPYDATA with this code.
+constexpr ULONG_PTR kNotifyText = 1;
+
+void SendNotifyText(const wchar_t* text) {
+    if (!text) return;
+    HvCmdLine_Notify(kNotifyText, text, static_cast<DWORD>((std::wcslen(text) + 1) * sizeof(wchar_t)));
+}
+
+void SetMediaOffline(HvTask* task) {
+    ProjectOpenTask_SetMediaMissing(task);
+}
+
+} // namespace
+
+void Shell_InstallOpenHooks() {
+    OpenListHooks open = {};
+    open.isExecutableImage = HvFile_IsExecutableImage;
+    open.isZipArchive = HvFile_IsZipArchive;
+    open.isPlainText = HvFile_IsPlainText;
+    open.queueOpenEntry = HvOpen_QueueOpenEntry;
+    OpenList_SetHooks(&open);
+
+    ProjectDialogHooks dialogs = {};
+    dialogs.querySaveProject = HvApp_QuerySaveProject;
+    dialogs.sendNotifyText = SendNotifyText;
+    dialogs.addRecentFile = FileMenu_AddRecentFile;
+    dialogs.mainWindow = HvFrame_GetWindow;
+    ProjectDialog_SetHooks(&dialogs);
+
+    EditUndoHooks undo = {};
+    undo.begin = UndoBegin;
+    undo.end = UndoEnd;
+    undo.markModified = UndoMarkModified;
+    undo.saveMedia = UndoSaveMedia;
+    undo.saveEventGroups = UndoSaveEventGroups;
+    undo.saveEvent = UndoSaveEvent;
+    undo.saveTrack = UndoSaveTrack;
+    EditUndo_SetHooks(&undo);
+
+    PersistHooks persist = Persist_Hooks();
+    persist.setMediaOffline = SetMediaOffline;
+    Persist_SetHooks(&persist);
+}
+
+void Shell_OnProjectSwitched(HVPROJECT* project, HVPROJECT*) {
+    TrackView_AttachProject(TrackView_GetMain(), project);
+    HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_CAPTION | HVUPD1_PROJECTCREATED);
+}
