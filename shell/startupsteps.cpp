@@ -3,6 +3,7 @@
 #include "shell/appfolders.h"
 #include "shell/craleapp.h"
 #include "shell/currentproject.h"
+#include "shell/frame.h"
 #include "shell/mainframe.h"
 #include "shell/startup.h"
 #include "shell/openservices.h"
@@ -139,6 +140,7 @@ HRESULT StartFrame(HvStartup* run, void*) {
     if (!run->frame) return HV_E_WINDOWCREATE;
     run->frameCreated = true;
     FileMenu_Install(run->frame);
+    HvFrame_RefreshTitle();
     Shell_InstallCommandLineHandlers();
     if (run->app) run->app->SetMainWndHandle(run->frame);
     if (!run->windowless) {

@@ -1,5 +1,6 @@
+#include "crale_runner.h"
+
 #include <windows.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -11,131 +12,9 @@
 
 namespace {
 
-std::wstring Beside(const wchar_t* name) {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring exe(path);
-    return exe.substr(0, exe.find_last_of(L"\\/") + 1) + name;
-}
-
-// The process log that crale.exe replaces at each start.
-std::string ReadProcessLog() {
-    wchar_t base[MAX_PATH];
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base))) return {};
-    std::wstring path = std::wstring(base) + L"\\Quenmark\\Crale 12.0\\crale_x64.log";
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return {};
-    std::string bytes(1 << 20, '\0');
-    DWORD got = 0;
-    ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(f);
-    bytes.resize(got);
-    // The log may be UTF-16: keep the ASCII characters.
-    std::string text;
-    for (char c : bytes)
-        if (c) text += c;
-    return text;
-}
-
-void DeleteProcessLog() {
-    wchar_t base[MAX_PATH];
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base))) return;
-    DeleteFileW((std::wstring(base) + L"\\Quenmark\\Crale 12.0\\crale_x64.log").c_str());
-}
-
-struct RunResult {
-    bool frameSeen = false; // a visible frame appeared
-    bool frameExisted = false;
-    std::wstring title;
-    bool statusBar = false;
-    DWORD exitCode = 99;
-    std::string log;
-};
-
-void PumpFor(DWORD milliseconds) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
-}
-
-// Starts crale.exe beside the test with the arguments. An interactive run is closed once its frame is up and
-// its start-up is complete; a run that ends by itself (a headless run with EXIT, a command line it refuses)
-// is waited for. Messages of the test's own windows are served meanwhile.
-RunResult RunCrale(const std::wstring& arguments, bool closeIt) {
-    RunResult r;
-    DeleteProcessLog();
-    const std::wstring exe = Beside(L"crale.exe");
-    EXPECT_NE(GetFileAttributesW(exe.c_str()), INVALID_FILE_ATTRIBUTES)
-        << "crale.exe is built beside the tests";
-    std::wstring command = L"\"" + exe + L"\" " + arguments;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    SetEnvironmentVariableW(L"CRALE_HEADLESS", L"1");
-    // Wine's process creation fails now and then while many processes start at once; that is no verdict on
-    // the program, so a start is tried a few times.
-    BOOL started = FALSE;
-    DWORD error = 0;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        if (attempt) Sleep(200);
-        std::wstring line = command;
-        started =
-            CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-        if (!started) error = GetLastError();
-    }
-    SetEnvironmentVariableW(L"CRALE_HEADLESS", nullptr);
-    if (!started) {
-        ADD_FAILURE() << "crale.exe starts (error " << error << ")";
-        return r;
-    }
-    HWND frame = nullptr;
-    bool ended = false;
-    // A hang guard only (60 s): a run that hangs fails below.
-    for (int i = 0; i < 1200 && !ended; ++i) {
-        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) {
-            ended = true;
-            break;
-        }
-        PumpFor(50);
-        for (HWND w = FindWindowExW(nullptr, nullptr, L"Crale.Class.Frame", nullptr); w;
-             w = FindWindowExW(nullptr, w, L"Crale.Class.Frame", nullptr)) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid != pi.dwProcessId) continue;
-            r.frameExisted = true;
-            if (IsWindowVisible(w)) {
-                r.frameSeen = true;
-                frame = w;
-            }
-        }
-        if (closeIt && frame) break;
-    }
-    if (closeIt && frame) {
-        wchar_t title[64] = {};
-        GetWindowTextW(frame, title, 64);
-        r.title = title;
-        r.statusBar = FindWindowExW(frame, nullptr, L"HvStatusBar", nullptr) != nullptr;
-        for (int i = 0; i < 200 && ReadProcessLog().find("Init Complete") == std::string::npos; ++i)
-            Sleep(50);
-        PostMessageW(frame, WM_CLOSE, 0, 0);
-    }
-    for (int i = 0; i < 600 && WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0; ++i) PumpFor(50);
-    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << "the program ends";
-        TerminateProcess(pi.hProcess, 99);
-        WaitForSingleObject(pi.hProcess, 5000);
-    }
-    GetExitCodeProcess(pi.hProcess, &r.exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    r.log = ReadProcessLog();
-    return r;
-}
-
-size_t Find(const std::string& log, const std::string& text) {
-    return log.find(text);
-}
+using cralerun::Find;
+using cralerun::RunCrale;
+using cralerun::RunResult;
 
 TEST(CraleRun, StartsShowsItsFrameLogsItsStartAndShutsDownWhenClosed) {
     RunResult r = RunCrale(L"", true);

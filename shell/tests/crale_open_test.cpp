@@ -1,0 +1,214 @@
+// Opening and saving through the real crale.exe: from the command line without windows, and with windows.
+#include "crale_runner.h"
+
+#include "media/mpool/mediapool.h"
+#include "media/mpool/tests/wav_writer.h"
+#include "project/events.h"
+#include "project/persist/file_stream.h"
+#include "project/persist/project_file.h"
+#include "project/project.h"
+#include "project/projectaccess.h"
+#include "project/takes.h"
+#include "project/track.h"
+#include "project/tracklist.h"
+#include "shell/currentproject.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace crale_open_test {
+
+using cralerun::RunCrale;
+using cralerun::RunOptions;
+using cralerun::RunResult;
+
+constexpr int64_t kSecond = 10000000;
+
+std::string Narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
+std::vector<uint8_t> ReadAll(const std::wstring& path) {
+    std::ifstream in(Narrow(path), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void SaveProject(HVPROJECT* project, const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    IHvFileStream* stream = new IHvFileStream(file);
+    lstrcpynW(project->title, path.c_str(), HVPROJECT_TEXT);
+    project->untitled = 0;
+    EXPECT_EQ(ProjectFile_Write(file, stream, project, 0, nullptr), S_OK);
+    stream->Release();
+    CloseHandle(file);
+}
+
+// A project of `tracks` audio tracks with `events` events each, every one playing the sound.
+void WriteProject(const std::wstring& path, const std::wstring& sound, int tracks, int events) {
+    HVPROJECT* project = Project_Create(1, 0);
+    for (int i = Project_GetTrackCount(project) - 1; i >= 0; --i)
+        Project_DeleteTrack(project, Project_GetTrack(project, i), 0);
+    HVMEDIA* media = nullptr;
+    MediaPool_AddMedia(&project->mediaPool, sound.c_str(), nullptr, &media, MEDIAPOOL_ADD_KEEP_OFFLINE, nullptr, 0);
+    for (int t = 0; t < tracks; ++t) {
+        HVTRACK* track = nullptr;
+        Project_InsertTrack(&track, project, 2, -1, nullptr, 0);
+        for (int e = 0; e < events; ++e) {
+            HVEVENT* event = nullptr;
+            Project_AddEventToTrack(&event, project, track, e * kSecond, kSecond / 20);
+            HVTAKE templ = {};
+            templ.length = kSecond / 20;
+            Project_AddTake(project, event, media, &templ, 1, 1);
+        }
+    }
+    SaveProject(project, path);
+    Project_Close(project, 0, 1);
+    MediaPool_RemoveUnused(MediaPool_GetGlobal());
+}
+
+// A project file read back in this process; null when it cannot be read.
+struct ReadBack {
+    explicit ReadBack(const std::wstring& path) {
+        project = Project_Create(1, 0);
+        for (int i = Project_GetTrackCount(project) - 1; i >= 0; --i)
+            Project_DeleteTrack(project, Project_GetTrack(project, i), 0);
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            result = E_FAIL;
+            return;
+        }
+        IHvFileStream* stream = new IHvFileStream(file);
+        App_SetCurrentProject(project);
+        result = ProjectFile_Read(file, stream, project, 0, nullptr, path.c_str(), nullptr, nullptr, FALSE);
+        App_SetCurrentProject(nullptr);
+        stream->Release();
+        CloseHandle(file);
+    }
+    ~ReadBack() {
+        Project_Close(project, 0, 1);
+        MediaPool_RemoveUnused(MediaPool_GetGlobal());
+    }
+    int Events() const {
+        int n = 0;
+        for (int t = 0; t < Project_GetTrackCount(project); ++t) n += Track_GetEventCount(Project_GetTrack(project, t));
+        return n;
+    }
+    HVPROJECT* project = nullptr;
+    HRESULT result = E_FAIL;
+};
+
+class CraleOpen : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = TestFolder(L"crale_open");
+        sound = folder + L"tone.wav";
+        WriteBytes(sound, MakeToneWav(48000, 2, 4800));
+    }
+    std::wstring Quoted(const std::wstring& option, const std::wstring& path) { return L"\"" + option + path + L"\""; }
+
+    std::wstring folder, sound;
+};
+
+TEST_F(CraleOpen, OpensAProjectWithoutWindowsAndSavesItUnderANewName) {
+    const std::wstring a = folder + L"a.crp", b = folder + L"b.crp";
+    WriteProject(a, sound, 2, 3);
+    RunResult r = RunCrale(L"-NOWINDOW " + Quoted(L"-OPEN:", a) + L" " + Quoted(L"-SAVEAS:", b) + L" -EXIT", false);
+    EXPECT_EQ(r.exitCode, 0u) << r.log << r.errors;
+    EXPECT_TRUE(r.errors.empty()) << r.errors;
+    EXPECT_FALSE(r.frameSeen);
+    ReadBack saved(b);
+    ASSERT_EQ(saved.result, S_OK) << r.log;
+    EXPECT_EQ(Project_GetTrackCount(saved.project), 2);
+    EXPECT_EQ(saved.Events(), 6);
+}
+
+TEST_F(CraleOpen, OpensAMediaFileOntoTheTimelineAsAnOptionOrABareArgument) {
+    for (const std::wstring& form : {Quoted(L"-OPEN:", sound), L"\"" + sound + L"\""}) {
+        const std::wstring out = folder + L"media.crp";
+        DeleteFileW(out.c_str());
+        RunResult r = RunCrale(L"-NOWINDOW " + form + L" " + Quoted(L"-SAVEAS:", out) + L" -EXIT", false);
+        EXPECT_EQ(r.exitCode, 0u) << r.log << r.errors;
+        ReadBack saved(out);
+        ASSERT_EQ(saved.result, S_OK) << r.log;
+        ASSERT_EQ(saved.Events(), 1) << Narrow(form);
+        for (int t = 0; t < Project_GetTrackCount(saved.project); ++t) {
+            HVTRACK* track = Project_GetTrack(saved.project, t);
+            if (!Track_GetEventCount(track)) continue;
+            EXPECT_EQ(track->mediaType, 2) << "the sound goes onto an audio track";
+            HVTAKE* take = Event_GetTake(Track_GetEvent(track, 0), -1);
+            ASSERT_NE(take, nullptr);
+            EXPECT_EQ(lstrcmpiW(take->media->path, sound.c_str()), 0);
+            EXPECT_EQ(Track_GetEvent(track, 0)->length, kSecond / 10);
+        }
+    }
+}
+
+TEST_F(CraleOpen, AMissingOrDamagedFileEndsWith2AndSaysWhy) {
+    const std::wstring damagedProject = folder + L"damaged.crp";
+    WriteProject(damagedProject, sound, 1, 2);
+    std::vector<uint8_t> bytes = ReadAll(damagedProject);
+    bytes.resize(bytes.size() / 2);
+    for (size_t i = 40; i < bytes.size(); i += 7) bytes[i] ^= 0xA5;
+    WriteBytes(damagedProject, bytes);
+    const std::wstring damagedSound = folder + L"damaged.wav";
+    std::vector<uint8_t> wav = MakeToneWav(48000, 2, 4800);
+    wav.resize(20);
+    WriteBytes(damagedSound, wav);
+    for (const std::wstring& path : {folder + L"missing.crp", folder + L"missing.wav", damagedProject, damagedSound}) {
+        RunResult r = RunCrale(L"-NOWINDOW " + Quoted(L"-OPEN:", path) + L" -EXIT", false);
+        EXPECT_EQ(r.exitCode, 2u) << Narrow(path) << "\n" << r.log;
+        EXPECT_NE(r.errors.find(Narrow(path)), std::string::npos) << "standard error names the file\n" << r.errors;
+        EXPECT_NE(r.errors.find("Error 0x8004E0"), std::string::npos) << r.errors;
+        EXPECT_NE(r.log.find(Narrow(path)), std::string::npos) << "so does the log\n" << r.log;
+        EXPECT_NE(r.log.find("exit: 2"), std::string::npos);
+    }
+}
+
+TEST_F(CraleOpen, MissingMediaOfAProjectWithoutWindowsFailTheOpenAndAreNamed) {
+    const std::wstring gone = folder + L"gone.wav";
+    WriteBytes(gone, MakeToneWav(48000, 2, 4800));
+    const std::wstring project = folder + L"missing_media.crp";
+    WriteProject(project, gone, 1, 1);
+    DeleteFileW(gone.c_str());
+    RunResult r = RunCrale(L"-NOWINDOW " + Quoted(L"-OPEN:", project) + L" -EXIT", false);
+    EXPECT_EQ(r.exitCode, 2u) << r.log;
+    EXPECT_NE(r.errors.find("could not be found"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find(Narrow(gone)), std::string::npos) << r.errors;
+}
+
+TEST_F(CraleOpen, ProjectOptionsSoloATrackOfTheOpenedProject) {
+    const std::wstring a = folder + L"solo.crp", b = folder + L"soloed.crp";
+    WriteProject(a, sound, 3, 1);
+    RunResult r = RunCrale(L"-NOWINDOW " + Quoted(L"-OPENPROJ:", a) + L" -SOLOTRACK:1 -TIMESELECT:2;1.5 " +
+                               Quoted(L"-SAVEAS:", b) + L" -EXIT",
+                           false);
+    EXPECT_EQ(r.exitCode, 0u) << r.log << r.errors;
+    ReadBack saved(b);
+    ASSERT_EQ(saved.result, S_OK);
+    ASSERT_EQ(Project_GetTrackCount(saved.project), 3);
+    EXPECT_FALSE(Project_GetTrack(saved.project, 0)->flags & HVTRACK_F_SOLO);
+    EXPECT_TRUE(Project_GetTrack(saved.project, 1)->flags & HVTRACK_F_SOLO);
+
+    struct Refusal {
+        std::wstring options;
+        const char* said;
+    };
+    const Refusal refusals[] = {
+        {Quoted(L"-OPENPROJ:", a) + L" -SOLOTRACK:7", "names no track"},
+        {Quoted(L"-OPENPROJ:", a) + L" -TIMEFORMAT:weeks -TIMESELECT:1;2", "is not a time format"},
+        {Quoted(L"-OPENPROJ:", a) + L" -TIMESELECT:1-2", "is not a time selection"},
+        {L"-SOLOTRACK:1", "need /OPENPROJ"},
+    };
+    for (const Refusal& x : refusals) {
+        RunResult refused = RunCrale(L"-NOWINDOW " + x.options + L" -EXIT", false);
+        EXPECT_EQ(refused.exitCode, 2u) << Narrow(x.options) << "\n" << refused.log;
+        EXPECT_NE(refused.errors.find(x.said), std::string::npos) << Narrow(x.options) << "\n" << refused.errors;
+    }
+}
+
+} // namespace crale_open_test
