@@ -11,6 +11,7 @@
 #include "media/mpool/mediapool.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
+#include "video2/render/videoservices.h"
 
 #include "hvcore/hverror.h"
 #include "hvcore/hvlog.h"
@@ -104,6 +105,14 @@ void DeleteStaleUndoFiles() {
     if (GetTempPathW(MAX_PATH, folder)) UndoLog_DeleteStaleTempFiles(folder);
 }
 
+HRESULT StartVideoServices(HvStartup*, void*) {
+    return VideoServices_Startup();
+}
+
+void StopVideoServices(HvStartup*, void*) {
+    VideoServices_Stop();
+}
+
 HRESULT StartProject(HvStartup* run, void*) {
     DeleteStaleUndoFiles();
     run->project = Project_Create(1, 0);
@@ -153,6 +162,8 @@ HvStartupStep HvStartup_GetShellStep(int slot) {
             return {StartMediaIo, StopMediaIo, nullptr};
         case HVSTARTUP_TASKQUEUE:
             return {StartTaskQueue, StopTaskQueue, nullptr};
+        case HVSTARTUP_VIDEOSERVICES:
+            return {StartVideoServices, StopVideoServices, nullptr};
         case HVSTARTUP_PROJECT:
             return {StartProject, StopProject, nullptr};
         case HVSTARTUP_FRAME:
