@@ -2,15 +2,16 @@
 // media file I/O manager, the task queue, the project and the main frame.
 #include "shell/appfolders.h"
 #include "shell/craleapp.h"
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 #include "shell/mainframe.h"
 #include "shell/startup.h"
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
+#include "project/envelopehooks.h"
 #include "video2/render/videoservices.h"
 
 #include "hvcore/hverror.h"
@@ -115,6 +116,8 @@ void StopVideoServices(HvStartup*, void*) {
 
 HRESULT StartProject(HvStartup* run, void*) {
     DeleteStaleUndoFiles();
+    // Envelopes raise their change bits in the current project from here on.
+    Project_InstallEnvelopeHooks();
     run->project = Project_Create(1, 0);
     if (!run->project) {
         // The program runs on without a project; opening one later makes it current.
