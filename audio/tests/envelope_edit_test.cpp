@@ -2,19 +2,15 @@
 #include "audio/envelope_edit.h"
 #include "audio/envelope_eval.h"
 
+#include "envelope_points.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace envelope_edit_test {
 
-tHVENVELOPE_PT Pt(int64_t time, float value, int curve = kHvCurveLinear) {
-    tHVENVELOPE_PT p{};
-    p.time = time;
-    p.value = value;
-    p.curve = curve;
-    return p;
-}
+using envelopetest::Pt;
 
 class EnvelopeEdit : public ::testing::Test {
 protected:

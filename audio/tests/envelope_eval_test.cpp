@@ -1,19 +1,15 @@
 // Envelope values against the curve formulas, computed by hand for each shape and point kind.
 #include "audio/envelope_eval.h"
 
+#include "envelope_points.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace envelope_eval_test {
 
-tHVENVELOPE_PT Pt(int64_t time, float value, int curve = kHvCurveLinear) {
-    tHVENVELOPE_PT p{};
-    p.time = time;
-    p.value = value;
-    p.curve = curve;
-    return p;
-}
+using envelopetest::Pt;
 
 struct Case {
     int curve;

@@ -4,19 +4,15 @@
 #include "audio/envelope_hooks.h"
 #include "audio/transport.h"
 
+#include "envelope_points.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace envelope_model_test {
 
-tHVENVELOPE_PT Pt(int64_t time, float value, int curve = kHvCurveLinear) {
-    tHVENVELOPE_PT p{};
-    p.time = time;
-    p.value = value;
-    p.curve = curve;
-    return p;
-}
+using envelopetest::Pt;
 
 uint32_t g_dirty = 0;
 void RaiseDirty(uint32_t bits) {
