@@ -1,7 +1,7 @@
 #include "project/project.h"
 #include "project/videoformat.h"
 #include "dialogs/prefs/prefs.h"
-#include "shell/appupdate.h"
+#include "shell/services/appupdate.h"
 
 #include <cstring>
 #include <utility>

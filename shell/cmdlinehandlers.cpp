@@ -2,11 +2,11 @@
 // OPENPROJ opens a project in the background, and SOLOTRACK, TIMESELECT and TIMEFORMAT apply to that project
 // once it is loaded; SAVEAS saves the current project under a new name.
 #include "shell/cmdline.h"
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 #include "shell/frame.h"
 #include "shell/openservices.h"
-#include "shell/shelltext.h"
-#include "shell/task.h"
+#include "shell/services/shelltext.h"
+#include "shell/services/task.h"
 
 #include "dialogs/open/openlist.h"
 #include "dialogs/project/projectopen.h"

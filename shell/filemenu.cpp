@@ -1,7 +1,7 @@
 // The File menu: New, Open, Close, Save, Save As and the recent files, with their shortcuts, and the save
 // question when the frame closes. The main menu bar holds the File menu until the full menu of the frame
 // replaces it; its commands reach the frame's command dispatch like every other command.
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 #include "shell/frame.h"
 #include "shell/keyroute.h"
 #include "shell/openservices.h"

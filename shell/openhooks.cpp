@@ -2,7 +2,7 @@
 #include "shell/cmdline.h"
 #include "shell/fileprobes.h"
 #include "shell/frame.h"
-#include "shell/appupdate.h"
+#include "shell/services/appupdate.h"
 #include "shell/openservices.h"
 #include "shell/startup.h"
 #include "shell/undobracket.h"

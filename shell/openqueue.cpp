@@ -3,7 +3,7 @@
 #include "shell/openservices.h"
 
 #include "dialogs/open/openlist.h"
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include "hvcore/hvresult.h"
 

@@ -1,9 +1,9 @@
 // The preferences slot of start-up: the shell's services for the preferences, the reset question when Shift
 // and Ctrl are held, and the load; at shut-down the save, when the frame was created and the program runs
 // with its windows.
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 #include "shell/appfolders.h"
-#include "shell/shelltext.h"
+#include "shell/services/shelltext.h"
 #include "shell/startup.h"
 
 #include "dialogs/prefs/prefs.h"

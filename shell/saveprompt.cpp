@@ -1,8 +1,8 @@
 // The save question before the current project is replaced or the program ends.
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 #include "shell/openservices.h"
-#include "shell/shelltext.h"
-#include "shell/task.h"
+#include "shell/services/shelltext.h"
+#include "shell/services/task.h"
 
 #include "project/project.h"
 #include "project/projectaccess.h"

@@ -2,18 +2,20 @@
 // media file I/O manager, the task queue, the project and the main frame.
 #include "shell/appfolders.h"
 #include "shell/craleapp.h"
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 #include "shell/frame.h"
 #include "shell/mainframe.h"
 #include "shell/startup.h"
 #include "shell/openservices.h"
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
+#include "project/envelopehooks.h"
 #include "timeline/trackview.h"
+#include "video2/render/videoservices.h"
 
 #include "hvcore/hverror.h"
 #include "hvcore/hvlog.h"
@@ -108,8 +110,18 @@ void DeleteStaleUndoFiles() {
     if (GetTempPathW(MAX_PATH, folder)) UndoLog_DeleteStaleTempFiles(folder);
 }
 
+HRESULT StartVideoServices(HvStartup*, void*) {
+    return VideoServices_Startup();
+}
+
+void StopVideoServices(HvStartup*, void*) {
+    VideoServices_Stop();
+}
+
 HRESULT StartProject(HvStartup* run, void*) {
     DeleteStaleUndoFiles();
+    // Envelopes raise their change bits in the current project from here on.
+    Project_InstallEnvelopeHooks();
     // The main timeline view follows the current project from here on.
     TrackView_SetMain(TrackView_Create(nullptr));
     App_SetProjectSwitchHook(Shell_OnProjectSwitched);
@@ -172,6 +184,8 @@ HvStartupStep HvStartup_GetShellStep(int slot) {
             return {StartMediaIo, StopMediaIo, nullptr};
         case HVSTARTUP_TASKQUEUE:
             return {StartTaskQueue, StopTaskQueue, nullptr};
+        case HVSTARTUP_VIDEOSERVICES:
+            return {StartVideoServices, StopVideoServices, nullptr};
         case HVSTARTUP_PROJECT:
             return {StartProject, StopProject, nullptr};
         case HVSTARTUP_FRAME:

@@ -11,9 +11,9 @@
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/projectlock.h"
-#include "shell/appupdate.h"
-#include "shell/currentproject.h"
-#include "shell/quilletfiles.h"
+#include "shell/services/appupdate.h"
+#include "project/currentproject.h"
+#include "platform/quillet/quilletfiles.h"
 
 #include "hvcore/hvresult.h"
 

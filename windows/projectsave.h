@@ -3,7 +3,7 @@
 // into a temporary file and moved over the target in one step, so that the previous file is whole whatever
 // happens to the save; with backups on, the previous file is kept beside it as "<name>.bak".
 #pragma once
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include <windows.h>
 

@@ -6,8 +6,8 @@
 #include "dialogs/project/projectopen.h"
 #include "project/editundo.h"
 #include "project/project.h"
-#include "shell/currentproject.h"
-#include "shell/task.h"
+#include "project/currentproject.h"
+#include "shell/services/task.h"
 #include "timeline/mediaplacement.h"
 
 #include "hvcore/hverror.h"

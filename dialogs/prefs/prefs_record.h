@@ -10,7 +10,7 @@
 // Words of the two colour schemes that the colour-set swap keeps beside the active colour fields.
 #define HVAPPPREFS_SCHEME_WORDS 155
 // Room left after the run-time fields; grows smaller as Parts add run-time fields of their own.
-#define HVAPPPREFS_RESERVED 1112
+#define HVAPPPREFS_RESERVED 1108
 
 struct tHVAPPPREFS {
     uint32_t recordSize; // always HVAPPPREFS_SIZE; not stored
@@ -1322,7 +1322,8 @@ struct tHVAPPPREFS {
     int32_t defaultLockToStretch;
     int32_t defaultMaintainAspect;
     double normalizePeakLevel; // linear fraction of full scale
-    int32_t defaultEnvelopeCurve;
+    int32_t defaultEnvelopeCurve;      // curve of new points of video envelopes
+    int32_t defaultAudioEnvelopeCurve; // curve of new points of audio envelopes
     float defEventBackground[4]; // blue, green, red, alpha
     float defEventFadeFrom[4];
     float defEventFadeTo[4];

@@ -1972,6 +1972,7 @@ constexpr tHVAPPPREFS kDefaults = {
     .defaultMaintainAspect = 1,
     .normalizePeakLevel = 0.98855309465, // -0.1 dB
     .defaultEnvelopeCurve = 1,
+    .defaultAudioEnvelopeCurve = 1,
     .defEventFadeFrom = {0, 0, 0, 1},
     .defEventFadeTo = {0, 0, 0, 1},
 };

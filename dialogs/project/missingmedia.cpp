@@ -7,7 +7,7 @@
 #include "media/mpool/mediapool.h"
 #include "project/project.h"
 #include "project/projectlock.h"
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 
 #include "hvcore/hverror.h"
 #include "hvcore/hvfile.h"

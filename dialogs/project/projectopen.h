@@ -2,7 +2,7 @@
 // thread sees the loading project as its current project) and made the current project on the UI thread
 // (stage 1); a failure leaves the previous project current and untouched.
 #pragma once
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include <windows.h>
 

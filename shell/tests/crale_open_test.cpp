@@ -11,7 +11,7 @@
 #include "project/takes.h"
 #include "project/track.h"
 #include "project/tracklist.h"
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 
 #include <gtest/gtest.h>
 

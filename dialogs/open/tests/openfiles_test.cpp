@@ -7,7 +7,7 @@
 #include "project/projectaccess.h"
 #include "project/takes.h"
 #include "project/track.h"
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 #include "shell/openservices.h"
 #include "timeline/trackview.h"
 

@@ -5,7 +5,7 @@
 #include "project/persist/project_file.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 #include "shell/openservices.h"
 
 #include <gtest/gtest.h>

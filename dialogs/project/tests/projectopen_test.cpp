@@ -14,9 +14,9 @@
 #include "project/projectaccess.h"
 #include "project/takes.h"
 #include "project/tracklist.h"
-#include "shell/appflags.h"
-#include "shell/bgservice.h"
-#include "shell/currentproject.h"
+#include "shell/services/appflags.h"
+#include "shell/services/bgservice.h"
+#include "project/currentproject.h"
 #include "shell/openservices.h"
 
 #include "hvcore/hverror.h"
