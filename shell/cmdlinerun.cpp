@@ -73,6 +73,10 @@ void NoteFailure() {
     g_resultKind = 2;
 }
 
+void RecordKind(int kind) {
+    if (kind > g_resultKind) g_resultKind = kind;
+}
+
 void ShowError(unsigned id, const wchar_t* item, HRESULT hr) {
     wchar_t text[1024];
     Shell_FormatString(text, 1024, id, item ? item : L"");
@@ -124,7 +128,7 @@ HRESULT ExitTaskRun(HvTask* task, int phase) {
     if (phase == 0) return S_OK;
     if (task->flags & HVTASK_F_CANCEL) {
         const int kind = HvProgress_GetResultKind();
-        if ((kind ? kind : 1) > g_resultKind) g_resultKind = kind ? kind : 1;
+        RecordKind(kind ? kind : 1);
     }
     HvCmdLine_Notify(2, nullptr, 0);
     if (HWND frame = HvFrame_GetWindow())
@@ -134,8 +138,32 @@ HRESULT ExitTaskRun(HvTask* task, int phase) {
     return S_OK;
 }
 
+// A check behind one piece of queued command-line work: it finishes right after that work (the work's tasks
+// are blocking), while the queue's last result is still the work's own, and keeps the worst kind seen. Held
+// back and cancelled after a failed work phase, it keeps that failure as well.
+HRESULT ResultCheckRun(HvTask* task, int phase) {
+    if (phase == 0) return S_OK;
+    const int kind = HvProgress_GetResultKind();
+    RecordKind(kind ? kind : (task->flags & HVTASK_F_CANCEL) ? 1 : 0);
+    return S_OK;
+}
+
+// Work a handler queued is only known to have failed once its tasks end; that matters to a run that ends with
+// its work.
 void Track(HRESULT hr) {
-    if (FAILED(hr)) NoteFailure();
+    if (FAILED(hr)) {
+        NoteFailure();
+        return;
+    }
+    if (!(g_state.flags & HVCMDLINE_EXIT)) return;
+    HvTask* check = HvTask_Alloc(sizeof(HvTask));
+    if (!check) {
+        NoteFailure();
+        return;
+    }
+    check->flags = HVTASK_F_BLOCKING;
+    check->run = ResultCheckRun;
+    HvTask_Queue(check);
 }
 
 void Run(const HvCmdLineState& s) {
@@ -172,7 +200,10 @@ void Run(const HvCmdLineState& s) {
     if (!s.renderAs.empty() && h.renderAs)
         Track(h.renderAs(s.renderAs.c_str(), L"", s.timeSelect.c_str(), s.timeFormat.c_str()));
     if (!s.saveAs.empty() && h.saveAs) Track(h.saveAs(s.saveAs.c_str()));
-    if (s.flags & HVCMDLINE_EXIT) Track(h.queueExit ? h.queueExit() : HvCmdLine_QueueExitTask());
+    if (s.flags & HVCMDLINE_EXIT) {
+        const HRESULT exit = h.queueExit ? h.queueExit() : HvCmdLine_QueueExitTask();
+        if (FAILED(exit)) NoteFailure();
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include "hvcore/hvfile.h"
 #include "hvcore/hvresult.h"
+#include "shell/services/appflags.h"
 
 namespace {
 
@@ -88,6 +89,11 @@ HVMEDIA* MediaPool_FindMediaByPath(HVPROJECT* project, const wchar_t* path) {
     return media;
 }
 
+bool MediaPool_BuildsPeaksWhenAdded() {
+    return g_AppPrefs.showWaveforms && !g_AppPrefs.buildPeaksForVisibleEventsOnly &&
+           !(HvApp_GetFlags() & HVAPPF_NOWINDOWS);
+}
+
 HRESULT MediaPool_AddMediaFile(const wchar_t* path, HVPROJECT* project, HVMEDIA** outMedia, int) {
     if (outMedia) *outMedia = nullptr;
     if (!path || !path[0]) return E_INVALIDARG;
@@ -108,9 +114,8 @@ HRESULT MediaPool_AddMediaFile(const wchar_t* path, HVPROJECT* project, HVMEDIA*
     }
     if (outMedia) *outMedia = media;
     if (FAILED(hr)) return hr;
-    // Peaks are built while the user looks at the new events, unless only visible events get them.
-    if (media && g_AppPrefs.showWaveforms && !g_AppPrefs.buildPeaksForVisibleEventsOnly)
-        HVMEDIA::BuildMissingPeaks(media);
+    // Peaks are built while the user looks at the new events.
+    if (media && MediaPool_BuildsPeaksWhenAdded()) HVMEDIA::BuildMissingPeaks(media);
     return hr;
 }
 

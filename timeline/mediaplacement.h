@@ -48,6 +48,10 @@ struct HVMEDIAPLACEMENT {
 // Adds a file to the project's media pool in its own undo step (the program-wide pool is only searched without
 // a project: 0x8004E00A when the path is not there). *outMedia is set on success and on failure (then maybe
 // null).
+// Whether media added to a project get their missing peaks built at once: waveforms are shown, not only for
+// visible events, and there are windows to show them in.
+bool MediaPool_BuildsPeaksWhenAdded();
+
 HRESULT MediaPool_AddMediaFile(const wchar_t* path, HVPROJECT* project, HVMEDIA** outMedia, int withCompanion);
 // The media of a path in the project's pool (the program-wide pool without a project), or null.
 HVMEDIA* MediaPool_FindMediaByPath(HVPROJECT* project, const wchar_t* path);

@@ -131,22 +131,19 @@ HRESULT Project_ResolveMissingMedia(HVPROJECT* project) {
                 report += L";";
                 report += path;
             }
+            // Every missing file is named.
+            for (HVMEDIA* m : missing) {
+                wchar_t path[kPath];
+                HVMEDIA::GetSourcePath(m, path, kPath, 1);
+                HvErrorHandler_DetailsAddString(HV_E_NOTFOUND, L"%s", path);
+            }
             if (HvApp_GetFlags() & HVAPPF_NOWINDOWS) {
-                // Nobody can be asked: the caller hears of it, and the open ends.
+                // Nobody can be asked: the caller hears of it, the failure's box says why, and the open ends.
                 ProjectDialog_Hooks().sendNotifyText(report.c_str());
-                for (HVMEDIA* m : missing) {
-                    wchar_t path[kPath];
-                    HVMEDIA::GetSourcePath(m, path, kPath, 1);
-                    HvErrorHandler_DetailsAddString(HV_E_NOTFOUND, L"%s", path);
-                }
+                HvErrorHandler_DetailsAddString(E_FAIL, L"%s", MissingText().c_str());
                 result = E_FAIL;
             } else {
-                // Every missing file is named, and the project opens with those media offline.
-                for (HVMEDIA* m : missing) {
-                    wchar_t path[kPath];
-                    HVMEDIA::GetSourcePath(m, path, kPath, 1);
-                    HvErrorHandler_DetailsAddString(HV_E_NOTFOUND, L"%s", path);
-                }
+                // The project opens with those media offline.
                 HvErrorHandler_MsgBox(ProjectDialog_Hooks().mainWindow(), MB_ICONWARNING, IDS_MEDIA_MISSING, S_OK,
                                       nullptr, 0);
             }

@@ -15,6 +15,7 @@
 #include "project/events.h"
 #include "project/takes.h"
 #include "project/tracklist.h"
+#include "timeline/mediaplacement.h"
 #include "shell/services/appflags.h"
 #include "shell/services/appupdate.h"
 #include "shell/services/bgservice.h"
@@ -145,7 +146,7 @@ HRESULT Install(ProjectOpenTask* t, HRESULT result) {
     if (!project->untitled && !(HvApp_GetFlags() & HVAPPF_NOWINDOWS)) ProjectDialog_Hooks().addRecentFile(project->title);
     Project_CaptureMuteSoloState(project);
     HvApp_OrUpdateWord(HVUPDATE_FIRST, kViewCommandStates | HVUPD1_PROJECTCREATED);
-    if (SUCCEEDED(result) && g_AppPrefs.showWaveforms && !g_AppPrefs.buildPeaksForVisibleEventsOnly) {
+    if (SUCCEEDED(result) && MediaPool_BuildsPeaksWhenAdded()) {
         ProjectLockHold hold(project, 1);
         for (MediaPoolNode* n = MediaPool_FirstNode(&project->mediaPool); !MediaPoolNode_IsNil(n);
              MediaPoolNode_Next(&n))
