@@ -17,6 +17,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <iostream>
 #include <string>
 #include <vector>
 
