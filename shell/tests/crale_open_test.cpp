@@ -182,6 +182,72 @@ TEST_F(CraleOpen, MissingMediaOfAProjectWithoutWindowsFailTheOpenAndAreNamed) {
     EXPECT_NE(r.errors.find(Narrow(gone)), std::string::npos) << r.errors;
 }
 
+// The files of a folder, with their sizes.
+std::vector<std::pair<std::wstring, uint64_t>> FilesIn(const std::wstring& folder) {
+    std::vector<std::pair<std::wstring, uint64_t>> files;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            files.emplace_back(found.cFileName, (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return files;
+}
+
+TEST_F(CraleOpen, AProgramKilledInTheMiddleOfASaveLeavesThePreviousFileWhole) {
+    // Big enough that its save takes a while, and saved over itself.
+    const std::wstring target = folder + L"big.crp";
+    WriteProject(target, sound, 2, 5000);
+    const std::vector<uint8_t> before = ReadAll(target);
+    ASSERT_GT(before.size(), 1000000u);
+    // The program's temporary folder is the test's own: what appears there is the save being written.
+    const std::wstring temp = folder + L"temp\\";
+    CreateDirectoryW(temp.c_str(), nullptr);
+    for (const auto& f : FilesIn(temp)) DeleteFileW((temp + f.first).c_str());
+
+    RunOptions options;
+    options.environment = {{L"TEMP", temp}, {L"TMP", temp}};
+    bool killed = false;
+    options.whileRunning = [&](HANDLE process, HWND) {
+        // Watched closely: the save itself lasts a fraction of a second.
+        for (;;) {
+            for (const auto& f : FilesIn(temp)) {
+                // The project being written, once it has begun to fill.
+                if (f.second == 0 || f.first.rfind(L"saveprj", 0) != 0) continue;
+                TerminateProcess(process, 77);
+                WaitForSingleObject(process, 10000);
+                killed = true;
+                return false;
+            }
+            if (WaitForSingleObject(process, 1) == WAIT_OBJECT_0) return false;
+        }
+    };
+    RunResult r = RunCrale(L"-NOWINDOW " + Quoted(L"-OPEN:", target) + L" " + Quoted(L"-SAVEAS:", target) + L" -EXIT",
+                           options);
+    ASSERT_TRUE(killed) << "the save was caught while it wrote its temporary file\n" << r.log;
+    EXPECT_EQ(r.exitCode, 77u);
+    EXPECT_FALSE(FilesIn(temp).empty()) << "the save had not finished";
+
+    EXPECT_EQ(ReadAll(target), before) << "the previous file is whole";
+    {
+        ReadBack old(target);
+        ASSERT_EQ(old.result, S_OK);
+        EXPECT_EQ(old.Events(), 10000);
+    }
+
+    // What the killed save left behind does not stand in the way of the next one, which keeps a backup.
+    for (const auto& f : FilesIn(temp)) DeleteFileW((temp + f.first).c_str());
+    r = RunCrale(L"-NOWINDOW " + Quoted(L"-OPEN:", target) + L" " + Quoted(L"-SAVEAS:", target) + L" -EXIT", false);
+    EXPECT_EQ(r.exitCode, 0u) << r.log << r.errors;
+    EXPECT_EQ(ReadAll(target + L".bak"), before) << "the previous file is kept as the backup";
+    EXPECT_EQ(GetFileAttributesW((target + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    ReadBack saved(target);
+    ASSERT_EQ(saved.result, S_OK);
+    EXPECT_EQ(saved.Events(), 10000);
+}
+
 TEST_F(CraleOpen, ProjectOptionsSoloATrackOfTheOpenedProject) {
     const std::wstring a = folder + L"solo.crp", b = folder + L"soloed.crp";
     WriteProject(a, sound, 3, 1);

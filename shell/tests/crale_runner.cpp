@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace cralerun {
@@ -94,7 +95,16 @@ RunResult RunCrale(const std::wstring& arguments, const RunOptions& options) {
     si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     si.hStdError = writeEnd;
     PROCESS_INFORMATION pi = {};
-    if (options.headless) SetEnvironmentVariableW(L"CRALE_HEADLESS", L"1");
+    // The child inherits this process's environment: its own variables are set around its start only.
+    std::vector<std::pair<std::wstring, std::wstring>> variables = options.environment;
+    if (options.headless) variables.emplace_back(L"CRALE_HEADLESS", L"1");
+    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> before;
+    for (const auto& v : variables) {
+        wchar_t value[1024];
+        const DWORD n = GetEnvironmentVariableW(v.first.c_str(), value, 1024);
+        before.emplace_back(v.first, n && n < 1024 ? std::optional<std::wstring>(value) : std::nullopt);
+        SetEnvironmentVariableW(v.first.c_str(), v.second.c_str());
+    }
     // Wine's process creation fails now and then while many processes start at once; that is no verdict on
     // the program, so a start is tried a few times.
     BOOL started = FALSE;
@@ -105,7 +115,8 @@ RunResult RunCrale(const std::wstring& arguments, const RunOptions& options) {
         started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
         if (!started) error = GetLastError();
     }
-    SetEnvironmentVariableW(L"CRALE_HEADLESS", nullptr);
+    for (const auto& v : before)
+        SetEnvironmentVariableW(v.first.c_str(), v.second ? v.second->c_str() : nullptr);
     CloseHandle(writeEnd);
     std::thread reader(Drain, readEnd, &r.errors);
     if (!started) {

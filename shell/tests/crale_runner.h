@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace cralerun {
 
@@ -25,6 +27,8 @@ struct RunOptions {
     // is up); answering false closes the frame.
     std::function<bool(HANDLE process, HWND frame)> whileRunning;
     DWORD timeoutMs = 60000;
+    // Variables the program is started with beside the tests' own (name, value).
+    std::vector<std::pair<std::wstring, std::wstring>> environment;
 };
 
 RunResult RunCrale(const std::wstring& arguments, bool closeIt);
