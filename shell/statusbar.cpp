@@ -4,6 +4,8 @@
 #include "shell/services/shelltext.h"
 #include "shell/services/task.h"
 
+#include "dialogs/prefs/prefs.h"
+
 #include "hvcore/hvdonebar.h"
 #include "hvcore/hvprintf.h"
 #include "hvcore/hvtext.h"
@@ -150,7 +152,7 @@ void OnCreate(StatusBar& bar) {
         SendMessageW(bar.doneBar, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
         SendMessageW(bar.doneBar, HVDBM_SETRANGE, 0, 100);
         SendMessageW(bar.doneBar, HVDBM_SETPOS, 0, 0);
-        SendMessageW(bar.doneBar, HVDBM_SETDISPLAY, HVDONEBAR_SHOWTEXT, 0);
+        SendMessageW(bar.doneBar, HVDBM_SETDISPLAY, g_AppPrefs.doneBarDisplayOption, 0);
     }
     bar.progressWidth = bar.buttonSize.cx + 9 + bar.doneBarWidth + 4;
     static wchar_t formats[3][128];

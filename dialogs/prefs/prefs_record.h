@@ -10,7 +10,7 @@
 // Words of the two colour schemes that the colour-set swap keeps beside the active colour fields.
 #define HVAPPPREFS_SCHEME_WORDS 155
 // Room left after the run-time fields; grows smaller as Parts add run-time fields of their own.
-#define HVAPPPREFS_RESERVED 1108
+#define HVAPPPREFS_RESERVED 1104
 
 struct tHVAPPPREFS {
     uint32_t recordSize; // always HVAPPPREFS_SIZE; not stored
@@ -1327,6 +1327,7 @@ struct tHVAPPPREFS {
     float defEventBackground[4]; // blue, green, red, alpha
     float defEventFadeFrom[4];
     float defEventFadeTo[4];
+    uint32_t doneBarDisplayOption; // display option bits of the progress done bars (1: the percentage text)
     uint8_t reserved[HVAPPPREFS_RESERVED];
 };
 static_assert(sizeof(tHVAPPPREFS) == HVAPPPREFS_SIZE, "the record has its fixed size");

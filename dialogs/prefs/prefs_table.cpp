@@ -1975,6 +1975,7 @@ constexpr tHVAPPPREFS kDefaults = {
     .defaultAudioEnvelopeCurve = 1,
     .defEventFadeFrom = {0, 0, 0, 1},
     .defEventFadeTo = {0, 0, 0, 1},
+    .doneBarDisplayOption = 1,
 };
 
 } // namespace

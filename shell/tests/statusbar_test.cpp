@@ -4,7 +4,11 @@
 #include "shell/statusbar.h"
 
 #include "audio/transport.h"
+#include "dialogs/prefs/prefs.h"
 #include "project/project.h"
+#include "project/projectaccess.h"
+#include "project/track.h"
+#include "project/tracklist.h"
 
 #include "hvcore/hvdonebar.h"
 
@@ -144,6 +148,62 @@ TEST_F(StatusBar, TheRecordingPaneCountsTwoChannelsWithoutArmedTracksAndUsesItsC
     HvStatusBar_SetDiskFreeQuery(previous);
     App_SetCurrentProject(nullptr);
     Project_Close(project, 0, 0);
+}
+
+TEST(StatusBarPrefs, TheDoneBarShowsItsTextAsThePreferencesSay) {
+    const uint32_t saved = g_AppPrefs.doneBarDisplayOption;
+    for (uint32_t option : {0u, uint32_t(HVDONEBAR_SHOWTEXT)}) {
+        g_AppPrefs.doneBarDisplayOption = option;
+        HWND frame = shell::MainFrame_Create(GetModuleHandleW(nullptr));
+        ASSERT_NE(frame, nullptr);
+        HWND done = FindWindowExW(HvStatusBar_GetWindow(), nullptr, HVDONEBAR_CLASS, nullptr);
+        ASSERT_NE(done, nullptr);
+        // Setting the option answers the one the bar had.
+        EXPECT_EQ(static_cast<uint32_t>(SendMessageW(done, HVDBM_SETDISPLAY, option, 0)), option);
+        DestroyWindow(frame);
+        cratest::PumpMessages(20);
+    }
+    g_AppPrefs.doneBarDisplayOption = saved;
+}
+
+TEST_F(StatusBar, AnArmedTrackOfASingleInputChannelCountsOneChannel) {
+    const int32_t savedChannel = g_AppPrefs.defaultRecordChannel;
+    HVPROJECT* project = Project_Create(0, 0);
+    ASSERT_NE(project, nullptr);
+    project->audio.sampleRate = 48000;
+    project->audio.bitDepth = 16;
+    // New tracks take their input channel from the preferences: the first one channel, the second a pair.
+    HVTRACK* single = nullptr;
+    HVTRACK* pair = nullptr;
+    g_AppPrefs.defaultRecordChannel = 3;
+    ASSERT_EQ(Project_InsertTrack(&single, project, 2, -1, nullptr, 0), S_OK);
+    g_AppPrefs.defaultRecordChannel = 0;
+    ASSERT_EQ(Project_InsertTrack(&pair, project, 2, -1, nullptr, 0), S_OK);
+    App_SetCurrentProject(project);
+    PFNHVDISKFREE previous = HvStatusBar_SetDiskFreeQuery(FakeDisk);
+    // 10 minutes of 48 kHz 16-bit audio on one channel: 96,000 bytes a second.
+    g_freeBytes = 96000ull * 600;
+    wchar_t text[64];
+    int fill;
+    COLORREF colour;
+    struct Armed {
+        bool single, pair;
+        const wchar_t* text;
+    };
+    const Armed cases[] = {{true, false, L"Record Time (1 channels): 00:10:00"},
+                           {false, true, L"Record Time (2 channels): 00:05:00"},
+                           {true, true, L"Record Time (3 channels): 00:03:20"}};
+    for (const Armed& c : cases) {
+        single->flags = c.single ? single->flags | HVTRACK_F_ARMED : single->flags & ~HVTRACK_F_ARMED;
+        pair->flags = c.pair ? pair->flags | HVTRACK_F_ARMED : pair->flags & ~HVTRACK_F_ARMED;
+        HvStatusBar_Update(0);
+        ASSERT_TRUE(HvStatusBar_GetPane(0, text, 64, &fill, &colour));
+        EXPECT_STREQ(text, c.text);
+    }
+    HvStatusBar_SetDiskFreeQuery(previous);
+    App_SetCurrentProject(nullptr);
+    Project_Close(project, 0, 0);
+    g_AppPrefs.defaultRecordChannel = savedChannel;
 }
 
 TEST(StatusBarFolder, FallsBackFromAMissingRecordingFolderToTheProjectsDriveThenDocuments) {
