@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,9 @@ int HvErrorHandler_GetHresultString(HRESULT hr, wchar_t* buffer, int room) {
             s.pop_back();
     }
     if (text) LocalFree(text);
+    // The program's own codes are not the system's: their texts are the core library's.
+    if (s.empty() && (static_cast<uint32_t>(hr) & 0xFFFFF000u) == 0x8004E000u)
+        s = CoreString(IDS_CORE_RESULT_BASE + (static_cast<uint32_t>(hr) & 0xFFFu));
     if (s.empty()) s = Formatted(L"0x%08X", static_cast<unsigned>(hr));
     return HvCchPrintF(buffer, room, nullptr, L"%s", s.c_str());
 }

@@ -38,7 +38,11 @@ TEST(HvErrorHandler, TranslatesSystemErrors) {
     EXPECT_EQ(HvErrorHandler_TranslateWin32Error(0), S_OK);
     wchar_t text[256];
     EXPECT_GT(HvErrorHandler_GetHresultString(static_cast<HRESULT>(0x8004E0FF), text, 256), 0);
-    EXPECT_STREQ(text, L"0x8004E0FF");
+    EXPECT_STREQ(text, L"0x8004E0FF") << "a code of the program without a text is shown as a number";
+    HvErrorHandler_GetHresultString(static_cast<HRESULT>(0x8004E00C), text, 256);
+    EXPECT_STREQ(text, L"The operation was cancelled");
+    HvErrorHandler_GetHresultString(static_cast<HRESULT>(0x8004E00A), text, 256);
+    EXPECT_STREQ(text, L"The file or item could not be found");
 }
 
 } // namespace
