@@ -121,8 +121,8 @@ public:
     }
 };
 
-// A host (topmost, active) holds the source on the left and a target window with a child on the right; a
-// second top-level window, never activated, stands beside it.
+// The test host holds the source on the left and a target window with a child on the right; a second top-level
+// window, never activated, stands beside it.
 class DropTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -141,15 +141,14 @@ protected:
         plain.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         plain.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
         RegisterClassW(&plain);
-        if (!host) {
-            host = CreateWindowExW(WS_EX_TOPMOST, kPlainClass, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 600,
-                                   300, 400, 200, nullptr, nullptr, nullptr, nullptr);
+        if (!panel) {
+            host = Host();
             panel = CreateWindowExW(0, kPlainClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 150, 0, 250, 200,
                                     host, nullptr, nullptr, nullptr);
             inner = CreateWindowExW(0, kPlainClass, L"", WS_CHILD | WS_VISIBLE, 50, 40, 100, 100, panel, nullptr,
                                     nullptr, nullptr);
-            second = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPlainClass, L"", WS_POPUP | WS_VISIBLE,
-                                     1050, 300, 150, 200, nullptr, nullptr, nullptr, nullptr);
+            if (!second) second = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPlainClass, L"", WS_POPUP | WS_VISIBLE,
+                                     1120, 300, 150, 200, nullptr, nullptr, nullptr, nullptr);
         }
         Activate(host);
         g_payloadsAlive = 0;
@@ -168,9 +167,9 @@ protected:
         EXPECT_EQ(g_payloadsAlive, 0) << "every dragged object is deleted";
     }
     static void TearDownTestSuite() {
-        DestroyWindow(second);
-        DestroyWindow(host);
-        host = panel = inner = second = nullptr;
+        // The second top-level window stays for the rest of the program: hiding it is slow.
+        DestroyWindow(panel);
+        panel = inner = nullptr;
     }
     SourceWnd& OpenSource(int type) {
         src = std::make_unique<SourceWnd>(type);

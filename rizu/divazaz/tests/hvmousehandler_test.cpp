@@ -91,8 +91,8 @@ public:
     }
 };
 
-// The gesture windows are children of one topmost host that stays active for the whole suite: destroying an
-// active top-level window makes the session look for another to activate, which is slow here.
+// The gesture windows are children of the program's topmost test host, with an edit control beside them to
+// take the focus or the capture away.
 class MouseTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -103,14 +103,13 @@ protected:
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         CHvWnd::RegisterClass(&wc);
-        host = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 640, 520,
-                               400, 200, nullptr, nullptr, nullptr, nullptr);
+        host = Host();
         other = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 300, 0, 100, 200, host, nullptr, nullptr,
                                 nullptr);
     }
     static void TearDownTestSuite() {
-        DestroyWindow(host);
-        host = other = nullptr;
+        DestroyWindow(other);
+        other = nullptr;
     }
     void SetUp() override {
         app = divtest::StartApp();

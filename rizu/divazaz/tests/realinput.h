@@ -20,15 +20,17 @@ inline bool WaitFor(const std::function<bool()>& done, DWORD milliseconds = 3000
     const DWORD start = GetTickCount();
     MSG msg;
     for (;;) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // One message at a time: a window that keeps posting work must not hold the check back.
+        const bool got = PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+        if (got) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
-        }
-        if (CHvApp* app = HvGetApp())
+        } else if (CHvApp* app = HvGetApp()) {
             if (CHvDragHandler* hook = app->GetMessageHook()) hook->OnDragTimer(nullptr);
+        }
         if (done()) return true;
         if (GetTickCount() - start > milliseconds) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+        if (!got) MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
     }
 }
 
@@ -108,6 +110,24 @@ inline void Key(WORD vk, bool down) {
 inline void Tap(WORD vk) {
     Key(vk, true);
     Key(vk, false);
+}
+
+// A topmost host window for the test windows of the whole program, kept until the process ends: hiding a
+// top-level window waits for the window manager, which a bare display never answers, so tests put their windows
+// in here as children instead of opening and closing top-level ones.
+inline HWND Host() {
+    static HWND host = [] {
+        WNDCLASSW wc = {};
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"RealInput.Host";
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+        RegisterClassW(&wc);
+        return CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                               600, 300, 500, 250, nullptr, nullptr, wc.hInstance, nullptr);
+    }();
+    return host;
 }
 
 // Makes the window the foreground window with the keyboard focus, as far as the session allows.
