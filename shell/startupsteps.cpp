@@ -4,6 +4,7 @@
 #include "shell/craleapp.h"
 #include "project/currentproject.h"
 #include "shell/mainframe.h"
+#include "shell/prefscommand.h"
 #include "shell/startup.h"
 #include "shell/services/task.h"
 
@@ -126,6 +127,7 @@ HRESULT StartFrame(HvStartup* run, void*) {
     run->frame = shell::MainFrame_Create(run->instance);
     if (!run->frame) return HV_E_WINDOWCREATE;
     if (run->app) run->app->SetMainWndHandle(run->frame);
+    shell::PrefsCommand_Register();
     if (!run->windowless) {
         ShowWindow(run->frame, run->show);
         UpdateWindow(run->frame);
@@ -136,6 +138,7 @@ HRESULT StartFrame(HvStartup* run, void*) {
 
 void StopFrame(HvStartup* run, void*) {
     HvErrorHandler_SetInteractive(FALSE);
+    shell::PrefsCommand_Unregister();
     if (run->frame && IsWindow(run->frame)) DestroyWindow(run->frame);
     if (run->app) run->app->SetMainWndHandle(nullptr);
     run->frame = nullptr;
