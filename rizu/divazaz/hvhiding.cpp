@@ -250,8 +250,7 @@ int CHvInPlaceTextDlg::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
             SendMessageW(edit, EM_SETSEL, 0, m_nMaxLength + 2);
             SetWindowPos(hwnd, nullptr, m_rcScreen.left, m_rcScreen.top, m_rcScreen.right - m_rcScreen.left,
                          m_rcScreen.bottom - m_rcScreen.top, SWP_NOACTIVATE | SWP_NOZORDER);
-            SetFocus(edit);
-            return 0; // the focus is set
+            return 1; // the edit, the first control, takes the focus
         }
         case WM_SIZE: {
             RECT c;
