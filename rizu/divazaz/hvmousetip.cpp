@@ -141,7 +141,8 @@ int CHvMouseHandler::UpdateTip(HWND hwnd, POINT pt) {
     } else if (textChanged || next.nBinding != m_tip.nBinding || next.nHitCode != m_tip.nHitCode) {
         m_tip = next;
         m_toolInfo.lpszText = m_tip.szText;
-        if (m_fTipShown)
+        // The control keeps its own copy of the text, also while the tip is hidden.
+        if (textChanged)
             SendMessageW(m_toolTip.m_hWnd, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&m_toolInfo));
     }
     if (pt.x != m_ptTip.x || pt.y != m_ptTip.y) {
@@ -175,7 +176,9 @@ void CHvMouseHandler::TrackMouse(HWND hwnd) {
     if (!leave && !hover) return;
     TRACKMOUSEEVENT track = {};
     track.cbSize = sizeof track;
-    track.dwFlags = (leave ? TME_LEAVE : 0) | (hover ? TME_HOVER : 0);
+    // Leave tracking is asked again with hover: some systems replace the tracked events with each call.
+    const bool keepLeave = (f & (HVMOUSE_TRACKLEAVE | HVMOUSE_TOOLTIPS)) && m_hwndLeaveTracked == hwnd;
+    track.dwFlags = (leave || keepLeave ? TME_LEAVE : 0) | (hover ? TME_HOVER : 0);
     track.hwndTrack = hwnd;
     track.dwHoverTime = m_dwHoverTime;
     if (!TrackMouseEvent(&track)) return;

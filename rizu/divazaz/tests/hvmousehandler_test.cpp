@@ -555,3 +555,95 @@ TEST(MouseHandlerDefaults, ConstructionSetsTheDocumentedStartingValues) {
 }
 
 } // namespace mousehandler_test
+
+namespace mousehandler_test {
+
+// A window whose left half (hit code 1) and right half (hit code 2) each have a tip bound to the hit code.
+class TipWnd : public GestureWnd {
+public:
+    TipWnd() : GestureWnd(HVMOUSE_TOOLTIPS | HVMOUSE_TRACKLEAVE) { m_dwHoverTime = 50; }
+    std::wstring text = L"Left half";
+    int leaves = 0;
+    int HitTest(HWND, POINT pt) override { return pt.x < 150 ? 1 : 2; }
+    int GetToolTip(HWND hwnd, POINT pt, HVMOUSETOOLTIP* tip) override {
+        tip->nBinding = HVTIP_BIND_HITCODE;
+        tip->nHitCode = HitTest(hwnd, pt);
+        GetClientRect(hwnd, &tip->rc);
+        lstrcpynW(tip->szText, tip->nHitCode == 1 ? text.c_str() : L"Right half", 2048);
+        return 1;
+    }
+    void OnMouseLeave(HWND) override { ++leaves; }
+};
+
+std::wstring TipText(HWND tip, HWND owner) {
+    wchar_t text[256] = {};
+    TOOLINFOW info = {};
+    info.cbSize = sizeof info;
+    info.uId = 1;
+    info.hwnd = owner;
+    info.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+    return text;
+}
+
+TEST_F(MouseTest, HoverTipsFollowTheHitCodeAndAClickHidesThemUntilTheMouseMoves) {
+    auto made = std::make_unique<TipWnd>();
+    TipWnd* w = made.get();
+    wnd = std::move(made);
+    ASSERT_EQ(wnd->Create(0, kClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host, nullptr),
+              S_OK);
+    ASSERT_TRUE(w->GetTipWindow()) << "the tooltip is made with the window";
+    Move(H(), 40, 40);
+    Move(H(), 42, 41);
+    ASSERT_TRUE(WaitFor([&] { return w->IsTipShown(); }, 3000)) << "resting shows the tip";
+    EXPECT_EQ(TipText(w->GetTipWindow(), H()), L"Left half");
+    // Another hit code inside the same rectangle: the tip goes.
+    Move(H(), 200, 41);
+    EXPECT_FALSE(w->IsTipShown());
+    ASSERT_TRUE(WaitFor([&] { return w->IsTipShown(); }, 3000));
+    EXPECT_EQ(TipText(w->GetTipWindow(), H()), L"Right half");
+    // A changed text shows within the tooltip's 200 ms refresh.
+    Move(H(), 40, 40);
+    ASSERT_TRUE(WaitFor([&] { return w->IsTipShown(); }, 3000));
+    w->text = L"Left half, changed";
+    EXPECT_TRUE(WaitFor([&] { return TipText(w->GetTipWindow(), H()) == L"Left half, changed"; }, 2000));
+    // A click hides it and keeping still does not bring it back; moving does.
+    Press(kLeft);
+    Release(kLeft);
+    EXPECT_FALSE(w->IsTipShown());
+    WaitFor([] { return false; }, 300);
+    EXPECT_FALSE(w->IsTipShown()) << "still at the point of the click";
+    Move(H(), 45, 45);
+    EXPECT_TRUE(WaitFor([&] { return w->IsTipShown(); }, 3000)) << "moving brings it back";
+    // Leaving the window hides the tip and tells the handler.
+    Move(other, 50, 50);
+    EXPECT_TRUE(WaitFor([&] { return w->leaves > 0; }, 3000));
+    EXPECT_FALSE(w->IsTipShown());
+}
+
+TEST_F(MouseTest, ATipNearTheScreenEdgeStaysOnTheMonitor) {
+    auto made = std::make_unique<TipWnd>();
+    TipWnd* w = made.get();
+    w->text = L"A long tip text that would run past the right edge of the screen";
+    wnd = std::move(made);
+    ASSERT_EQ(wnd->Create(0, kClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, host, nullptr),
+              S_OK);
+    // The host stands near the bottom right: move it so that the window's corner is at the screen's edge.
+    RECT host0;
+    GetWindowRect(host, &host0);
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(host, nullptr, sw - 160, sh - 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Move(H(), 100, 40);
+    Move(H(), 101, 41);
+    const bool shown = WaitFor([&] { return w->IsTipShown() && IsWindowVisible(w->GetTipWindow()); }, 3000);
+    RECT tip = {};
+    GetWindowRect(w->GetTipWindow(), &tip);
+    POINT cursor;
+    GetCursorPos(&cursor);
+    SetWindowPos(host, nullptr, host0.left, host0.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(shown);
+    EXPECT_LE(tip.right, sw) << "moved left to end at the monitor's edge";
+    EXPECT_LE(tip.bottom, cursor.y) << "shown above the cursor near the bottom edge";
+}
+
+} // namespace mousehandler_test
