@@ -2,6 +2,7 @@
 #include "rizu/divazaz/hvexec.h"
 #include "rizu/divazaz/hvpropsheet.h"
 
+#include <cratest/timer_steps.h>
 #include <cratest/window_capture.h>
 #include <gtest/gtest.h>
 
@@ -75,42 +76,16 @@ CHvPropertyPage* MakeEmptyPage(void*) {
     return new CHvPropertyPage;
 }
 
-// Runs a script of steps on timer ticks while the sheet's own modal loop runs; each step returns true when it
-// is done (a step that waits for a window returns false until it is there).
-class Script {
-public:
-    explicit Script(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
-        current = this;
-        timer_ = SetTimer(nullptr, 0, 20, Tick);
-        start_ = GetTickCount();
-    }
-    ~Script() {
-        KillTimer(nullptr, timer_);
-        current = nullptr;
-    }
-    bool Finished() const { return next_ >= steps_.size(); }
 
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        Script* s = current;
-        if (!s || s->running_) return;
-        s->running_ = true;
-        while (!s->Finished() && s->steps_[s->next_]()) ++s->next_;
-        // A sheet that never reaches a step is closed, so that a broken test fails instead of hanging.
-        if (!s->Finished() && GetTickCount() - s->start_ > 10000) {
-            if (HWND sheet = ClipPage::last && ClipPage::last->m_hWnd ? GetParent(ClipPage::last->m_hWnd) : nullptr)
-                PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
-        }
-        s->running_ = false;
-    }
-    static Script* current;
-    std::vector<std::function<bool()>> steps_;
-    size_t next_ = 0;
-    UINT_PTR timer_ = 0;
-    DWORD start_ = 0;
-    bool running_ = false;
+HWND SheetWindow();
+
+// The sheet's steps; a sheet that never reaches a step is cancelled.
+struct Script : cratest::TimerSteps {
+    explicit Script(std::vector<std::function<bool()>> steps)
+        : TimerSteps(std::move(steps), [] {
+              if (HWND sheet = SheetWindow()) PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+          }) {}
 };
-Script* Script::current = nullptr;
 
 HWND PageWindow() {
     return ClipPage::last ? ClipPage::last->m_hWnd : nullptr;

@@ -7,6 +7,7 @@
 #include "realinput.h"
 #include "testapp.h"
 
+#include <cratest/timer_steps.h>
 #include <cratest/window_capture.h>
 #include <gtest/gtest.h>
 
@@ -77,30 +78,8 @@ TEST_F(LogTest, TheControlListsEntriesGroupedByKindOrTheNothingLine) {
     DestroyWindow(ctl.m_hWnd);
 }
 
-// Steps run on timer ticks while the modal dialog's loop runs.
-class Steps {
-public:
-    explicit Steps(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
-        current = this;
-        timer_ = SetTimer(nullptr, 0, 30, Tick);
-    }
-    ~Steps() {
-        KillTimer(nullptr, timer_);
-        current = nullptr;
-    }
-    bool Finished() const { return next_ >= steps_.size(); }
 
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        Steps* s = current;
-        if (s && !s->Finished() && s->steps_[s->next_]()) ++s->next_;
-    }
-    static Steps* current;
-    std::vector<std::function<bool()>> steps_;
-    size_t next_ = 0;
-    UINT_PTR timer_ = 0;
-};
-Steps* Steps::current = nullptr;
+using Steps = cratest::TimerSteps;
 
 TEST_F(LogTest, WithErrorsOnlyCancelClosesTheConfirmDialogAndOkEndsAsCancel) {
     log.AddText(1, L"The file is damaged.");

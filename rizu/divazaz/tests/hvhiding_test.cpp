@@ -3,6 +3,7 @@
 #include "realinput.h"
 #include "testapp.h"
 
+#include <cratest/timer_steps.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,39 +38,15 @@ void QueueMove(HWND hwnd, int x, int y) {
     SetCursorPos(p.x, p.y);
 }
 
-// Runs input steps on timer ticks while a pop-up's own loop runs; a step returns true when done.
-class Steps {
-public:
-    explicit Steps(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
-        current = this;
-        timer_ = SetTimer(nullptr, 0, 30, Tick);
-        start_ = GetTickCount();
-    }
-    ~Steps() {
-        KillTimer(nullptr, timer_);
-        current = nullptr;
-    }
-    bool Finished() const { return next_ >= steps_.size(); }
-    CHvHidingHelper* popup = nullptr;
 
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        Steps* s = current;
-        if (!s || s->running_) return;
-        s->running_ = true;
-        // One step per tick: the pop-up's own loop must see the input of a step before the next one.
-        if (!s->Finished() && s->steps_[s->next_]()) ++s->next_;
-        if (GetTickCount() - s->start_ > 8000 && s->popup) s->popup->PostEnd(99); // never hang
-        s->running_ = false;
-    }
-    static Steps* current;
-    std::vector<std::function<bool()>> steps_;
-    size_t next_ = 0;
-    UINT_PTR timer_ = 0;
-    DWORD start_ = 0;
-    bool running_ = false;
+// The pop-up's steps; a stuck script ends the pop-up with reason 99.
+struct Steps : cratest::TimerSteps {
+    explicit Steps(std::vector<std::function<bool()>> steps)
+        : TimerSteps(std::move(steps), [this] {
+              if (popup) popup->PostEnd(99);
+          }, 8000) {}
+    CHvHidingHelper* popup = nullptr;
 };
-Steps* Steps::current = nullptr;
 
 // A child of the test host that records the clicks it gets.
 struct ClickTarget {

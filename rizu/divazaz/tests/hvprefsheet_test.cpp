@@ -4,6 +4,7 @@
 
 #include "testapp.h"
 
+#include <cratest/timer_steps.h>
 #include <cratest/window_capture.h>
 #include <gtest/gtest.h>
 
@@ -108,39 +109,15 @@ TEST_F(PrefsSheetTest, ColourCellsReadAndWriteHexadecimalText) {
     EXPECT_EQ(HvPrefs_ColorText(99, v, sizeof v, text, 32, nullptr), 0);
 }
 
-// Runs steps on timer ticks while the sheet's modal loop runs.
-class Script {
-public:
-    explicit Script(std::vector<std::function<bool()>> steps) : steps_(std::move(steps)) {
-        current = this;
-        timer_ = SetTimer(nullptr, 0, 20, Tick);
-        start_ = GetTickCount();
-    }
-    ~Script() {
-        KillTimer(nullptr, timer_);
-        current = nullptr;
-    }
-    bool Finished() const { return next_ >= steps_.size(); }
-    HWND sheet = nullptr;
 
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        Script* s = current;
-        if (!s || s->running_) return;
-        s->running_ = true;
-        while (!s->Finished() && s->steps_[s->next_]()) ++s->next_;
-        if (!s->Finished() && GetTickCount() - s->start_ > 10000 && s->sheet)
-            PostMessageW(s->sheet, WM_COMMAND, IDCANCEL, 0); // a stuck script fails instead of hanging
-        s->running_ = false;
-    }
-    static Script* current;
-    std::vector<std::function<bool()>> steps_;
-    size_t next_ = 0;
-    UINT_PTR timer_ = 0;
-    DWORD start_ = 0;
-    bool running_ = false;
+// The sheet's steps; a stuck script cancels the sheet it found.
+struct Script : cratest::TimerSteps {
+    explicit Script(std::vector<std::function<bool()>> steps)
+        : TimerSteps(std::move(steps), [this] {
+              if (sheet) PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+          }) {}
+    HWND sheet = nullptr;
 };
-Script* Script::current = nullptr;
 
 // The internal page of the shown sheet, once its grid is there.
 CHvInternalPrefsPP* g_page = nullptr;
