@@ -54,8 +54,13 @@ int64_t TimeAtX(CHvTrackView* view, int x) {
     return TrackView_XToTime(view, std::clamp<int>(x, area.left, area.right));
 }
 
+// Modifier keys are read when the decision is made: the message's key bits or the keyboard's state.
+bool ShiftHeld(WPARAM keys) {
+    return (keys & MK_SHIFT) || GetKeyState(VK_SHIFT) < 0;
+}
+
 int Request(WPARAM keys) {
-    return (keys & MK_SHIFT) ? 0 : 1;
+    return ShiftHeld(keys) ? 0 : 1;
 }
 
 void SaveAffectedTracks(CHvTrackView* view, const tHVLIST* events) {
@@ -355,7 +360,7 @@ int64_t NormalTool_MoveEvents(CHvTrackView* view, int64_t delta, int noSnap) {
         if (!latest || e->start + e->length > latest->start + latest->length) latest = e;
     }
     // Snapping looks at the events where they stood at the press.
-    const int64_t snapped = TrackView_SnapEventMove(view, !noSnap, grabbed, earliest, latest, before + delta - 0) ;
+    const int64_t snapped = TrackView_SnapEventMove(view, !noSnap, grabbed, earliest, latest, before + delta);
     delta = snapped - before;
     if (delta < view->minDelta || delta > view->maxDelta) {
         TrackView_ClearSnapIndicator(view);
@@ -453,7 +458,7 @@ LRESULT NormalTool_OnMessage(CHvTrackView* view, TrackViewPane*, UINT message, W
                 }
                 view->mouseMode = view->dragMode;
             }
-            const int noSnap = (wParam & MK_SHIFT) ? 1 : 0;
+            const int noSnap = ShiftHeld(wParam) ? 1 : 0;
             switch (view->dragMode) {
                 case DRAG_MOVE:
                     NormalTool_MoveEvents(view, TimeAtX(view, pt.x) - view->pressTime, noSnap);
@@ -494,12 +499,12 @@ LRESULT NormalTool_OnMessage(CHvTrackView* view, TrackViewPane*, UINT message, W
                     Click(view, pt, wParam);
                     break;
                 case DRAG_MOVE:
-                    NormalTool_MoveEvents(view, TimeAtX(view, pt.x) - view->pressTime, (wParam & MK_SHIFT) ? 1 : 0);
+                    NormalTool_MoveEvents(view, TimeAtX(view, pt.x) - view->pressTime, ShiftHeld(wParam) ? 1 : 0);
                     NormalTool_EndMove(view, 0);
                     break;
                 case DRAG_TRIMSTART:
                 case DRAG_TRIMEND:
-                    StepTrim(view, pt.x, (wParam & MK_SHIFT) ? 1 : 0);
+                    StepTrim(view, pt.x, ShiftHeld(wParam) ? 1 : 0);
                     EndTrim(view, 0);
                     break;
                 case DRAG_FADE:

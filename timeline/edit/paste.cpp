@@ -121,6 +121,8 @@ HRESULT TrackView_InsertClipItems(CHvTrackView* view, tHVLIST* clip, tHVLIST* ou
         hr = Project_InsertNewEvent(&event, project, track, piece->r.mediaType, piece->r.start + P - B, piece->name,
                                     piece->r.length);
         if (FAILED(hr) || !event) break;
+        int64_t length = piece->r.length;
+        Event_SetStartAndLength(event, nullptr, &length, 0, nullptr, 0, 0);
         hr = AddTakes(project, event, piece);
         if (FAILED(hr)) break;
         Event_ApplyFlags(event, (piece->r.flags & ~(HVEVENT_F_LOCK | HVEVENT_F_POSITIONLOCK)) | HVEVENT_F_SELECTED,
@@ -184,7 +186,7 @@ HRESULT TrackView_Paste(CHvTrackView* view, int insert, int repeat) {
     if (!project) return S_FALSE;
     const tHVAPPPREFS* prefs = AppPrefs_Get();
     if (!prefs->legacyRazPathBehavior && Project_IsUntitled(project)) return S_FALSE;
-    if (prefs->alwaysUseWindowsClipboard || !view->window || GetClipboardOwner() != view->window)
+    if (prefs->alwaysUseWindowsClipboard || (view->window && GetClipboardOwner() != view->window))
         TrackView_FetchClipboard(view);
     if (!ClipList_Count(&view->clipList)) return S_FALSE;
     int64_t L = 0;
