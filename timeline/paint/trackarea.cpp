@@ -34,11 +34,9 @@ void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
 
-void FrameItem(HDC dc, const RECT& r, COLORREF color) {
-    Fill(dc, r.left, r.top, r.right, r.top + 1, color);
-    Fill(dc, r.left, r.bottom - 1, r.right, r.bottom, color);
-    Fill(dc, r.left, r.top, r.left + 1, r.bottom, color);
-    Fill(dc, r.right - 1, r.top, r.right, r.bottom, color);
+// One call per frame: the frame brushes are made once per paint.
+void FrameItem(HDC dc, const RECT& r, HBRUSH brush) {
+    FrameRect(dc, &r, brush);
 }
 
 COLORREF EventBackground(const TrackPaintItem& item, const HVEVENT* event, int alpha) {
@@ -123,18 +121,22 @@ void TrackArea_PaintEvents(CHvTrackView* view, HDC dc, const RECT* clip, TrackPa
     }
     TrackView_PaintGrid(view, dc, clip);
     // Content, frames and handles.
+    HBRUSH frames[2] = {CreateSolidBrush(kEventOutline), CreateSolidBrush(kEventOutlineSelected)};
     for (int i = 0; i < list->itemCount; ++i) {
         const TrackPaintItem& item = list->items[i];
         if (item.flags & TPI_TRACKROW) continue;
         const auto* event = static_cast<const HVEVENT*>(item.object);
         if (item.drawContent) item.drawContent(dc, clip, &item, list);
         const bool selected = item.flags & TPI_SELECTED;
-        if (item.rect.right - item.rect.left > 3)
+        const int width = item.rect.right - item.rect.left;
+        if (width > 3 && (event->fades.fadeInLength > 0 || event->fades.fadeOutLength > 0))
             DrawFades(dc, view, item, event, list->pens[(selected ? 2 : 0) + ((item.flags & TPI_DIMMED) ? 1 : 0)]);
-        FrameItem(dc, item.rect, selected ? kEventOutlineSelected : kEventOutline);
+        if (width > 2) FrameItem(dc, item.rect, frames[selected ? 1 : 0]);
         DrawLabel(dc, item, event);
         if (item.flags & TPI_OFFLINE) Fill(dc, item.rect.left, item.rect.top, item.rect.right, item.rect.top + 3, RGB(200, 40, 40));
     }
+    DeleteObject(frames[0]);
+    DeleteObject(frames[1]);
     for (HPEN& pen : list->pens) {
         if (pen) DeleteObject(pen);
         pen = nullptr;
