@@ -4,6 +4,7 @@
 #include "shell/appupdate.h"
 #include "shell/currentproject.h"
 #include "shell/frame.h"
+#include "shell/timelinedrop.h"
 #include "shell/undobracket.h"
 #include "shell/undosavers.h"
 
@@ -184,6 +185,8 @@ HRESULT MainTimeline_Create(HWND frame) {
     }
     g_view = view;
     HvFrame_SetMainView(window);
+    // Without OLE (no display, a windowless run) the timeline just takes no drops.
+    TimelineDrop_Register(view);
     HvFrame_AddUpdateListener(OnUpdate, nullptr);
     HvFrame_RegisterCommands(16462, 16462, OnFrameCommand, nullptr);
     HvFrame_RegisterCommands(30000, 33499, OnFrameCommand, nullptr);
@@ -197,6 +200,7 @@ void MainTimeline_Destroy() {
     HvFrame_RemoveUpdateListener(OnUpdate, nullptr);
     HvFrame_UnregisterCommands(OnFrameCommand, nullptr);
     g_view = nullptr;
+    TimelineDrop_Revoke(view);
     if (view->window && IsWindow(view->window)) DestroyWindow(view->window);
     if (HvFrame_Get()) HvFrame_SetMainView(nullptr);
     TrackView_Release(view);
