@@ -1,8 +1,8 @@
 #include "shell/maintimeline.h"
 
 #include "shell/appstate.h"
-#include "shell/appupdate.h"
-#include "shell/currentproject.h"
+#include "shell/services/appupdate.h"
+#include "project/currentproject.h"
 #include "shell/frame.h"
 #include "shell/timelinedrop.h"
 #include "shell/undobracket.h"

@@ -1,7 +1,7 @@
 // Dropping a media file from another program onto the timeline: a child process of this test drags a WAV file
 // (OLE drag and drop with CF_HDROP, the mouse moved by real input) onto the timeline window of this process.
-#include "shell/appflags.h"
-#include "shell/currentproject.h"
+#include "shell/services/appflags.h"
+#include "project/currentproject.h"
 #include "shell/maintimeline.h"
 #include "shell/timelinedrop.h"
 

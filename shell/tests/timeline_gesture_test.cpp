@@ -1,8 +1,8 @@
 // Gestures on the real track view window under Xvfb, made with real input (SendInput): mouse down, moves and
 // up with modifier keys; the project is checked afterwards and one Undo restores it.
-#include "shell/appflags.h"
-#include "shell/appupdate.h"
-#include "shell/currentproject.h"
+#include "shell/services/appflags.h"
+#include "shell/services/appupdate.h"
+#include "project/currentproject.h"
 #include "shell/maintimeline.h"
 
 #include "dialogs/appprefs.h"

@@ -11,8 +11,8 @@
 #include "project/projectaccess.h"
 #include "project/track.h"
 #include "project/tracklist.h"
-#include "shell/appflags.h"
-#include "shell/currentproject.h"
+#include "shell/services/appflags.h"
+#include "project/currentproject.h"
 #include "shell/maintimeline.h"
 
 #include <gtest/gtest.h>
