@@ -348,4 +348,23 @@ TEST_F(TimelineGesture, ArrowKeysMoveTheCursorAndShiftExtendsTheSelection) {
     ASSERT_TRUE(WaitFor([&] { return view->cursor == 0; }));
 }
 
+TEST_F(TimelineGesture, SSplitsTheClickedEventAtTheCursorAndUndoJoinsItAgain) {
+    SendMouse(MOUSEEVENTF_MOVE, At(22 * kSecond, 0));
+    Pump(30);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(WaitFor([&] { return TrackView_GetSelectedEventCount(view) == 1; }));
+    const int64_t cursor = view->cursor;
+    SendKey('S', false);
+    SendKey('S', true);
+    ASSERT_TRUE(WaitFor([&] { return Track_GetEventCount(Project_GetTrack(project, 0)) == 3; }));
+    EXPECT_EQ(Event(0, 1)->start, 20 * kSecond);
+    EXPECT_EQ(Event(0, 1)->length, cursor - 20 * kSecond);
+    EXPECT_EQ(Event(0, 2)->start, cursor);
+    EXPECT_EQ(Event(0, 2)->start + Event(0, 2)->length, 25 * kSecond);
+    Undo();
+    EXPECT_EQ(Track_GetEventCount(Project_GetTrack(project, 0)), 2);
+    EXPECT_EQ(Event(0, 1)->length, 5 * kSecond);
+}
+
 } // namespace gesture_test

@@ -217,6 +217,13 @@ LRESULT TrackView_OnEditMessage(CHvTrackView* view, UINT message, WPARAM wParam,
 }
 
 LRESULT TrackView_OnToolKey(CHvTrackView* view, TrackViewPane*, UINT query, WPARAM wParam, LPARAM lParam) {
+    // S splits, Ctrl+T trims to the time selection: the keys of the Edit menu's timeline commands.
+    if (query == 256 && !(GetKeyState(VK_MENU) < 0)) {
+        const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+        if (wParam == 'S' && !ctrl && !shift) return TrackView_OnCommand(view, 0, ID_TV_SPLIT, nullptr) == 0;
+        if (wParam == 'T' && ctrl && !shift) return TrackView_OnCommand(view, 0, ID_TV_TRIM, nullptr) == 0;
+        return 0;
+    }
     if (query == TVQ_FRAMECOMMAND) {
         TrackViewCommandContext context = {HIWORD(wParam), nullptr, nullptr, nullptr};
         (void)lParam;
