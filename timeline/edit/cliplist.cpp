@@ -5,6 +5,7 @@
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 #include "project/envelopeio.h"
+#include "project/persist/stream_text.h"
 #include "project/eventio.h"
 #include "project/eventprops.h"
 #include "project/projectaccess.h"
@@ -16,20 +17,14 @@
 namespace {
 
 constexpr HRESULT kShortRead = static_cast<HRESULT>(0x8004E008);
-constexpr HRESULT kShortWrite = static_cast<HRESULT>(0x8004E009);
 
+// Exact reads and writes: HV_E_READ (0x8004E008) and HV_E_WRITE (0x8004E009) for short transfers.
 HRESULT WriteExact(IStream* stream, const void* data, ULONG size) {
-    ULONG done = 0;
-    HRESULT hr = stream->Write(data, size, &done);
-    if (FAILED(hr)) return hr;
-    return done == size ? S_OK : kShortWrite;
+    return IStream_WriteExact(stream, data, size);
 }
 
 HRESULT ReadExact(IStream* stream, void* data, ULONG size) {
-    ULONG done = 0;
-    HRESULT hr = stream->Read(data, size, &done);
-    if (FAILED(hr)) return hr;
-    return done == size ? S_OK : kShortRead;
+    return IStream_ReadExact(stream, data, size);
 }
 
 ULARGE_INTEGER Tell(IStream* stream) {
