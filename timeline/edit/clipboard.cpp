@@ -63,12 +63,13 @@ HRESULT TrackView_RenderClipboard(CHvTrackView* view, UINT message, UINT format)
         return hr;
     }
     if (message == WM_RENDERALLFORMATS) {
+        // The window goes away: the data is rendered for good. The clipboard is not emptied, which would lose
+        // the meta-data block published beside it, and nothing is written when another owner took over.
         if (!OpenClipboard(view->window)) {
             GlobalFree(memory);
             return E_FAIL;
         }
-        EmptyClipboard();
-        if (!SetClipboardData(ClipList_DataFormat(), memory)) GlobalFree(memory);
+        if (GetClipboardOwner() != view->window || !SetClipboardData(ClipList_DataFormat(), memory)) GlobalFree(memory);
         CloseClipboard();
     } else if (!SetClipboardData(ClipList_DataFormat(), memory)) {
         GlobalFree(memory);

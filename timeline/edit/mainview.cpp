@@ -1,5 +1,6 @@
 #include "timeline/edit/mainview.h"
 
+#include "timeline/edit/cliplist.h"
 #include "timeline/edit/commands.h"
 #include "timeline/edit/editops.h"
 #include "timeline/edit/normaltool.h"
@@ -28,7 +29,9 @@ int TrackArea_CreateDestroy(CHvTrackView* view, TrackViewPane* pane, int destroy
         pane->flags |= TVPANEF_PASTEND;
         view->dropMode = AppPrefs_Get()->defaultExplorerDragMode;
     } else {
-        TrackView_ClearClipList(view);
+        // What this view put on the clipboard stays there (rendered at WM_RENDERALLFORMATS); only the list
+        // goes.
+        ClipList_Free(&view->clipList);
     }
     return 1;
 }

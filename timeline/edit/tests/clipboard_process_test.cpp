@@ -163,6 +163,16 @@ TEST(ClipboardBetweenPrograms, EventsCopiedInAnotherRunningProgramPasteHereWithT
     DWORD code = 99;
     GetExitCodeProcess(pi.hProcess, &code);
     EXPECT_EQ(code, 0u);
+    {
+        // The other program has ended: its window rendered the data for good before it went.
+        Timeline t;
+        EXPECT_TRUE(IsClipboardFormatAvailable(ClipList_DataFormat()));
+        EXPECT_TRUE(IsClipboardFormatAvailable(ClipList_MetaDataFormat()));
+        ASSERT_EQ(TrackView_Paste(t.view, 0, 1), S_OK);
+        ASSERT_EQ(Project_GetTrackCount(t.project), 2);
+        EXPECT_EQ(Track_GetEventCount(Project_GetTrack(t.project, 0)), 1);
+        EXPECT_STREQ(Track_GetEvent(Project_GetTrack(t.project, 1), 0)->name, L"Shot");
+    }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     CloseHandle(ready);
