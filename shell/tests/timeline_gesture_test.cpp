@@ -367,4 +367,24 @@ TEST_F(TimelineGesture, SSplitsTheClickedEventAtTheCursorAndUndoJoinsItAgain) {
     EXPECT_EQ(Event(0, 1)->length, 5 * kSecond);
 }
 
+TEST_F(TimelineGesture, UpZoomsInAroundTheCursorDownZoomsOutAndCtrlUpGoesToTheNearMaximum) {
+    TrackView_SetCursorAndSelection(view, 20 * kSecond, 0, 0);
+    const int64_t before = view->visibleLength;
+    SendKey(VK_UP, false);
+    SendKey(VK_UP, true);
+    ASSERT_TRUE(WaitFor([&] { return view->visibleLength < before; }));
+    EXPECT_LE(view->visibleStart, 20 * kSecond);
+    EXPECT_GE(view->visibleStart + view->visibleLength, 20 * kSecond);
+    const int64_t zoomed = view->visibleLength;
+    SendKey(VK_DOWN, false);
+    SendKey(VK_DOWN, true);
+    ASSERT_TRUE(WaitFor([&] { return view->visibleLength > zoomed; }));
+    SendKey(VK_CONTROL, false);
+    SendKey(VK_UP, false);
+    SendKey(VK_UP, true);
+    SendKey(VK_CONTROL, false);
+    SendKey(VK_CONTROL, true);
+    ASSERT_TRUE(WaitFor([&] { return view->visibleLength == int64_t(view->mappingWidth) * 58049; }));
+}
+
 } // namespace gesture_test
