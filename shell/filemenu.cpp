@@ -1,6 +1,5 @@
 // The File menu: New, Open, Close, Save, Save As and the recent files, with their shortcuts, and the save
-// question when the frame closes. The main menu bar holds the File menu until the full menu of the frame
-// replaces it; its commands reach the frame's command dispatch like every other command.
+// question when the frame closes. Its commands reach the frame's command dispatch like every other command.
 #include "project/currentproject.h"
 #include "shell/frame.h"
 #include "shell/keyroute.h"
@@ -15,7 +14,6 @@
 #include "windows/projectsave.h"
 
 #include "hvcore/hverror.h"
-#include "hvcore/hvlang.h"
 #include "hvcore/hvresult.h"
 
 #include <vector>
@@ -23,7 +21,6 @@
 namespace {
 
 enum : UINT {
-    IDR_MAINMENU = 276,
     ID_FILE_NEW = 32129,
     ID_FILE_OPEN = 32130,
     ID_FILE_CLOSE = 32131,
@@ -135,14 +132,8 @@ void InstallShortcuts() {
 
 HRESULT FileMenu_Install(HWND frame) {
     if (!frame) return E_INVALIDARG;
-    HINSTANCE module = HvLang_GetModule(HvLang_GetCurrent());
-    HMENU menu = module ? LoadMenuW(module, MAKEINTRESOURCEW(IDR_MAINMENU)) : nullptr;
-    if (!menu) menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINMENU));
-    if (!menu) return HRESULT_FROM_WIN32(GetLastError());
-    if (!SetMenu(frame, menu)) {
-        DestroyMenu(menu);
-        return HRESULT_FROM_WIN32(GetLastError());
-    }
+    // The frame comes with the main menu; the File menu is its first.
+    if (!GetMenu(frame)) return E_UNEXPECTED;
     g_frame = frame;
     HvFrame_RegisterCommands(ID_FILE_NEW, ID_FILE_SAVEAS, OnFileCommand, nullptr);
     HvFrame_RegisterCommands(HVRECENTFILES_FIRST_COMMAND, ID_FILE_RECENT_LAST, OnFileCommand, nullptr);

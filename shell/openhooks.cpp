@@ -13,6 +13,8 @@
 #include "dialogs/project/projectopen.h"
 #include "project/editundo.h"
 #include "project/persist/persist_hooks.h"
+#include "shell/maintimeline.h"
+#include "timeline/edit/mainview.h"
 #include "timeline/trackview.h"
 
 #include <cwchar>
@@ -64,6 +66,7 @@ void Shell_InstallOpenHooks() {
 }
 
 void Shell_OnProjectSwitched(HVPROJECT* project, HVPROJECT*) {
-    TrackView_AttachProject(TrackView_GetMain(), project);
+    // The timeline takes the project at once, so that work queued behind the switch finds it there.
+    if (CHvTrackView* view = MainTimeline_GetView(); view && view->project != project) TrackView_SetProject(view, project);
     HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_CAPTION | HVUPD1_PROJECTCREATED);
 }

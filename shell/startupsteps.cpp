@@ -5,6 +5,8 @@
 #include "project/currentproject.h"
 #include "shell/frame.h"
 #include "shell/mainframe.h"
+#include "shell/maintimeline.h"
+#include "shell/prefscommand.h"
 #include "shell/startup.h"
 #include "shell/openservices.h"
 #include "shell/services/task.h"
@@ -14,7 +16,6 @@
 #include "project/persist/undo_log.h"
 #include "project/project.h"
 #include "project/envelopehooks.h"
-#include "timeline/trackview.h"
 #include "video2/render/videoservices.h"
 
 #include "hvcore/hverror.h"
@@ -122,8 +123,7 @@ HRESULT StartProject(HvStartup* run, void*) {
     DeleteStaleUndoFiles();
     // Envelopes raise their change bits in the current project from here on.
     Project_InstallEnvelopeHooks();
-    // The main timeline view follows the current project from here on.
-    TrackView_SetMain(TrackView_Create(nullptr));
+    // The views follow the current project from here on.
     App_SetProjectSwitchHook(Shell_OnProjectSwitched);
     run->project = Project_Create(1, 0);
     if (!run->project) {
@@ -142,9 +142,6 @@ void StopProject(HvStartup* run, void*) {
     if (current) Project_Close(current, 0, 1);
     run->project = nullptr;
     App_SetProjectSwitchHook(nullptr);
-    CHvTrackView* view = TrackView_GetMain();
-    TrackView_SetMain(nullptr);
-    TrackView_Destroy(view);
 }
 
 HRESULT StartFrame(HvStartup* run, void*) {
@@ -155,6 +152,9 @@ HRESULT StartFrame(HvStartup* run, void*) {
     HvFrame_RefreshTitle();
     Shell_InstallCommandLineHandlers();
     if (run->app) run->app->SetMainWndHandle(run->frame);
+    shell::PrefsCommand_Register();
+    Shell_InstallTimelineServices();
+    if (FAILED(MainTimeline_Create(run->frame))) HvLog_Write(L"start-up: the timeline could not be created");
     if (!run->windowless) {
         ShowWindow(run->frame, run->show);
         UpdateWindow(run->frame);
@@ -165,6 +165,8 @@ HRESULT StartFrame(HvStartup* run, void*) {
 
 void StopFrame(HvStartup* run, void*) {
     HvErrorHandler_SetInteractive(FALSE);
+    MainTimeline_Destroy();
+    shell::PrefsCommand_Unregister();
     if (run->frame && IsWindow(run->frame)) DestroyWindow(run->frame);
     if (run->app) run->app->SetMainWndHandle(nullptr);
     run->frame = nullptr;

@@ -200,10 +200,10 @@ void Ranges(tHVAPPPREFS* p) {
     Clamp(p->envelopeFollowSnapMin, 0, 1000000000);
     AtMostUnsigned(p->pref10001, 0xFFFF);
     Clamp(p->pref10004, 0, 1);
-    Clamp(p->pref10061, 0, 2);
-    Clamp(p->pref10504, 0, 1);
-    Clamp(p->pref10859, 0, 1);
-    if (p->pref10062 < -65) p->pref10062 = -65;
+    Clamp(p->snapToGrid, 0, 2);
+    Clamp(p->quantizeToFrames, 0, 1);
+    Clamp(p->snapToAllEvents, 0, 1);
+    if (p->gridSpacing < -65) p->gridSpacing = -65;
     const int32_t floor = p->defaultMeterFloor;
     if (floor & (floor - 1)) p->defaultMeterFloor = Prefs_Defaults.defaultMeterFloor;
     if (p->meterRange != 0x800000) p->meterRange = 0x8000;

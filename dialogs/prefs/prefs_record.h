@@ -79,13 +79,13 @@ struct tHVAPPPREFS {
     int32_t pref10010; // 10010
     int32_t pref10131; // 10131
     int32_t pref10230; // 10230
-    int32_t pref10188; // 10188
-    int32_t pref10061; // 10061
-    int32_t pref10504; // 10504
-    int32_t pref10967; // 10967
-    int32_t pref10189; // 10189
-    int32_t pref10859; // 10859
-    int64_t pref10062; // 10062
+    int32_t enableSnapping; // 10188
+    int32_t snapToGrid; // 10061
+    int32_t quantizeToFrames; // 10504
+    int32_t quantizeVideoOnly; // 10967
+    int32_t snapToMarkers; // 10189
+    int32_t snapToAllEvents; // 10859
+    int64_t gridSpacing; // 10062
     int32_t minimumVisibleGrid; // 10192 "Minimum visible grid"
     int32_t drawGridInNonDataArea; // 10985 "Draw Grid in Non-Data Area"
     int32_t snapCursorToGrid; // 10063 "Snap Cursor to grid"
@@ -144,7 +144,7 @@ struct tHVAPPPREFS {
     int32_t timeDisplayWidthChars; // 10197 "TimeDisplayWidth (chars)"
     // Ripple, envelope follow, window layout values.
     int32_t rippleMarkers; // 10455 "Ripple Markers"
-    int32_t pref10375; // 10375
+    int32_t lockEnvelopes; // 10375
     uint32_t envelopeFollowType; // 10377 "Envelope Follow Type"
     int32_t autoCrossfades; // 10024
     int32_t audioQuickFades; // 10247

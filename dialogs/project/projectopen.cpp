@@ -222,7 +222,7 @@ HRESULT ProjectOpenTask_Run(HvTask* task, int stage) {
 
 HRESULT App_OpenProjectAsync(const wchar_t* path, uint32_t openFlags) {
     if (!ProjectDialog_Hooks().querySaveProject(1)) return HV_E_CANCELLED;
-    if (CHvTrackView* view = TrackView_GetMain()) TrackView_SetEdgeEdit(view, 0, nullptr, nullptr);
+    if (CHvTrackView* view = TrackView_GetMain()) TrackView_SetEdgeEditPair(view, 0, nullptr, nullptr);
     HvTask* task = nullptr;
     HRESULT hr = ProjectOpenTask_Create(path, openFlags, &task);
     if (FAILED(hr)) return hr;

@@ -143,7 +143,10 @@ RunResult RunCrale(const std::wstring& arguments, const RunOptions& options) {
         GetWindowTextW(frame, title, 200);
         r.title = title;
         r.statusBar = FindWindowExW(frame, nullptr, L"HvStatusBar", nullptr) != nullptr;
+        HWND timeline = FindWindowExW(frame, nullptr, L"QuenmarkInc_TrackView", nullptr);
+        r.timeline = timeline && IsWindowVisible(timeline);
         for (int i = 0; i < 200 && ReadProcessLog().find("Init Complete") == std::string::npos; ++i) Sleep(50);
+        if (options.whileUp) options.whileUp(frame, pi.dwProcessId);
         PostMessageW(frame, WM_CLOSE, 0, 0);
     }
     for (int i = 0; i < 600 && WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0; ++i) PumpFor(50);
@@ -159,6 +162,14 @@ RunResult RunCrale(const std::wstring& arguments, const RunOptions& options) {
     CloseHandle(readEnd);
     r.log = ReadProcessLog();
     return r;
+}
+
+RunResult RunCrale(const std::wstring& arguments, bool closeIt,
+                   const std::function<void(HWND frame, DWORD process)>& whileUp) {
+    RunOptions options;
+    options.closeIt = closeIt;
+    options.whileUp = whileUp;
+    return RunCrale(arguments, options);
 }
 
 } // namespace cralerun

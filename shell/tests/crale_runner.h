@@ -15,6 +15,7 @@ struct RunResult {
     bool frameExisted = false;
     std::wstring title;
     bool statusBar = false;
+    bool timeline = false; // the track view is shown in the frame
     DWORD exitCode = 99;
     std::string log;    // the process log
     std::string errors; // what the program wrote to standard error
@@ -26,6 +27,8 @@ struct RunOptions {
     // Called while the program runs, about every 50 ms, with the process and its visible frame (null until it
     // is up); answering false closes the frame.
     std::function<bool(HANDLE process, HWND frame)> whileRunning;
+    // With closeIt: runs once the frame is up and start-up is complete, before the frame is closed.
+    std::function<void(HWND frame, DWORD process)> whileUp;
     DWORD timeoutMs = 60000;
     // Variables the program is started with beside the tests' own (name, value).
     std::vector<std::pair<std::wstring, std::wstring>> environment;
@@ -33,6 +36,8 @@ struct RunOptions {
 
 RunResult RunCrale(const std::wstring& arguments, bool closeIt);
 RunResult RunCrale(const std::wstring& arguments, const RunOptions& options);
+RunResult RunCrale(const std::wstring& arguments, bool closeIt,
+                   const std::function<void(HWND frame, DWORD process)>& whileUp);
 
 std::wstring Beside(const wchar_t* name);
 std::string ReadProcessLog();

@@ -83,7 +83,9 @@ TEST_P(StatusBarDone, StyleAndText) {
     HvStatusBar_SetDoneBar(c.value, c.index, c.count);
     EXPECT_EQ(HvDoneBar_GetStyle(doneBar_), c.style);
     EXPECT_EQ(DoneText(), c.text);
-    if (c.value >= 0) EXPECT_EQ(SendMessageW(doneBar_, HVDBM_GETPOS, 0, 0), c.value);
+    if (c.value >= 0) {
+        EXPECT_EQ(SendMessageW(doneBar_, HVDBM_GETPOS, 0, 0), c.value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StatusBarDone,
