@@ -12,6 +12,26 @@ function(crale_rc_depends)
     endforeach()
 endfunction()
 
+# crale_use_pch(<target> lib|test): the target reuses the build's precompiled headers (cmake/pch), unless
+# CRALE_PCH is off: a build without them shows a source file that forgot an include.
+option(CRALE_PCH "Reuse precompiled headers for the Windows headers, the standard library and GoogleTest" ON)
+function(crale_use_pch target kind)
+    if(CRALE_PCH)
+        target_precompile_headers(${target} REUSE_FROM crale_pch_${kind})
+    endif()
+endfunction()
+
+# crale_use_unity(<target>): with CRALE_UNITY the target's sources are compiled in batches, each batch as one
+# translation unit, so that a clean build parses the common headers once per batch. Developers keep it off:
+# touching one file then rebuilds that file alone.
+option(CRALE_UNITY "Compile each target's sources in batches (clean builds, CI)" OFF)
+set(CRALE_UNITY_BATCH 16 CACHE STRING "Sources per translation unit in unity builds")
+function(crale_use_unity target)
+    if(CRALE_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CRALE_UNITY_BATCH})
+    endif()
+endfunction()
+
 # crale_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable per folder, registered with CTest as
 # one test and run once under Wine by scripts/wine-exec, which also checks GoogleTest's summary line.
 function(crale_add_test name)
@@ -19,6 +39,8 @@ function(crale_add_test name)
     add_executable(${name} ${T_SOURCES})
     crale_rc_depends(${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} cratest)
+    crale_use_pch(${name} test)
+    crale_use_unity(${name})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "CRALE_BUILD_DIR=${CMAKE_BINARY_DIR};CRALE_EXPECT_GTEST=1"
@@ -30,6 +52,7 @@ function(crale_add_benchmark name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} cratest_crash)
+    crale_use_pch(${name} lib)
 endfunction()
 
 # crale_add_library(<name> [SHARED] DEPS ...): one library target per folder, built from every .cpp and .rc
@@ -49,6 +72,8 @@ function(crale_add_library name)
     endif()
     crale_rc_depends(${sources})
     target_link_libraries(${name} PUBLIC ${L_DEPS})
+    crale_use_pch(${name} lib)
+    crale_use_unity(${name})
 endfunction()
 
 # crale_add_folder_test(<name> LIBS ...): the test executable of a folder's tests/ subfolder, from all its
