@@ -14,7 +14,7 @@ endfunction()
 
 # crale_use_pch(<target> lib|test): the target reuses the build's precompiled headers (cmake/pch), unless
 # CRALE_PCH is off: a build without them shows a source file that forgot an include.
-option(CRALE_PCH "Reuse precompiled headers for the Windows headers, the standard library and GoogleTest" ON)
+option(CRALE_PCH "Reuse precompiled headers for the Windows headers, the standard library and GoogleTest" OFF)
 function(crale_use_pch target kind)
     if(CRALE_PCH)
         target_precompile_headers(${target} REUSE_FROM crale_pch_${kind})
