@@ -42,15 +42,10 @@ void Detail(unsigned id, const wchar_t* item, HRESULT hr) {
     HvErrorHandler_DetailsAddString(hr, L"%s", text);
 }
 
-void Report(HRESULT hr, const wchar_t* item) {
-    if (SUCCEEDED(hr) || hr == HV_E_CANCELLED) return;
-    HvErrorHandler_MsgBox(HvFrame_GetWindow(), MB_ICONWARNING, 0, hr, item, 0);
-}
-
 HRESULT OpenFile(const wchar_t* path, bool asProject) {
     HvErrorHandler_DetailsInit();
     const HRESULT hr = asProject ? App_OpenProjectAsync(path, 0) : OpenList_OpenFile(path, 0, -1, 0);
-    Report(hr, path);
+    Shell_ReportFileError(hr, path);
     return hr;
 }
 
@@ -184,7 +179,7 @@ HRESULT ApplyProjectOptions(int soloTrack, const wchar_t* timeSelect, const wcha
 // The save waits behind the opening of its project.
 HRESULT SaveAs(const wchar_t* path) {
     HRESULT hr = ProjectFile_QueueSaveOfCurrent(path);
-    Report(hr, path);
+    Shell_ReportFileError(hr, path);
     return hr;
 }
 

@@ -40,12 +40,8 @@ const tHVKEYBINDING kShortcuts[] = {
 };
 
 tHVRECENTFILES g_recent = {};
-HWND g_frame = nullptr;
+HWND g_menuFrame = nullptr;
 
-void Report(HRESULT hr, const wchar_t* item) {
-    if (SUCCEEDED(hr) || hr == HV_E_CANCELLED) return;
-    HvErrorHandler_MsgBox(HvFrame_GetWindow(), MB_ICONWARNING, 0, hr, item, 0);
-}
 
 // The Open command: the open dialog, then every chosen file through one open list.
 HRESULT OpenCommand(HWND frame) {
@@ -98,7 +94,7 @@ int OnFileCommand(void*, UINT id, UINT, HWND) {
             // A file that no longer opens has already dropped out of the menu; the error box names it.
             break;
     }
-    Report(hr, nullptr);
+    Shell_ReportFileError(hr, nullptr);
     return 1;
 }
 
@@ -134,7 +130,7 @@ HRESULT FileMenu_Install(HWND frame) {
     if (!frame) return E_INVALIDARG;
     // The frame comes with the main menu; the File menu is its first.
     if (!GetMenu(frame)) return E_UNEXPECTED;
-    g_frame = frame;
+    g_menuFrame = frame;
     HvFrame_RegisterCommands(ID_FILE_NEW, ID_FILE_SAVEAS, OnFileCommand, nullptr);
     HvFrame_RegisterCommands(HVRECENTFILES_FIRST_COMMAND, ID_FILE_RECENT_LAST, OnFileCommand, nullptr);
     HvFrame_AddCloseQuery(AskBeforeClose, nullptr);
@@ -144,13 +140,18 @@ HRESULT FileMenu_Install(HWND frame) {
 }
 
 void FileMenu_Remove(HWND frame) {
-    if (g_frame != frame || !frame) return;
+    if (g_menuFrame != frame || !frame) return;
     RecentFiles_Store(frame, &g_recent);
     HvFrame_UnregisterCommands(OnFileCommand, nullptr);
     HvFrame_RemoveCloseQuery(AskBeforeClose, nullptr);
-    g_frame = nullptr;
+    g_menuFrame = nullptr;
 }
 
 void FileMenu_AddRecentFile(const wchar_t* path) {
-    RecentFiles_Add(g_frame, path, &g_recent);
+    RecentFiles_Add(g_menuFrame, path, &g_recent);
+}
+
+void Shell_ReportFileError(HRESULT hr, const wchar_t* item) {
+    if (SUCCEEDED(hr) || hr == HV_E_CANCELLED) return;
+    HvErrorHandler_MsgBox(HvFrame_GetWindow(), MB_ICONWARNING, 0, hr, item, 0);
 }

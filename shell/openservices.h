@@ -20,6 +20,8 @@ int HvApp_QuerySaveProject(int withCancel);
 // save question when the frame closes. Installed when the frame is created, removed when it goes.
 HRESULT FileMenu_Install(HWND frame);
 void FileMenu_Remove(HWND frame);
+// Shows why a file could not be opened or saved; nothing for success or a cancelled request.
+void Shell_ReportFileError(HRESULT hr, const wchar_t* item);
 // Records a file in the recent files.
 void FileMenu_AddRecentFile(const wchar_t* path);
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kPath = 260;
 
 // The maker's audio editor in its successive versions, newest first: the class ids under which its local
 // server is registered, and its executable names with the kind each gives (the second is the other edition).
@@ -50,13 +49,13 @@ bool SameName(const wchar_t* path, const wchar_t* name) {
 bool ReadServerPath(const wchar_t* classId, const wchar_t* server, wchar_t* path) {
     wchar_t key[128];
     swprintf(key, 128, L"CLSID\\%ls\\%ls", classId, server);
-    DWORD bytes = kPath * sizeof(wchar_t);
+    DWORD bytes = MAX_PATH * sizeof(wchar_t);
     path[0] = 0;
     if (RegGetValueW(HKEY_CLASSES_ROOT, key, nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes) != ERROR_SUCCESS) {
         path[0] = 0;
         return false;
     }
-    path[kPath - 1] = 0;
+    path[MAX_PATH - 1] = 0;
     return true;
 }
 
@@ -65,9 +64,9 @@ void EndWithSlash(wchar_t* path, int capacity) {
 }
 
 bool ProgramFolder(wchar_t* folder) {
-    wchar_t module[kPath];
-    if (FAILED(HvGetModuleFileName(nullptr, module, kPath))) return false;
-    return SUCCEEDED(HvGetPathNameFromFilePath(module, folder, kPath));
+    wchar_t module[MAX_PATH];
+    if (FAILED(HvGetModuleFileName(nullptr, module, MAX_PATH))) return false;
+    return SUCCEEDED(HvGetPathNameFromFilePath(module, folder, MAX_PATH));
 }
 
 } // namespace
@@ -75,27 +74,27 @@ bool ProgramFolder(wchar_t* folder) {
 void Prefs_DefaultProjectsFolder(wchar_t* path, int capacity) {
     const PrefsHooks& hooks = Prefs_Hooks();
     if (hooks.isFolderWritable(path)) return;
-    wchar_t folder[kPath] = L"";
+    wchar_t folder[MAX_PATH] = L"";
     bool rooted = false;
     if (!g_AppPrefs.legacyArvexPathBehaviorInEffect) {
         path[0] = 0;
-        if (hooks.getProjectRootFolderPath(nullptr, folder, kPath, 1)) {
-            EndWithSlash(folder, kPath);
+        if (hooks.getProjectRootFolderPath(nullptr, folder, MAX_PATH, 1)) {
+            EndWithSlash(folder, MAX_PATH);
             rooted = hooks.isFolderWritable(folder) != 0;
         }
     }
     if (!rooted && !ProgramFolder(folder)) folder[0] = 0;
-    EndWithSlash(folder, kPath);
+    EndWithSlash(folder, MAX_PATH);
     if (folder[0] && hooks.isFolderWritable(folder)) {
         lstrcpynW(path, folder, capacity);
         return;
     }
-    wchar_t temp[kPath];
-    DWORD n = GetTempPathW(kPath, temp);
-    if (!n || n >= kPath) return;
-    wchar_t longForm[kPath];
-    n = GetLongPathNameW(temp, longForm, kPath);
-    lstrcpynW(path, n && n < kPath ? longForm : temp, capacity);
+    wchar_t temp[MAX_PATH];
+    DWORD n = GetTempPathW(MAX_PATH, temp);
+    if (!n || n >= MAX_PATH) return;
+    wchar_t longForm[MAX_PATH];
+    n = GetLongPathNameW(temp, longForm, MAX_PATH);
+    lstrcpynW(path, n && n < MAX_PATH ? longForm : temp, capacity);
 }
 
 uint32_t Prefs_RamPreviewMBFor(uint64_t physicalBytes) {
@@ -130,9 +129,9 @@ int Prefs_DetectAudioEditor(tHVAPPPREFS* prefs) {
             kind = e.kind;
             break;
         }
-    wchar_t longForm[kPath];
-    const DWORD n = GetLongPathNameW(path, longForm, kPath);
-    if (n && n < kPath) lstrcpynW(path, longForm, kPath);
+    wchar_t longForm[MAX_PATH];
+    const DWORD n = GetLongPathNameW(path, longForm, MAX_PATH);
+    if (n && n < MAX_PATH) lstrcpynW(path, longForm, MAX_PATH);
     return kind;
 }
 
@@ -144,13 +143,13 @@ int Prefs_DetectCaptureApp(tHVAPPPREFS* prefs) {
             if (SameName(path, name)) kind = 1;
         if (FileExists(path)) return kind;
     }
-    wchar_t candidate[kPath];
+    wchar_t candidate[MAX_PATH];
     if (ProgramFolder(candidate)) {
-        EndWithSlash(candidate, kPath);
-        if (std::wcslen(candidate) + std::wcslen(kCaptureExecutables[0]) < kPath) {
+        EndWithSlash(candidate, MAX_PATH);
+        if (std::wcslen(candidate) + std::wcslen(kCaptureExecutables[0]) < MAX_PATH) {
             wcscat(candidate, kCaptureExecutables[0]);
             if (FileExists(candidate)) {
-                lstrcpynW(path, candidate, kPath);
+                lstrcpynW(path, candidate, MAX_PATH);
                 return 1;
             }
         }
@@ -159,12 +158,12 @@ int Prefs_DetectCaptureApp(tHVAPPPREFS* prefs) {
 }
 
 int Prefs_FindImageEditor(wchar_t* path, int capacity) {
-    wchar_t server[kPath];
+    wchar_t server[MAX_PATH];
     if (!ReadServerPath(kImageEditorClass, L"InprocServer32", server)) return 2;
     if (!SameName(server, kImageEditorComponent) || !FileExists(server)) return 2;
-    wchar_t folder[kPath];
-    if (FAILED(HvGetPathNameFromFilePath(server, folder, kPath))) return 2;
-    if (std::wcslen(folder) + std::wcslen(kImageEditorExecutable) >= kPath) return 2;
+    wchar_t folder[MAX_PATH];
+    if (FAILED(HvGetPathNameFromFilePath(server, folder, MAX_PATH))) return 2;
+    if (std::wcslen(folder) + std::wcslen(kImageEditorExecutable) >= MAX_PATH) return 2;
     wcscat(folder, kImageEditorExecutable);
     if (!FileExists(folder)) return 2;
     lstrcpynW(path, folder, capacity);
@@ -174,8 +173,8 @@ int Prefs_FindImageEditor(wchar_t* path, int capacity) {
 int Prefs_DetectImageEditor(tHVAPPPREFS* prefs) {
     wchar_t* path = prefs->ombrelPath;
     if (FileExists(path)) return SameName(path, kImageEditorExecutable) ? 1 : 2;
-    wchar_t found[kPath];
-    if (Prefs_FindImageEditor(found, kPath) != 1) return 2;
-    lstrcpynW(path, found, kPath);
+    wchar_t found[MAX_PATH];
+    if (Prefs_FindImageEditor(found, MAX_PATH) != 1) return 2;
+    lstrcpynW(path, found, MAX_PATH);
     return 1;
 }

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kPath = 260;
 constexpr int kLocalAppData = 28; // CSIDL_LOCAL_APPDATA
 constexpr int kDocuments = 5;     // CSIDL_PERSONAL
 
@@ -63,8 +62,8 @@ void MapLegacyEffect(wchar_t* text, int capacity) {
 }
 
 void WritableSpecial(wchar_t* path, int special) {
-    Prefs_Hooks().getWritableSpecialFolder(path, kPath, special);
-    path[kPath - 1] = 0;
+    Prefs_Hooks().getWritableSpecialFolder(path, MAX_PATH, special);
+    path[MAX_PATH - 1] = 0;
 }
 
 void Folders(tHVAPPPREFS* p) {
@@ -81,15 +80,15 @@ void Folders(tHVAPPPREFS* p) {
             const size_t n = std::wcslen(desktop);
             const bool slash = n && (desktop[n - 1] == L'\\' || desktop[n - 1] == L'/');
             swprintf(joined, MAX_PATH * 2, L"%ls%lsBdMuxExport", desktop, slash ? L"" : L"\\");
-            lstrcpynW(p->exportBdmuxDataPath, joined, kPath);
+            lstrcpynW(p->exportBdmuxDataPath, joined, MAX_PATH);
         }
     }
 
-    if (!p->projectsFolderPath[0]) hooks.getProjectRootFolderPath(nullptr, p->projectsFolderPath, kPath, 1);
-    Prefs_DefaultProjectsFolder(p->projectsFolderPath, kPath);
+    if (!p->projectsFolderPath[0]) hooks.getProjectRootFolderPath(nullptr, p->projectsFolderPath, MAX_PATH, 1);
+    Prefs_DefaultProjectsFolder(p->projectsFolderPath, MAX_PATH);
 
     for (wchar_t* path : {p->pref10952, p->pref10957}) {
-        if (!IsFolder(path)) hooks.getProjectRootFolderPath(nullptr, path, kPath, 1);
+        if (!IsFolder(path)) hooks.getProjectRootFolderPath(nullptr, path, MAX_PATH, 1);
         WritableSpecial(path, kDocuments);
     }
     wchar_t* documents[] = {p->recordPath,         p->pref10249,          p->lastOpenFolder,
@@ -102,9 +101,9 @@ void Folders(tHVAPPPREFS* p) {
 }
 
 void SkinFiles(tHVAPPPREFS* p) {
-    if (!p->skinsFilename[0]) lstrcpynW(p->skinsFilename, L"skins\\hvcolcfg.ini", kPath);
-    if (!p->skinsFileSectionIcons[0]) lstrcpynW(p->skinsFileSectionIcons, L"glyphs", kPath);
-    if (!p->skinsFileSectionColors[0]) lstrcpynW(p->skinsFileSectionColors, L"colors", kPath);
+    if (!p->skinsFilename[0]) lstrcpynW(p->skinsFilename, L"skins\\hvcolcfg.ini", MAX_PATH);
+    if (!p->skinsFileSectionIcons[0]) lstrcpynW(p->skinsFileSectionIcons, L"glyphs", MAX_PATH);
+    if (!p->skinsFileSectionColors[0]) lstrcpynW(p->skinsFileSectionColors, L"colors", MAX_PATH);
 }
 
 // A float or double that a damaged store made infinite or not a number takes its default: every range rule
@@ -183,9 +182,9 @@ void GroupHeaders(tHVAPPPREFS* p) {
 
 void KeyboardFolder(tHVAPPPREFS* p) {
     if (p->keyboardMappingFolder[0] && SUCCEEDED(HvCreateDirectory(p->keyboardMappingFolder))) return;
-    wchar_t folder[kPath];
-    if (SUCCEEDED(HvGetSpecialFolderVer(folder, kPath, CSIDL_APPDATA, L"$(AppName.ForPaths)", 12, 0)))
-        lstrcpynW(p->keyboardMappingFolder, folder, kPath);
+    wchar_t folder[MAX_PATH];
+    if (SUCCEEDED(HvGetSpecialFolderVer(folder, MAX_PATH, CSIDL_APPDATA, L"$(AppName.ForPaths)", 12, 0)))
+        lstrcpynW(p->keyboardMappingFolder, folder, MAX_PATH);
 }
 
 void Ranges(tHVAPPPREFS* p) {

@@ -1982,3 +1982,5 @@ constexpr tHVAPPPREFS kDefaults = {
 
 const tHVAPPPREFS Prefs_Defaults = kDefaults;
 tHVAPPPREFS g_AppPrefs = kDefaults;
+#undef ROW
+#undef SEPARATOR

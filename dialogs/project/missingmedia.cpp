@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kPath = 260;
 constexpr uint32_t kHandled = MEDIAF_KEEP_OFFLINE;
 
 bool FileExists(const wchar_t* path) {
@@ -29,10 +28,10 @@ bool FileExists(const wchar_t* path) {
 }
 
 bool InFolder(const wchar_t* folderOf, const wchar_t* name, wchar_t* out) {
-    wchar_t folder[kPath];
-    if (FAILED(HvGetPathNameFromFilePath(folderOf, folder, kPath)) || !folder[0]) return false;
-    if (wcslen(folder) + wcslen(name) >= kPath) return false;
-    lstrcpynW(out, folder, kPath);
+    wchar_t folder[MAX_PATH];
+    if (FAILED(HvGetPathNameFromFilePath(folderOf, folder, MAX_PATH)) || !folder[0]) return false;
+    if (wcslen(folder) + wcslen(name) >= MAX_PATH) return false;
+    lstrcpynW(out, folder, MAX_PATH);
     wcscat(out, name);
     return FileExists(out);
 }
@@ -69,24 +68,24 @@ HRESULT Project_FindMovedMediaFile(wchar_t* path, const wchar_t* projectPath, co
     if (!path || !path[0]) return HV_S_MEDIANOTFOUND;
     if (FileExists(path)) return S_OK;
     const wchar_t* name = HvGetFileNamePtrW(path);
-    wchar_t found[kPath];
+    wchar_t found[MAX_PATH];
     if (projectPath && projectPath[0] && InFolder(projectPath, name, found)) {
-        lstrcpynW(path, found, kPath);
+        lstrcpynW(path, found, MAX_PATH);
         return S_OK;
     }
     if (relativeFrom && relativeFrom[0] && relativeTo &&
-        HvReplaceBasePathRelative(path, relativeFrom, relativeTo, found, kPath) == S_OK && FileExists(found)) {
-        lstrcpynW(path, found, kPath);
+        HvReplaceBasePathRelative(path, relativeFrom, relativeTo, found, MAX_PATH) == S_OK && FileExists(found)) {
+        lstrcpynW(path, found, MAX_PATH);
         return S_OK;
     }
     if (extraFolder && extraFolder[0]) {
-        wchar_t folder[kPath];
-        lstrcpynW(folder, extraFolder, kPath);
-        HvAddSlashToPathName(folder, kPath);
-        if (wcslen(folder) + wcslen(name) < kPath) {
+        wchar_t folder[MAX_PATH];
+        lstrcpynW(folder, extraFolder, MAX_PATH);
+        HvAddSlashToPathName(folder, MAX_PATH);
+        if (wcslen(folder) + wcslen(name) < MAX_PATH) {
             wcscat(folder, name);
             if (FileExists(folder)) {
-                lstrcpynW(path, folder, kPath);
+                lstrcpynW(path, folder, MAX_PATH);
                 return S_OK;
             }
         }
@@ -97,8 +96,8 @@ HRESULT Project_FindMovedMediaFile(wchar_t* path, const wchar_t* projectPath, co
 int Project_RelinkMovedMedia(HVPROJECT* project) {
     int relinked = 0;
     for (HVMEDIA* m : Considered(project)) {
-        wchar_t path[kPath];
-        HVMEDIA::GetSourcePath(m, path, kPath, 1);
+        wchar_t path[MAX_PATH];
+        HVMEDIA::GetSourcePath(m, path, MAX_PATH, 1);
         if (Project_FindMovedMediaFile(path, project->untitled ? nullptr : project->title, project->pathInfo[0],
                                        project->pathInfo[1], nullptr) != S_OK)
             continue;
@@ -125,16 +124,16 @@ HRESULT Project_ResolveMissingMedia(HVPROJECT* project) {
             std::wstring report = MissingText();
             for (HVMEDIA* m : missing) {
                 m->flags |= kHandled;
-                wchar_t path[kPath];
-                HVMEDIA::GetSourcePath(m, path, kPath, 1);
+                wchar_t path[MAX_PATH];
+                HVMEDIA::GetSourcePath(m, path, MAX_PATH, 1);
                 if (report.size() + 1 + wcslen(path) > HVMISSINGMEDIA_REPORT_ROOM) break;
                 report += L";";
                 report += path;
             }
             // Every missing file is named.
             for (HVMEDIA* m : missing) {
-                wchar_t path[kPath];
-                HVMEDIA::GetSourcePath(m, path, kPath, 1);
+                wchar_t path[MAX_PATH];
+                HVMEDIA::GetSourcePath(m, path, MAX_PATH, 1);
                 HvErrorHandler_DetailsAddString(HV_E_NOTFOUND, L"%s", path);
             }
             if (HvApp_GetFlags() & HVAPPF_NOWINDOWS) {

@@ -20,9 +20,8 @@ enum : unsigned {
     IDS_UNTITLED_NAME = 16925,
 };
 
-constexpr int kPath = 260;
 constexpr int kFilterRoom = 780;
-wchar_t g_lastFolder[kPath];
+wchar_t g_lastFolder[MAX_PATH];
 
 bool IsFolder(const wchar_t* path) {
     const DWORD a = GetFileAttributesW(path);
@@ -37,7 +36,7 @@ const wchar_t* SaveDlg_GetLastFolder() {
 
 void SaveDlg_RememberFolder(const wchar_t* path, int fileOffset) {
     if (!path || fileOffset <= 0) return;
-    const int cut = fileOffset - 1 < kPath ? fileOffset - 1 : kPath - 1;
+    const int cut = fileOffset - 1 < MAX_PATH ? fileOffset - 1 : MAX_PATH - 1;
     lstrcpynW(g_lastFolder, path, cut + 1);
 }
 
@@ -50,21 +49,21 @@ HRESULT SaveAsDlg_Run(HWND owner, wchar_t* path, int pathSize, int* kind) {
         if (*p == L'\t') *p = 0;
     // The folder of the path given, else the last save folder (with the legacy path behaviour), else the
     // projects folder.
-    wchar_t folder[kPath] = L"";
-    HvGetPathNameFromFilePath(path, folder, kPath);
+    wchar_t folder[MAX_PATH] = L"";
+    HvGetPathNameFromFilePath(path, folder, MAX_PATH);
     if (!IsFolder(folder)) {
         if (g_AppPrefs.legacyArvexPathBehaviorInEffect && IsFolder(g_lastFolder))
-            lstrcpynW(folder, g_lastFolder, kPath);
+            lstrcpynW(folder, g_lastFolder, MAX_PATH);
         else
-            lstrcpynW(folder, g_AppPrefs.projectsFolderPath, kPath);
+            lstrcpynW(folder, g_AppPrefs.projectsFolderPath, MAX_PATH);
     }
-    wchar_t file[kPath] = L"";
+    wchar_t file[MAX_PATH] = L"";
     if (path[0]) {
-        lstrcpynW(file, HvGetFileNamePtrW(path), kPath);
-    } else if (!HvLoadString(HvLang_GetCurrent(), IDS_UNTITLED_NAME, file, kPath)) {
-        lstrcpynW(file, L"Untitled", kPath);
+        lstrcpynW(file, HvGetFileNamePtrW(path), MAX_PATH);
+    } else if (!HvLoadString(HvLang_GetCurrent(), IDS_UNTITLED_NAME, file, MAX_PATH)) {
+        lstrcpynW(file, L"Untitled", MAX_PATH);
     }
-    if (_wcsicmp(HvGetFileNameExtensionPtrW(file), L".crp") != 0 && std::wcslen(file) + 4 < kPath)
+    if (_wcsicmp(HvGetFileNameExtensionPtrW(file), L".crp") != 0 && std::wcslen(file) + 4 < MAX_PATH)
         wcscat(file, L".crp");
     OPENFILENAMEW ofn = {};
     ofn.lStructSize = sizeof ofn;
@@ -72,7 +71,7 @@ HRESULT SaveAsDlg_Run(HWND owner, wchar_t* path, int pathSize, int* kind) {
     ofn.lpstrFilter = filter;
     ofn.nFilterIndex = static_cast<DWORD>(*kind + 1);
     ofn.lpstrFile = file;
-    ofn.nMaxFile = kPath;
+    ofn.nMaxFile = MAX_PATH;
     ofn.lpstrInitialDir = folder[0] ? folder : nullptr;
     ofn.lpstrDefExt = L"crp";
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING | OFN_PATHMUSTEXIST;
@@ -81,7 +80,7 @@ HRESULT SaveAsDlg_Run(HWND owner, wchar_t* path, int pathSize, int* kind) {
     // A save appends a backup extension to the name: it must still fit.
     const size_t length = std::wcslen(file);
     const size_t appended = _wcsicmp(HvGetFileNameExtensionPtrW(file), L".crp") != 0 ? 4 : 0;
-    if (*kind == 0 && length + appended + 4 >= kPath) return HV_E_SAVEPATHTOOLONG;
+    if (*kind == 0 && length + appended + 4 >= MAX_PATH) return HV_E_SAVEPATHTOOLONG;
     if (static_cast<int>(length) >= pathSize) return HV_E_SAVEPATHTOOLONG;
     lstrcpynW(path, file, pathSize);
     SaveDlg_RememberFolder(file, ofn.nFileOffset);

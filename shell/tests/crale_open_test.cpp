@@ -19,6 +19,7 @@ using cralerun::RunCrale;
 using cralerun::RunOptions;
 using cralerun::RunResult;
 using namespace craleproj;
+using craleproj::Narrow; // before any other test file's helper of that name
 
 class CraleOpen : public testing::Test {
 protected:

@@ -15,6 +15,7 @@ using cralerun::RunCrale;
 using cralerun::RunOptions;
 using cralerun::RunResult;
 using namespace craleproj;
+using craleproj::Narrow; // before any other test file's helper of that name
 
 std::wstring TitleOf(HWND window) {
     wchar_t title[300] = {};

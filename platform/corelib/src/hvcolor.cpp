@@ -14,7 +14,7 @@ float HueToChannel(float p, float q, float t) {
     return p;
 }
 
-BYTE ToByte(float v) {
+BYTE UnitToByte(float v) {
     return static_cast<BYTE>(std::clamp(std::lround(v * 255.0f), 0L, 255L));
 }
 
@@ -56,8 +56,8 @@ void HVHSL_To_HVRGBA(const HVHSL* hsl, HVRGBA* rgba) {
         g = HueToChannel(p, q, h);
         b = HueToChannel(p, q, h - 1.0f / 3);
     }
-    rgba->r = ToByte(r);
-    rgba->g = ToByte(g);
-    rgba->b = ToByte(b);
-    rgba->a = ToByte(hsl->a);
+    rgba->r = UnitToByte(r);
+    rgba->g = UnitToByte(g);
+    rgba->b = UnitToByte(b);
+    rgba->a = UnitToByte(hsl->a);
 }
