@@ -2,10 +2,10 @@
 // media file I/O manager, the task queue, the project and the main frame.
 #include "shell/appfolders.h"
 #include "shell/craleapp.h"
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 #include "shell/mainframe.h"
 #include "shell/startup.h"
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"

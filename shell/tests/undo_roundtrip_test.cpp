@@ -17,8 +17,8 @@
 #include "project/takes.h"
 #include "project/track.h"
 #include "project/tracklist.h"
-#include "shell/appflags.h"
-#include "shell/currentproject.h"
+#include "shell/services/appflags.h"
+#include "project/currentproject.h"
 #include "shell/undobracket.h"
 #include "shell/undosavers.h"
 
