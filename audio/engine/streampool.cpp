@@ -295,7 +295,10 @@ HRESULT HvStreamPool_StartPlayback(HVSTREAMPOOL* pool, HVPROJECT* project, const
     pool->startPosition = position;
     pool->lastReposition = 0;
     pool->currentPosition = 0;
-    if (HVSTREAMWORKER* w = Inline(pool)) w->currentPosition = 0;
+    if (HVSTREAMWORKER* w = Inline(pool)) {
+        w->currentPosition = 0;
+        HvStreamWorker_SetAnchor(w, 0, position);
+    }
     CopyLoopToInline(pool);
     InterlockedExchange(&pool->state, HVSTREAMPOOL_PLAYING);
     InterlockedExchange(&pool->running, 1);
@@ -355,7 +358,10 @@ HRESULT HvStreamPool_BeginRender(HVSTREAMPOOL* pool, HVPROJECT* project, const W
     HvStreamPool_ReleaseTakeChains(pool);
     pool->startPosition = position;
     pool->currentPosition = 0;
-    if (HVSTREAMWORKER* w = Inline(pool)) w->currentPosition = 0;
+    if (HVSTREAMWORKER* w = Inline(pool)) {
+        w->currentPosition = 0;
+        HvStreamWorker_SetAnchor(w, 0, position);
+    }
     CopyLoopToInline(pool);
     InterlockedExchange(&pool->state, HVSTREAMPOOL_RENDERING);
     InterlockedExchange(&pool->running, 1);

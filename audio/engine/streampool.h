@@ -71,7 +71,17 @@ struct HVSTREAMWORKER {
     int64_t playPosition;
     int64_t playCounter;
     int64_t currentPosition; // INT64_MAX: none
+    // Where the worker's stream counter meets the timeline: the counter and the timeline position before any
+    // loop wraps it. A track can be rendered from an earlier counter than the one the worker is at (the other
+    // workers skipped it while it was busy), and that counter's timeline position comes from here.
+    int64_t anchorCounter;
+    int64_t anchorPosition;
 };
+
+// The timeline sample of a stream counter for a worker, the loop applied.
+int64_t HvStreamWorker_TimelineAt(const HVSTREAMWORKER* worker, int64_t counter);
+// Sets the worker's anchor.
+void HvStreamWorker_SetAnchor(HVSTREAMWORKER* worker, int64_t counter, int64_t position);
 
 struct HVSTREAMPOOL {
     CHVAudio5Engine* engine;

@@ -133,9 +133,21 @@ void HvStreamWorker_ResyncLoop(HVSTREAMWORKER* worker, const HVSTREAMCOMMAND* co
     HVMixer_AdjustforLoop(&command->loop, pool->startPosition, &position, 0);
     worker->renderPosition = position;
     worker->loop = command->loop;
+    HvStreamWorker_SetAnchor(worker, command->b, command->a);
     worker->playPosition = command->a;
     worker->playCounter = command->b;
     worker->currentPosition = command->c;
+}
+
+int64_t HvStreamWorker_TimelineAt(const HVSTREAMWORKER* worker, int64_t counter) {
+    int64_t position = worker->anchorPosition + (counter - worker->anchorCounter);
+    HVMixer_AdjustforLoop(&worker->loop, worker->pool->startPosition, &position, 0);
+    return position;
+}
+
+void HvStreamWorker_SetAnchor(HVSTREAMWORKER* worker, int64_t counter, int64_t position) {
+    worker->anchorCounter = counter;
+    worker->anchorPosition = position;
 }
 
 void HvStreamWorker_Apply(HVSTREAMWORKER* worker, HVSTREAMCOMMAND* command) {
@@ -150,6 +162,7 @@ void HvStreamWorker_Apply(HVSTREAMWORKER* worker, HVSTREAMCOMMAND* command) {
             worker->renderCounter = worker->playCounter = command->b;
             worker->currentPosition = 0;
             worker->loop = command->loop;
+            HvStreamWorker_SetAnchor(worker, command->b, command->a);
             HvStreamWorker_RenderAhead(worker, std::max(pool->prebuffer, pool->lookahead));
             break;
         case HVSTREAMCMD_STOP:

@@ -86,7 +86,9 @@ int TrackStream_RenderAhead(HVSTREAMWORKER* worker, HVTRACK* track, int64_t a, i
     int64_t need = static_cast<int32_t>(b + c - r.renderPos);
     const bool nothingNeeded = need < 1;
     int64_t sourcePos = r.renderPos + r.fxLatency;
-    int64_t timeline = sourcePos - b + a;
+    // The track may still be behind this call's block (its renderer was another thread's a moment ago): the
+    // timeline of where it stands comes from the worker's anchor, which is right across loop wraps.
+    int64_t timeline = sourcePos == b ? a : HvStreamWorker_TimelineAt(worker, sourcePos);
     (void)reset;
     r.fxBypassState = bypass ? 1 : 0;
     bool silentSoFar = true;
