@@ -94,6 +94,7 @@ struct HVTRACKRENDER {
     int64_t silenceFrom;                  // buffer position from which the dry source is silent (-1 none)
     int64_t silentFrom;                   // buffer position from which the output is silent (-1 none)
     volatile LONG busyCount;              // renderers inside the track (the idle event is engineEvent)
+    volatile LONG idleWaiters;            // threads waiting for busyCount to reach 0
     CHvReaderDataConverter* takeChains[2];
     CHvReaderDataConverter* monitorChain;
     void* recordTarget; // non-null while the track is recorded into

@@ -54,7 +54,6 @@ public:
         if (!data) return E_OUTOFMEMORY;
         int64_t p = position + startFrame_;
         int32_t done = 0;
-        HRESULT result = S_OK;
         if (loop_ && length_ > 0) {
             p %= length_;
             if (p < 0) p += length_;
@@ -71,28 +70,48 @@ public:
                 std::memset(data + static_cast<size_t>(done) * align, 0, static_cast<size_t>(frames - done) * align);
                 break;
             }
-            int32_t n = static_cast<int32_t>(std::min<int64_t>(frames - done, length_ - p));
-            const size_t raw = static_cast<size_t>(n) * source_.nBlockAlign;
-            void* scratch = instance ? instance->Scratch(raw) : nullptr;
-            _hvmemorytoken token{};
-            HvMemoryToken_InitPlain(&token, scratch, static_cast<int32_t>(raw));
-            unsigned got = 0;
-            HRESULT hr = scratch ? reader_->ReadSamples(p, &token, static_cast<unsigned>(n), &got) : E_OUTOFMEMORY;
-            if (FAILED(hr) || got == 0) {
+            if ((p < cacheStart_ || p >= cacheStart_ + cacheFrames_) && FAILED(Fill(p, frames - done))) {
                 // What cannot be read is silence; the read as a whole still succeeds.
                 std::memset(data + static_cast<size_t>(done) * align, 0, static_cast<size_t>(frames - done) * align);
-                if (FAILED(hr)) result = S_FALSE;
                 break;
             }
-            n = static_cast<int32_t>(got);
-            HvAudio_Copy(&format, data + static_cast<size_t>(done) * align, &source_, scratch, n, 1.0f);
+            const int32_t n = static_cast<int32_t>(std::min<int64_t>(frames - done, cacheStart_ + cacheFrames_ - p));
+            HvAudio_Copy(&format, data + static_cast<size_t>(done) * align, &source_,
+                         cache_.data() + static_cast<size_t>(p - cacheStart_) * source_.nBlockAlign, n, 1.0f);
             done += n;
             p += n;
             if (loop_ && p >= length_) p = 0;
         }
-        return result == S_FALSE ? S_OK : result;
+        return S_OK;
     }
 
+private:
+    // Reads the media in runs much longer than a block: each read of a file is a system call, and under some
+    // systems a round trip to another process, which 256 tracks a buffer would pay hundreds of times over.
+    static constexpr int32_t kReadRun = 16384;
+
+    HRESULT Fill(int64_t p, int32_t wanted) {
+        cacheFrames_ = 0;
+        const int64_t n = std::min<int64_t>(std::max(wanted, kReadRun), length_ - p);
+        const size_t raw = static_cast<size_t>(n) * source_.nBlockAlign;
+        try {
+            if (cache_.size() < raw) cache_.resize(raw);
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+        _hvmemorytoken token{};
+        HvMemoryToken_InitPlain(&token, cache_.data(), static_cast<int32_t>(raw));
+        unsigned got = 0;
+        const HRESULT hr = reader_->ReadSamples(p, &token, static_cast<unsigned>(n), &got);
+        if (FAILED(hr) || got == 0) return FAILED(hr) ? hr : E_FAIL;
+        cacheStart_ = p;
+        cacheFrames_ = got;
+        return S_OK;
+    }
+
+    std::vector<uint8_t> cache_;
+    int64_t cacheStart_ = -1;
+    int64_t cacheFrames_ = 0;
 private:
     IHvReadAudioStream* reader_;
     WAVEFORMATEX source_;

@@ -9,6 +9,8 @@
 #include "project/project.h"
 #include "project/track.h"
 
+#include <objbase.h>
+
 #include <new>
 
 namespace {
@@ -46,14 +48,29 @@ void DropPeaks(HVPeakBuffer*& peaks) {
 } // namespace
 
 HVTrackIdleEventWrapper::HVTrackIdleEventWrapper(HVTRACK* track) : track_(track) {
-    if (!track_) return;
-    InterlockedIncrement(&track_->render.busyCount);
-    if (track_->engineEvent) ResetEvent(track_->engineEvent);
+    if (track_) InterlockedIncrement(&track_->render.busyCount);
 }
 
 HVTrackIdleEventWrapper::~HVTrackIdleEventWrapper() {
     if (!track_) return;
-    if (InterlockedDecrement(&track_->render.busyCount) == 0 && track_->engineEvent) SetEvent(track_->engineEvent);
+    if (InterlockedDecrement(&track_->render.busyCount) == 0 &&
+        InterlockedCompareExchange(&track_->render.idleWaiters, 0, 0) > 0 && track_->engineEvent)
+        SetEvent(track_->engineEvent);
+}
+
+void HvTrack_WaitIdle(HVTRACK* track) {
+    if (!track || !track->engineEvent) return;
+    InterlockedIncrement(&track->render.idleWaiters);
+    for (;;) {
+        // Reset first, then look: a renderer that leaves after the look sees the waiter and sets the event.
+        ResetEvent(track->engineEvent);
+        if (InterlockedCompareExchange(&track->render.busyCount, 0, 0) == 0) break;
+        DWORD index = 0;
+        HANDLE event = track->engineEvent;
+        const HRESULT hr = CoWaitForMultipleHandles(0, 100, 1, &event, &index);
+        if (FAILED(hr) && hr != RPC_S_CALLPENDING) WaitForSingleObject(event, 100);
+    }
+    InterlockedDecrement(&track->render.idleWaiters);
 }
 
 // ---- creation and teardown -------------------------------------------------------------------------------

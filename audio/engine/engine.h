@@ -33,7 +33,8 @@ struct HVTRACKSTREAM {
     int32_t groupSilent[3];
     volatile LONG mixChangeCount;
     volatile LONG busy;  // 1 while a renderer is inside the track's render-ahead
-    HANDLE wakeEvent;    // auto-reset; set when a threaded pass over the track ends
+    HANDLE wakeEvent;    // auto-reset; set when a threaded pass over the track ends and someone waits
+    volatile LONG wakeWaiters;
     int32_t synchronous; // the track's effects must run in the mixer's callback
     int32_t reprepare;   // the ring buffer must be created or positioned before the next render
     int32_t recordingPass;
@@ -42,7 +43,9 @@ struct HVTRACKSTREAM {
     HVPeakBuffer* peaks[3]; // the channel pairs 0x3, 0x30 and 0xC, in that order
 };
 
-// Holds a track busy for a scope: renderers inside it make a stream suspension wait.
+// Holds a track busy for a scope: renderers inside it make a stream suspension wait. The track's idle event is
+// signalled when the last renderer leaves while someone waits for it (HvTrack_WaitIdle): kernel calls cost
+// tens of microseconds each under some systems, and a render pass enters hundreds of tracks per buffer.
 class HVTrackIdleEventWrapper {
 public:
     explicit HVTrackIdleEventWrapper(HVTRACK* track);
@@ -53,6 +56,8 @@ public:
 private:
     HVTRACK* track_;
 };
+// Waits until no renderer is inside the track (pumping COM calls to this thread).
+void HvTrack_WaitIdle(HVTRACK* track);
 
 // The engine's interface as the core library sees it.
 class CHVAudioEngineInterface {

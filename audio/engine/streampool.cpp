@@ -426,7 +426,13 @@ int HvStreamPool_RenderTrackBlock(HVSTREAMPOOL* pool, HVTRACK* track, int64_t po
                 HvStreamWorker_ResetTrackBuffer(worker, track);
                 record->reprepare = 0;
             }
-            if (track->render.ringBuffer) track->render.ringBuffer->SetWriteMode(0);
+            if (HVDynamicBufferInterface* own = track->render.ringBuffer) {
+                own->SetWriteMode(0);
+                // What every output has read is not needed again: the ring keeps only what lies ahead, so a
+                // long inline render (an offline mix) does not grow it.
+                const int64_t keep = std::min(counter, TrackMixer_GetSlowestPos(HvAudioEngine_GetTrackMixer()));
+                if (keep > own->GetFirstPosition() && keep <= own->GetFinishedEnd()) own->Restart(keep);
+            }
             const int result = TrackStream_RenderAhead(worker, track, position, counter, count, hint, flags, extra);
             InterlockedExchange(&record->busy, 0);
             return result;
@@ -441,11 +447,13 @@ int HvStreamPool_RenderTrackBlock(HVSTREAMPOOL* pool, HVTRACK* track, int64_t po
         if (!hint) {
             HvStreamPool_Broadcast(pool, HVSTREAMCMD_REPOSITION, position + count + 4096, counter + count + 4096,
                                    pool->currentPosition, nullptr, 1);
+            if (record) InterlockedIncrement(&record->wakeWaiters);
             for (int waited = 0; ring->GetFinishedEnd() < counter + count + 2048 && waited < 2000; waited += kWakeStep) {
                 if (record && record->wakeEvent) WaitForSingleObject(record->wakeEvent, kWakeStep);
                 ring->Lock();
                 ring->Unlock();
             }
+            if (record) InterlockedDecrement(&record->wakeWaiters);
         }
     }
     ring = track->render.ringBuffer;

@@ -98,7 +98,7 @@ void HvStreamWorker_RenderTracks(HVSTREAMWORKER* worker, int64_t counter, int64_
         TrackStream_RenderAhead(worker, track, position, counter, count, hint, flags | HVRENDER_F_OFFLINE, nullptr);
         if (track->render.ringBuffer) track->render.ringBuffer->SetWriteMode(1);
         InterlockedExchange(&record->busy, 0);
-        SetEvent(record->wakeEvent);
+        if (InterlockedCompareExchange(&record->wakeWaiters, 0, 0) > 0) SetEvent(record->wakeEvent);
     }
 }
 

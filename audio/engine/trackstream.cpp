@@ -38,12 +38,6 @@ void ReleasePeaks(HVTRACKSTREAM* record) {
     }
 }
 
-// Waits for an event while letting COM calls to this thread through.
-void WaitPumping(HANDLE event) {
-    DWORD index = 0;
-    if (FAILED(CoWaitForMultipleHandles(0, INFINITE, 1, &event, &index))) WaitForSingleObject(event, INFINITE);
-}
-
 } // namespace
 
 void TrackStream_FillSilence(HVSTREAMWORKER*, HVDynamicBufferInterface* ring, int64_t bufferPos, int64_t count) {
@@ -184,7 +178,7 @@ void HvAudioTrack_SuspendStream(HVTRACK* track, int suspend) {
     // The first suspension waits until no renderer is inside the track, then starts it afresh.
     HVSTREAMPOOL* pool = HvAudioEngine_GetPool();
     if (pool) EnterCriticalSection(&pool->lock);
-    if (track->engineEvent) WaitPumping(track->engineEvent);
+    HvTrack_WaitIdle(track);
     InterlockedExchange(&track->render.resetRequested, 1);
     if (track->render.ringBuffer) track->render.ringBuffer->Reset(0);
     if (pool) LeaveCriticalSection(&pool->lock);

@@ -187,7 +187,9 @@ TEST_F(EngineRender, EventFadesFollowTheirCurves) {
             ASSERT_NEAR(mix[2 * f], 0.5 * g, tolerance);
             ASSERT_NEAR(mix[2 * f + 1], -0.25 * g, tolerance);
             // Outside the fades the gain is exactly the event's.
-            if (g == 1 || g == 0) ASSERT_EQ(mix[2 * f], static_cast<float>(0.5 * g));
+            if (g == 1 || g == 0) {
+                ASSERT_EQ(mix[2 * f], static_cast<float>(0.5 * g));
+            }
         }
         EXPECT_EQ(Project_DeleteEvent(project, event, 0), S_OK);
     }
