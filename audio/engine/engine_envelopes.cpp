@@ -7,22 +7,28 @@ tHVENVELOPE* EngineEnvelope_Find(const tHVENVELOPESET* set, int type) {
     return envelope;
 }
 
-EnvelopePoints::EnvelopePoints(tHVENVELOPE* envelope) : envelope_(envelope) {
-    if (!envelope || envelope->points.cbItem <= 0) return;
-    points = reinterpret_cast<const tHVENVELOPE_PT*>(envelope->points.pItems);
-    count = static_cast<uint32_t>(envelope->points.nItems > 0 ? envelope->points.nItems : 0);
+EnvelopePoints::EnvelopePoints(tHVENVELOPE* envelope) {
+    if (!envelope) return;
+    proxy_.emplace(envelope);
+    const tHVLIST* list = proxy_->GetList();
+    if (!list || list->nItems <= 0) return;
+    points = reinterpret_cast<const tHVENVELOPE_PT*>(list->pItems);
+    count = static_cast<uint32_t>(list->nItems);
 }
 
 EnvelopePoints::~EnvelopePoints() = default;
 
 float EngineEnvelope_ValueAt(tHVENVELOPE* envelope, int64_t time) {
     if (!envelope) return 0.0f;
-    return static_cast<float>(HvEnvelope_GetValueAt(envelope, time, -1, 0));
+    HVEnvelopeReadProxy proxy(envelope);
+    return proxy.GetValueAt(time, -1);
 }
 
 void EngineEnvelope_SetStaticValue(tHVENVELOPE* envelope, float value) {
-    if (!envelope || envelope->points.nItems < 1) return;
-    reinterpret_cast<tHVENVELOPE_PT*>(envelope->points.pItems)[0].value = value;
+    if (!envelope) return;
+    // The track mixer's own one-point envelopes: nothing else edits them, and both point buffers agree.
+    for (tHVLIST* list : envelope->buffers)
+        if (list && list->nItems >= 1) reinterpret_cast<tHVENVELOPE_PT*>(list->pItems)[0].value = value;
 }
 
 tHVENVELOPE* EngineEnvelope_CreateStatic(int type, float minimum, float maximum, float neutral, float value) {
@@ -30,9 +36,11 @@ tHVENVELOPE* EngineEnvelope_CreateStatic(int type, float minimum, float maximum,
     first.time = 0;
     first.value = value;
     first.curve = kHvCurveLinear;
-    return HvEnvelope_Create(type, minimum, maximum, neutral, &first);
+    tHVENVELOPE* envelope = nullptr;
+    if (FAILED(HvEnvelope_Create(&envelope, minimum, maximum, neutral, type, 1, &first))) return nullptr;
+    return envelope;
 }
 
 void EngineEnvelope_Destroy(tHVENVELOPE* envelope) {
-    if (envelope) HvEnvelope_Release(envelope);
+    if (envelope) HvEnvelope_FreeNow(envelope);
 }

@@ -2,13 +2,17 @@
 // steady while they are read, and its value at a time.
 #pragma once
 #include "audio/envelope.h"
+#include "audio/envelope_eval.h"
+
+#include <optional>
 
 #include <stdint.h>
 
 // The envelope of a type in a set, or null when there is none or it is switched off (flag bit 2).
 tHVENVELOPE* EngineEnvelope_Find(const tHVENVELOPESET* set, int type);
 
-// The points of an envelope for the length of a scope: sorted by time, at least one when count > 0.
+// The points of an envelope for the length of a scope, read under the envelope's lock (so an edit that moves
+// the points to a larger buffer waits): sorted by time, at least one when count > 0.
 class EnvelopePoints {
 public:
     explicit EnvelopePoints(tHVENVELOPE* envelope);
@@ -20,7 +24,7 @@ public:
     uint32_t count = 0;
 
 private:
-    tHVENVELOPE* envelope_;
+    std::optional<HVEnvelopeReadProxy> proxy_;
 };
 
 // The value at a nanotime, interpolated by the point curves; the last point holds after it.

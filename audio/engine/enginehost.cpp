@@ -1,7 +1,9 @@
 #include "audio/engine/enginehost.h"
 #include "audio/engine/engine.h"
 #include "audio/engine/engine_shell.h"
+#include "audio/engine/trackmixer.h"
 #include "audio/engine/transportops.h"
+#include "audio/envelope.h"
 
 #include "dialogs/appprefs.h"
 #include "hvcore/hvmem.h"
@@ -54,11 +56,13 @@ HRESULT HvEngineHost_Create() {
         return hr;
     }
     Track_SetStreamHooks(&kTrackHooks);
+    HvEnvelope_SetRenderPassCounter(TrackMixer_RenderPassCounter());
     return S_OK;
 }
 
 void HvEngineHost_Destroy() {
     Track_SetStreamHooks(nullptr);
+    HvEnvelope_SetRenderPassCounter(nullptr);
     if (g_hostEngine) g_hostEngine->Release();
     g_hostEngine = nullptr;
     if (g_host) g_host->Release();

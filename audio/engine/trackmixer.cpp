@@ -6,6 +6,8 @@
 #include "audio/engine/streampool.h"
 #include "audio/engine/trackmix.h"
 
+#include "audio/envelope.h"
+
 #include "hvcore/hvloop.h"
 #include "hvcore/hvmem.h"
 #include "hvcore/hvmixer.h"
@@ -16,6 +18,8 @@
 #include <algorithm>
 
 namespace {
+
+volatile uint32_t g_renderPasses = 0;
 
 // The static pan envelopes: type, neutral value.
 struct StaticEnvelope {
@@ -236,6 +240,10 @@ HRESULT CALLBACK TrackGraph_OnNotify(void*, int32_t code, void* object, uint32_t
 
 // ---- the message handler ------------------------------------------------------------------------------------
 
+const volatile uint32_t* TrackMixer_RenderPassCounter() {
+    return &g_renderPasses;
+}
+
 int64_t CALLBACK HvAudioStream_RenderBlock(HVMIXERCALLCONTEXT* context, int32_t message, void* args, int32_t index,
                                            void* buffer, int32_t count, void*, int32_t) {
     // The argument word is the engine host context: its first field is the project being played.
@@ -255,6 +263,8 @@ int64_t CALLBACK HvAudioStream_RenderBlock(HVMIXERCALLCONTEXT* context, int32_t 
         }
         case HVMIXMSG_STOP:
             TrackMixer_Stop(m, 0);
+            // Nothing renders now: envelopes that edits let go of while playback ran can go.
+            HvEnvelope_FlushDeferred();
             return 0;
         case HVMIXMSG_START:
             TrackMixer_Stop(m, 1);
@@ -291,9 +301,12 @@ int64_t CALLBACK HvAudioStream_RenderBlock(HVMIXERCALLCONTEXT* context, int32_t 
             return 0;
         case HVMIXMSG_ENDRENDER:
             TrackMixer_EndRender(m, project);
+            HvEnvelope_FlushDeferred();
             return 0;
         case HVMIXMSG_BUSBLOCK: {
             FixLoopForReverse(context, pool);
+            // Envelopes freed while playback runs wait for render passes to go by before their memory goes.
+            if (index == 0) InterlockedIncrement(reinterpret_cast<volatile LONG*>(&g_renderPasses));
             const int64_t r = TrackMix_RenderOutput(m, project, context, static_cast<float*>(buffer),
                                                     m ? m->scratch : nullptr, HVOUTPUT_BUS, index, count);
             if (index == 0 && r > 0 && pool) InterlockedAdd64(&pool->mainOutputFrames, r);

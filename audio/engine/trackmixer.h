@@ -48,6 +48,8 @@ struct HVTRACKMIXER {
 };
 
 // The engine's render callback (the mixer setup record's).
+// Counts the render passes of the main output (the envelopes' late free waits for them).
+const volatile uint32_t* TrackMixer_RenderPassCounter();
 int64_t CALLBACK HvAudioStream_RenderBlock(HVMIXERCALLCONTEXT* context, int32_t message, void* args, int32_t index,
                                            void* buffer, int32_t count, void* extra, int32_t flags2);
 
