@@ -56,7 +56,10 @@ void RemoveTransportKeys() {
 // cannot open is reported when playback is asked for; the program goes on without sound meanwhile.
 void OnStartupComplete(void*) {
     const HRESULT hr = HvHostMixer_OnStartupComplete();
-    if (FAILED(hr)) HvLog_Write(L"audio: the output device did not start (0x%08X)", static_cast<unsigned>(hr));
+    if (FAILED(hr))
+        HvLog_Write(L"audio: the output device did not start (0x%08X)", static_cast<unsigned>(hr));
+    else
+        HvLog_Write(L"audio: the output device started");
 }
 
 HRESULT StartAudioHost(HvStartup*, void*) {

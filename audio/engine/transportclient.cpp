@@ -305,6 +305,7 @@ HRESULT CTransportClient::OnStarted(HVTRANSPORTCONTEXT* context, int64_t positio
 
 void CTransportClient::StartedOnUiThread(HVTRANSPORTCONTEXT* context, int64_t position, int unit) {
     if (unit == HVTRANSPORT_UNIT_TICKS) position = Project_TicksToTime(position);
+    HvLog_Write(L"audio: playback started at %lld", static_cast<long long>(position));
     HvTimelineTransport_PlayState(1, position);
     if (HvApp_GetIdleCallback() != IdleUpdate) {
         HvApp_SetDefaultIdleCallback(0);
@@ -334,7 +335,8 @@ HRESULT CTransportClient::OnStopped(HVTRANSPORTCONTEXT* context, int64_t positio
     return S_OK;
 }
 
-void CTransportClient::StoppedOnUiThread(HVTRANSPORTCONTEXT* context, int64_t, int, uint32_t) {
+void CTransportClient::StoppedOnUiThread(HVTRANSPORTCONTEXT* context, int64_t position, int, uint32_t) {
+    HvLog_Write(L"audio: playback stopped at %lld", static_cast<long long>(position));
     HvTimelineTransport_PlayState(0, -1);
     if (CHostMixer* host = HvHostMixer_Get()) host->StopRealTimeRender(0);
     if (HvApp_GetIdleCallback() == IdleUpdate) {
