@@ -18,6 +18,8 @@ constexpr int kPhases = 256;
 
 double Sinc(double x) {
     if (x == 0) return 1.0;
+    // Exact zeros at whole numbers make the unity-ratio kernel a pure delta, so it passes samples unchanged.
+    if (x == std::floor(x)) return 0.0;
     const double px = 3.14159265358979323846 * x;
     return std::sin(px) / px;
 }
@@ -53,7 +55,9 @@ struct HVRESAMPLE {
     void Build() {
         const int taps = 2 * half;
         table.assign(static_cast<size_t>(kPhases + 1) * taps, 0.0f);
-        const double cutoff = ratio < 1.0 ? ratio * 0.97 : 0.97;
+        // Below unity the cut-off follows the new rate so nothing aliases; above it a small guard band keeps the
+        // images out; at unity nothing moves, so the full band passes.
+        const double cutoff = ratio < 1.0 ? ratio * 0.97 : ratio == 1.0 ? 1.0 : 0.97;
         for (int r = 0; r <= kPhases; ++r) {
             const double frac = static_cast<double>(r) / kPhases;
             double sum = 0;
