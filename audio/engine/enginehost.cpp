@@ -3,6 +3,7 @@
 #include "audio/engine/engine_shell.h"
 #include "audio/engine/trackmixer.h"
 #include "audio/engine/transportops.h"
+#include "audio/engine/uimessages.h"
 #include "audio/envelope.h"
 
 #include "dialogs/appprefs.h"
@@ -122,7 +123,7 @@ void CHVCraleInterface::ReportError(HRESULT code) {
     // The first report wins; later ones are dropped until the UI thread has handled it.
     if (InterlockedCompareExchange(&errorPending, 1, 0) != 0) return;
     InterlockedExchange(&pendingError, code);
-    if (HWND frame = HvEngine_FrameWindow()) PostMessageW(frame, HVFRAMEMSG_ENGINEERROR, 0, 0);
+    HvEngine_PostToUi(HVFRAMEMSG_ENGINEERROR, 0, 0);
 }
 
 HRESULT CHVCraleInterface::ClearError() {

@@ -5,6 +5,7 @@
 #include "audio/engine/enginehost.h"
 #include "audio/engine/host_mixer.h"
 #include "audio/engine/transportops.h"
+#include "audio/engine/uimessages.h"
 
 #include "audio/transport.h"
 #include "control/controlsurface.h"
@@ -44,7 +45,7 @@ void RaiseDeviceState() {
 }
 
 void Post(UINT message, WPARAM w, LPARAM l) {
-    if (HWND frame = HvEngine_FrameWindow()) PostMessageW(frame, message, w, l);
+    HvEngine_PostToUi(message, w, l);
 }
 
 // The playback idle update: the play cursor of the timeline follows the transport.
@@ -150,6 +151,7 @@ HRESULT HvTransport_Create(uint32_t transportFlags, uint32_t mixerFlags) {
         return E_OUTOFMEMORY;
     }
     g_client = CTransportClient::Construct(block, transportFlags, mixerFlags, nullptr);
+    HvEngine_CreateMessageWindow();
     HRESULT hr = g_client->Init();
     if (FAILED(hr)) return hr;
     HvTransport_SetProjectHandler(HvTransport_SetContextProject);
@@ -187,6 +189,7 @@ HRESULT HvTransport_Destroy() {
         HvMem_Free(g_client);
         g_client = nullptr;
     }
+    HvEngine_DestroyMessageWindow();
     HvTransport_SetStatus(0);
     InterlockedExchange(&g_stopPending, 0);
     return S_OK;

@@ -245,11 +245,19 @@ HRESULT EngineMixer::SelectDriver(int32_t model, const wchar_t* device, int32_t)
     if (ResolveModel(model) < 0) return E_INVALIDARG;
     const bool wasOpen = deviceOpen_, wasRunning = deviceRunning_;
     if (wasOpen) CloseDevice();
+    const int32_t oldModel = model_;
+    std::wstring oldName = std::move(deviceName_);
     model_ = model;
     deviceName_ = device ? device : L"";
     HRESULT hr = S_OK;
     if (wasOpen) hr = OpenDevice();
     if (SUCCEEDED(hr) && wasRunning) hr = StartDevice();
+    if (SUCCEEDED(hr) || !wasOpen) return hr;
+    // A device that cannot be opened must not cost the one that played: go back to it and report the failure.
+    CloseDevice();
+    model_ = oldModel;
+    deviceName_ = std::move(oldName);
+    if (SUCCEEDED(OpenDevice()) && wasRunning) StartDevice();
     return hr;
 }
 
