@@ -47,9 +47,7 @@ public:
     HRESULT Read(CHvDataConverterInstance* instance, int64_t position, uint32_t, int32_t frames, int32_t,
                  int32_t* outFrames, tHVCONVERTERBUFFER** out) override {
         const int align = format.nBlockAlign;
-        auto* data = static_cast<uint8_t*>(Own(static_cast<size_t>(frames) * align));
-        output = {data, -1, 0};
-        *out = &output;
+        auto* data = static_cast<uint8_t*>(OwnOutput(frames, out));
         *outFrames = frames;
         if (!data) return E_OUTOFMEMORY;
         int64_t p = position + startFrame_;
@@ -146,9 +144,7 @@ public:
     HRESULT Read(CHvDataConverterInstance* instance, int64_t position, uint32_t context, int32_t frames,
                  int32_t flags, int32_t* outFrames, tHVCONVERTERBUFFER** out) override {
         *outFrames = 0;
-        auto* data = static_cast<float*>(Own(static_cast<size_t>(frames) * format.nBlockAlign));
-        output = {data, -1, 0};
-        *out = &output;
+        auto* data = static_cast<float*>(OwnOutput(frames, out));
         if (!data || !handle_ || !upstream) return E_OUTOFMEMORY;
         // Any position but the one that follows the previous read starts the filter again there.
         if (position != next_) {
@@ -211,9 +207,7 @@ public:
         tHVCONVERTERBUFFER* in = nullptr;
         HRESULT hr = upstream->Read(instance, position, context, frames, flags, &got, &in);
         if (FAILED(hr)) return hr;
-        void* data = Own(static_cast<size_t>(got) * format.nBlockAlign);
-        output = {data, -1, 0};
-        *out = &output;
+        void* data = OwnOutput(got, out);
         *outFrames = got;
         if (!data) return E_OUTOFMEMORY;
         if (count_ == 1) return HvAudio_ExtractChannel(&format, data, &input_, in->data, first_, got);
@@ -240,9 +234,7 @@ public:
         if (FAILED(hr)) return hr;
         *outFrames = got;
         if (format.nChannels == 1) {
-            void* data = Own(static_cast<size_t>(got) * format.nBlockAlign);
-            output = {data, -1, 0};
-            *out = &output;
+            void* data = OwnOutput(got, out);
             if (!data) return E_OUTOFMEMORY;
             if (mode_ == 1005) return HvAudio_ChannelChangeAvg(&format, data, &input_, in->data, got);
             return HvAudio_ExtractChannel(&format, data, &input_, in->data, mode_ == 1001 ? 1 : 0, got);
@@ -283,9 +275,7 @@ public:
         tHVCONVERTERBUFFER* in = nullptr;
         HRESULT hr = upstream->Read(instance, -(position + frames), context, frames, flags, &got, &in);
         if (FAILED(hr)) return hr;
-        void* data = Own(static_cast<size_t>(got) * format.nBlockAlign);
-        output = {data, -1, 0};
-        *out = &output;
+        void* data = OwnOutput(got, out);
         *outFrames = got;
         if (!data) return E_OUTOFMEMORY;
         return HvAudio_Reverse(&format, data, in->data, got, 1.0f);
@@ -303,9 +293,7 @@ public:
         tHVCONVERTERBUFFER* in = nullptr;
         HRESULT hr = upstream->Read(instance, position, context, frames, flags, &got, &in);
         if (FAILED(hr)) return hr;
-        void* data = Own(static_cast<size_t>(got) * format.nBlockAlign);
-        output = {data, -1, 0};
-        *out = &output;
+        void* data = OwnOutput(got, out);
         *outFrames = got;
         if (!data) return E_OUTOFMEMORY;
         return HvAudio_CopyChannelToMultiMono(data, &format, in->data, &input_, 0, got);
@@ -356,6 +344,13 @@ void* CHvDataConverterWorker::Own(size_t bytes) {
         return nullptr;
     }
     return own_.data();
+}
+
+void* CHvDataConverterWorker::OwnOutput(int32_t frames, tHVCONVERTERBUFFER** out) {
+    void* data = Own(static_cast<size_t>(frames) * format.nBlockAlign);
+    output = {data, -1, 0};
+    *out = &output;
+    return data;
 }
 
 // ---- converter ------------------------------------------------------------------------------------------------

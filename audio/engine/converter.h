@@ -80,6 +80,8 @@ public:
 protected:
     // The worker's own output block, at least bytes.
     void* Own(size_t bytes);
+    // The own block for frames of this worker's format, published as its output (null when out of memory).
+    void* OwnOutput(int32_t frames, tHVCONVERTERBUFFER** out);
 
 private:
     std::vector<uint8_t> own_;

@@ -3,6 +3,7 @@
 // that thread stopped.
 #pragma once
 #include <windows.h>
+#include <mmreg.h>
 
 #include <stdint.h>
 
@@ -31,6 +32,9 @@ public:
     // The name of the device that Open opened.
     virtual std::wstring GetName() = 0;
 };
+
+// Every device plays interleaved 32-bit float frames; stereo as front left and right.
+WAVEFORMATEXTENSIBLE FloatDeviceFormat(int channels, int rate);
 
 // The devices of a model (names, default first when it has one) and a device object of the model.
 std::vector<std::wstring> ListDevices(int model);

@@ -9,7 +9,6 @@
 namespace hvmix {
 namespace {
 
-const GUID kSubtypeFloat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 constexpr DWORD kPoll = 5; // ms between looks at the play cursor
 
 struct Found {
@@ -45,17 +44,7 @@ public:
         if (FAILED(hr)) return hr;
         hr = ds_->SetCooperativeLevel(GetDesktopWindow(), DSSCL_PRIORITY);
         if (FAILED(hr)) return Fail(hr);
-        WAVEFORMATEXTENSIBLE w{};
-        w.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-        w.Format.nChannels = static_cast<WORD>(channels);
-        w.Format.nSamplesPerSec = static_cast<DWORD>(rate);
-        w.Format.wBitsPerSample = 32;
-        w.Format.nBlockAlign = static_cast<WORD>(4 * channels);
-        w.Format.nAvgBytesPerSec = w.Format.nBlockAlign * w.Format.nSamplesPerSec;
-        w.Format.cbSize = 22;
-        w.Samples.wValidBitsPerSample = 32;
-        w.dwChannelMask = channels == 2 ? (SPEAKER_FRONT_LEFT | SPEAKER_FRONT_RIGHT) : 0;
-        w.SubFormat = kSubtypeFloat;
+        WAVEFORMATEXTENSIBLE w = FloatDeviceFormat(channels, rate);
         const int64_t time = bufferTime > 200000 ? bufferTime : 200000;
         frames_ = static_cast<DWORD>(time * rate / 10000000);
         align_ = w.Format.nBlockAlign;

@@ -12,7 +12,6 @@
 namespace hvmix {
 namespace {
 
-const GUID kSubtypeFloat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 template <typename T>
 void SafeRelease(T*& p) {
@@ -59,17 +58,7 @@ public:
         if (FAILED(hr)) return hr;
         hr = device_->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&client_));
         if (FAILED(hr)) return Fail(hr);
-        WAVEFORMATEXTENSIBLE f{};
-        f.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-        f.Format.nChannels = static_cast<WORD>(channels);
-        f.Format.nSamplesPerSec = static_cast<DWORD>(rate);
-        f.Format.wBitsPerSample = 32;
-        f.Format.nBlockAlign = static_cast<WORD>(4 * channels);
-        f.Format.nAvgBytesPerSec = f.Format.nBlockAlign * f.Format.nSamplesPerSec;
-        f.Format.cbSize = 22;
-        f.Samples.wValidBitsPerSample = 32;
-        f.dwChannelMask = channels == 2 ? (SPEAKER_FRONT_LEFT | SPEAKER_FRONT_RIGHT) : 0;
-        f.SubFormat = kSubtypeFloat;
+        WAVEFORMATEXTENSIBLE f = FloatDeviceFormat(channels, rate);
         REFERENCE_TIME buffer = bufferTime > 30000 ? bufferTime : 30000;
         event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         if (!event_) return Fail(HRESULT_FROM_WIN32(GetLastError()));

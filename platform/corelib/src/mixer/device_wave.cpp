@@ -9,7 +9,6 @@
 namespace hvmix {
 namespace {
 
-const GUID kSubtypeFloat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 constexpr int kHeaders = 4;
 
 class WaveDevice final : public AudioDevice {
@@ -30,17 +29,7 @@ public:
             }
             if (!found) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
         }
-        WAVEFORMATEXTENSIBLE w{};
-        w.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-        w.Format.nChannels = static_cast<WORD>(channels);
-        w.Format.nSamplesPerSec = static_cast<DWORD>(rate);
-        w.Format.wBitsPerSample = 32;
-        w.Format.nBlockAlign = static_cast<WORD>(4 * channels);
-        w.Format.nAvgBytesPerSec = w.Format.nBlockAlign * w.Format.nSamplesPerSec;
-        w.Format.cbSize = 22;
-        w.Samples.wValidBitsPerSample = 32;
-        w.dwChannelMask = channels == 2 ? (SPEAKER_FRONT_LEFT | SPEAKER_FRONT_RIGHT) : 0;
-        w.SubFormat = kSubtypeFloat;
+        WAVEFORMATEXTENSIBLE w = FloatDeviceFormat(channels, rate);
         event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         if (!event_) return HRESULT_FROM_WIN32(GetLastError());
         MMRESULT r = waveOutOpen(&wave_, id, &w.Format, reinterpret_cast<DWORD_PTR>(event_), 0, CALLBACK_EVENT);
