@@ -163,6 +163,10 @@ HVTRACK* HvAudioEngine_GetStreamTrack(const tHVLIST* tracks, int index);
 int HvEnvelope_GetConstantRun(tHVENVELOPE* envelope, const WAVEFORMATEX* format, int64_t position, int32_t count,
                               double ratio, int32_t* run, int32_t* a, int32_t* b);
 
+// The frame of an envelope point's time at a rate, with the event's time scale: trunc(round(time x 1e-7 x rate)
+// x scale).
+int64_t HvEnvelope_PointFrame(int64_t time, uint32_t rate, double scale);
+
 // Exported: the index of the envelope point that governs a frame position.
 extern "C" __declspec(dllexport) uint32_t FindEnvelopePoint(const tHVENVELOPE_PT* points, uint32_t count,
                                                              int32_t rate, int64_t position, double scale);

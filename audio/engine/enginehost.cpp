@@ -19,7 +19,7 @@ namespace {
 CHVCraleInterface* g_host = nullptr;
 CHVAudio5Engine* g_hostEngine = nullptr;
 
-const tHVAPPPREFS& Prefs() {
+const tHVAPPPREFS& EnginePrefs() {
     return *AppPrefs_Get();
 }
 
@@ -143,71 +143,71 @@ int32_t CHVCraleInterface::Reserved11() {
     return 0;
 }
 int32_t CHVCraleInterface::GetMaxTrackBufferSize() {
-    return Prefs().maxTrackBufferSize;
+    return EnginePrefs().maxTrackBufferSize;
 }
 int32_t CHVCraleInterface::GetTrackBufferInitialSize() {
-    return static_cast<int32_t>(Prefs().trackBufferInitialSize);
+    return static_cast<int32_t>(EnginePrefs().trackBufferInitialSize);
 }
 int32_t CHVCraleInterface::GetTrackRenderBuffer() {
-    return Prefs().trackRenderBuffer;
+    return EnginePrefs().trackRenderBuffer;
 }
 int32_t CHVCraleInterface::GetTrackRenderChunkSize() {
-    return Prefs().trackRenderChunkSize;
+    return EnginePrefs().trackRenderChunkSize;
 }
 int32_t CHVCraleInterface::GetTrackRenderPrebuffer() {
-    return Prefs().trackRenderPrebuffer;
+    return EnginePrefs().trackRenderPrebuffer;
 }
 int32_t CHVCraleInterface::GetTrackRenderThreadDelta() {
-    return Prefs().trackRenderThreadDelta;
+    return EnginePrefs().trackRenderThreadDelta;
 }
 int32_t CHVCraleInterface::GetRecordInputMonitoring() {
-    return Prefs().enableRecordInputMonitoring;
+    return EnginePrefs().enableRecordInputMonitoring;
 }
 int32_t CHVCraleInterface::GetSetting10649() {
-    return Prefs().setting10649;
+    return EnginePrefs().setting10649;
 }
 int32_t CHVCraleInterface::GetResetFpuParanoia() {
-    return Prefs().resetFpuParanoia;
+    return EnginePrefs().resetFpuParanoia;
 }
 int32_t CHVCraleInterface::GetTrackBasedMonitoring() {
-    return Prefs().trackBasedInputMonitoring;
+    return EnginePrefs().trackBasedInputMonitoring;
 }
 int32_t CHVCraleInterface::GetTrackRenderThreadEnable() {
-    return Prefs().trackRenderThreadEnable;
+    return EnginePrefs().trackRenderThreadEnable;
 }
 int64_t CHVCraleInterface::GetTrackRenderLatency() {
-    return Prefs().trackRenderLatency;
+    return EnginePrefs().trackRenderLatency;
 }
 int32_t CHVCraleInterface::GetBoostThreadPriority() {
-    return Prefs().boostTrackRenderPriority;
+    return EnginePrefs().boostTrackRenderPriority;
 }
 int32_t CHVCraleInterface::GetThreadAffinity() {
-    return Prefs().trackRenderAffinity;
+    return EnginePrefs().trackRenderAffinity;
 }
 int32_t CHVCraleInterface::GetThreadedReadScheduling() {
-    return Prefs().useThreadedReadScheduling;
+    return EnginePrefs().useThreadedReadScheduling;
 }
 int32_t CHVCraleInterface::GetDimMixerOutput() {
-    return Prefs().dimMixerOutput;
+    return EnginePrefs().dimMixerOutput;
 }
 int32_t CHVCraleInterface::GetPrerollDelay() {
-    return Prefs().audioPrerollDelay;
+    return EnginePrefs().audioPrerollDelay;
 }
 int32_t CHVCraleInterface::GetPrerollStrobe() {
-    return Prefs().audioPrerollStrobe;
+    return EnginePrefs().audioPrerollStrobe;
 }
 int32_t CHVCraleInterface::GetDimAttenuation() {
-    return Prefs().dimAttenuation;
+    return EnginePrefs().dimAttenuation;
 }
 int32_t CHVCraleInterface::GetPreFaderSendsListenToMute() {
-    return Prefs().preFaderSendsListenToMute;
+    return EnginePrefs().preFaderSendsListenToMute;
 }
 int32_t CHVCraleInterface::GetSetting10921() {
-    return Prefs().setting10921;
+    return EnginePrefs().setting10921;
 }
 int32_t CHVCraleInterface::GetRmsMeterMode() {
-    return Prefs().rmsVuMeterMode;
+    return EnginePrefs().rmsVuMeterMode;
 }
 int32_t CHVCraleInterface::GetVuMeterType() {
-    return static_cast<int32_t>(Prefs().vuMeterType);
+    return static_cast<int32_t>(EnginePrefs().vuMeterType);
 }

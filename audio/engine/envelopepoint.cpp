@@ -4,15 +4,10 @@
 
 #include <cmath>
 
-namespace {
-
-// The frame of a point time: trunc(round(time x 1e-7 x rate) x scale).
-int64_t PointFrame(int64_t time, uint32_t rate, double scale) {
+int64_t HvEnvelope_PointFrame(int64_t time, uint32_t rate, double scale) {
     const double frame = std::trunc(static_cast<double>(time) * 1e-7 * rate + 0.5);
     return static_cast<int64_t>(frame * scale);
 }
-
-} // namespace
 
 uint32_t FindEnvelopePoint(const tHVENVELOPE_PT* points, uint32_t count, int32_t rate, int64_t position, double scale) {
     if (!points || count == 0 || scale == 0.0) return 0;
@@ -31,7 +26,7 @@ uint32_t FindEnvelopePoint(const tHVENVELOPE_PT* points, uint32_t count, int32_t
     if (lo == hi) return lo;
     // The bisection works in time; the boundary is settled in frames, so a point rounded onto the position
     // counts as reached.
-    return PointFrame(points[hi].time, r, scale) <= position ? hi : lo;
+    return HvEnvelope_PointFrame(points[hi].time, r, scale) <= position ? hi : lo;
 }
 
 int HvEnvelope_GetConstantRun(tHVENVELOPE* envelope, const WAVEFORMATEX* format, int64_t position, int32_t count,
@@ -49,7 +44,7 @@ int HvEnvelope_GetConstantRun(tHVENVELOPE* envelope, const WAVEFORMATEX* format,
     for (uint32_t j = i + 1; j < p.count; ++j) {
         // A not-a-number value differs from everything.
         if (p.points[j].value == value) continue;
-        const int64_t at = PointFrame(p.points[j].time, rate, ratio);
+        const int64_t at = HvEnvelope_PointFrame(p.points[j].time, rate, ratio);
         const int64_t n = at - position;
         // A point that rounds onto the position itself still leaves a run of one frame, so callers advance.
         if (run) *run = n < count ? static_cast<int32_t>(n > 0 ? n : 1) : count;

@@ -15,10 +15,6 @@ namespace {
 
 constexpr int32_t kPanRun = 1024; // the most frames one pan-envelope call handles
 
-int64_t PointFrame(int64_t time, uint32_t rate, double scale) {
-    return static_cast<int64_t>(std::trunc(static_cast<double>(time) * 1e-7 * rate + 0.5) * scale);
-}
-
 // The frames a stage works on. False when there is nothing to apply the stage to: then *handled frames were
 // dealt with (silence written in overwrite mode, or a failed lookup left alone).
 bool Fetch(OUTPUTSTAGE* s, float* dst, int accumulate, const float** src, int32_t* n, int32_t* handled) {
@@ -85,7 +81,7 @@ int32_t ApplyVolumeEnvelope(const WAVEFORMATEX* format, float* dst, const float*
     if (!p.count) return frames;
     const uint32_t rate = format->nSamplesPerSec;
     const uint32_t i = FindEnvelopePoint(p.points, p.count, static_cast<int32_t>(rate), position, timeScale);
-    const int64_t frameI = PointFrame(p.points[i].time, rate, timeScale);
+    const int64_t frameI = HvEnvelope_PointFrame(p.points[i].time, rate, timeScale);
     // Before the first point its value holds.
     if (i == 0 && position < frameI) {
         const float g[2] = {gains[0] * p.points[0].value, gains[1] * p.points[0].value};
@@ -114,7 +110,7 @@ int32_t ApplyVolumeEnvelope(const WAVEFORMATEX* format, float* dst, const float*
         ramp.startValue = level * p.points[i].value;
         ramp.endValue = level * p.points[i + 1].value;
         ramp.position = position - frameI;
-        ramp.length = PointFrame(p.points[i + 1].time, rate, timeScale) - frameI;
+        ramp.length = HvEnvelope_PointFrame(p.points[i + 1].time, rate, timeScale) - frameI;
         if (constant) {
             double d1, d2, d3, v;
             HvGainRamp_GetIncrements(&ramp, &d1, &d2, &d3, &v);
@@ -156,9 +152,9 @@ int32_t ApplyPanEnvelope(const WAVEFORMATEX* format, float* dst, const float* sr
     const tHVENVELOPE_PT& b = hasNext ? p.points[i + 1] : p.points[p.count - 1];
     const float u = std::clamp(-a.value + x, -1.0f, 1.0f);
     const float v = std::clamp(-b.value + x, -1.0f, 1.0f);
-    const int64_t frameA = PointFrame(a.time, rate, timeScale);
+    const int64_t frameA = HvEnvelope_PointFrame(a.time, rate, timeScale);
     if (hasNext && u != v && position >= frameA) {
-        const int64_t frameB = PointFrame(b.time, rate, timeScale);
+        const int64_t frameB = HvEnvelope_PointFrame(b.time, rate, timeScale);
         tHVGAINRAMP ramp{};
         ramp.curve = a.curve;
         ramp.position = position - frameA;
@@ -169,7 +165,7 @@ int32_t ApplyPanEnvelope(const WAVEFORMATEX* format, float* dst, const float* sr
         // A linear segment that crosses the centre is rendered in two parts, cut at the crossing.
         if (a.curve == kHvCurveLinear && ((u < 0 && v > 0) || (u > 0 && v < 0))) {
             const int64_t t = a.time + static_cast<int64_t>(static_cast<double>(b.time - a.time) * u / (u - v));
-            const int64_t c = PointFrame(t, rate, timeScale);
+            const int64_t c = HvEnvelope_PointFrame(t, rate, timeScale);
             if (position < c) {
                 ramp.length = c - frameA;
                 ramp.endPan = 0;
@@ -197,7 +193,7 @@ int32_t ApplyPanEnvelope(const WAVEFORMATEX* format, float* dst, const float* sr
         HvPanLaw_ComputeMatrix(&pos, &matrix, panType, 0);
         int32_t n = frames;
         if (hasNext) {
-            const int64_t next = PointFrame(b.time, rate, timeScale);
+            const int64_t next = HvEnvelope_PointFrame(b.time, rate, timeScale);
             if (position < frameA) {
                 if (frameA - position < n) n = static_cast<int32_t>(frameA - position);
             } else if (next - position > 0 && next - position < n) {
