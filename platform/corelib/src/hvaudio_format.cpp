@@ -9,8 +9,8 @@
 
 namespace {
 
-const GUID kSubtypePcm = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-const GUID kSubtypeFloat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+const GUID kAudioSubtypePcm = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+const GUID kAudioSubtypeFloat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 int TypeOf(int tag, int bits) {
     if (tag == WAVE_FORMAT_PCM) {
@@ -32,7 +32,7 @@ int TypeOf(int tag, int bits) {
 }
 
 // One sample to a double in [-1, 1) (integers) or as stored (floats).
-inline double Load(int type, const uint8_t* p) {
+inline double LoadSample(int type, const uint8_t* p) {
     switch (type) {
         case HVSAMPLE_UINT8:
             return (static_cast<int>(*p) - 128) * (1.0 / 128.0);
@@ -74,7 +74,7 @@ T ClipRound(double v, double scale, double lo, double hi) {
     return static_cast<T>(s);
 }
 
-inline void Store(int type, uint8_t* p, double v) {
+inline void StoreSample(int type, uint8_t* p, double v) {
     switch (type) {
         case HVSAMPLE_UINT8:
             *p = static_cast<uint8_t>(ClipRound<int>(v, 128.0, -128.0, 127.0) + 128);
@@ -116,9 +116,9 @@ int HvAudio_GetSampleType(const WAVEFORMATEX* format) {
     int tag = format->wFormatTag;
     if (tag == WAVE_FORMAT_EXTENSIBLE && format->cbSize >= 22) {
         const auto* x = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(format);
-        if (IsEqualGUID(x->SubFormat, kSubtypePcm))
+        if (IsEqualGUID(x->SubFormat, kAudioSubtypePcm))
             tag = WAVE_FORMAT_PCM;
-        else if (IsEqualGUID(x->SubFormat, kSubtypeFloat))
+        else if (IsEqualGUID(x->SubFormat, kAudioSubtypeFloat))
             tag = WAVE_FORMAT_IEEE_FLOAT;
         else
             return 0;
@@ -183,9 +183,9 @@ HRESULT HvAudio_Copy(const WAVEFORMATEX* dstFormat, void* dst, const WAVEFORMATE
     auto* d = static_cast<uint8_t*>(dst);
     const double g = gain;
     if (db > sb) {
-        for (int64_t i = samples - 1; i >= 0; --i) Store(dt, d + i * db, Load(st, s + i * sb) * g);
+        for (int64_t i = samples - 1; i >= 0; --i) StoreSample(dt, d + i * db, LoadSample(st, s + i * sb) * g);
     } else {
-        for (int64_t i = 0; i < samples; ++i) Store(dt, d + i * db, Load(st, s + i * sb) * g);
+        for (int64_t i = 0; i < samples; ++i) StoreSample(dt, d + i * db, LoadSample(st, s + i * sb) * g);
     }
     return S_OK;
 }

@@ -8,14 +8,14 @@ namespace {
 
 constexpr size_t kMaxGroups = 1024;
 
-struct Group {
+struct PeakGroup {
     int64_t position;
     float level[2];
 };
 
 // One listener kind's groups: the completed ones and the one being filled.
 struct Meter {
-    std::deque<Group> groups;
+    std::deque<PeakGroup> groups;
     int64_t position = 0; // position of the group being filled
     int32_t filled = 0;
     float peak[2] = {};
@@ -141,7 +141,7 @@ private:
     }
 
     void Close(Meter& m) {
-        Group g{m.position, {}};
+        PeakGroup g{m.position, {}};
         for (int c = 0; c < 2; ++c)
             g.level[c] = rms_ ? static_cast<float>(std::sqrt(m.squares[c] / (m.filled ? m.filled : 1)))
                               : m.peak[c];

@@ -13,12 +13,6 @@
 namespace hvmix {
 namespace {
 
-struct Lock {
-    explicit Lock(CRITICAL_SECTION* c) : cs(c) { EnterCriticalSection(cs); }
-    ~Lock() { LeaveCriticalSection(cs); }
-    CRITICAL_SECTION* cs;
-};
-
 WAVEFORMATEX FloatFormat(int rate, int channels) {
     WAVEFORMATEX f{};
     f.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;

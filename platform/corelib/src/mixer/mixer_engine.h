@@ -16,6 +16,15 @@
 
 namespace hvmix {
 
+// Holds a critical section for the scope.
+struct Lock {
+    explicit Lock(CRITICAL_SECTION* c) : cs(c) { EnterCriticalSection(cs); }
+    ~Lock() { LeaveCriticalSection(cs); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    CRITICAL_SECTION* cs;
+};
+
 // What the mixer tells the transport about playback it ended by itself.
 class PlaybackSink {
 public:

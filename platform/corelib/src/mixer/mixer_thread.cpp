@@ -12,12 +12,6 @@ namespace {
 constexpr int kMaxBlock = 2048; // the most frames the engine is asked for at once
 constexpr DWORD kWaitMs = 200;  // the device thread's longest wait before it looks at its quit flag again
 
-struct Lock {
-    explicit Lock(CRITICAL_SECTION* c) : cs(c) { EnterCriticalSection(cs); }
-    ~Lock() { LeaveCriticalSection(cs); }
-    CRITICAL_SECTION* cs;
-};
-
 // The multimedia class scheduler, where the system has it, keeps the device thread on time under load.
 HANDLE JoinProAudio() {
     HMODULE avrt = LoadLibraryW(L"avrt.dll");
