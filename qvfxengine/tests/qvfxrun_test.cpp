@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 // start or end in time).
 DWORD RunCraleWithPlugInPath(const std::wstring& plugInPath) {
     const std::wstring exe = qvfxtest::ExeFolder() + L"crale.exe";
-    std::wstring line = L"\"" + exe + L"\" /NOWINDOW /EXIT /NOLOGO";
+    std::wstring line = L"\"" + exe + L"\" /NOWINDOW /EXIT";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
