@@ -66,8 +66,9 @@ TEST(QvfxRun, StartUpDiscoversThePlugInPathAndSurvivesACrashingPlugIn) {
     for (const wchar_t* context : {L"Filter", L"General", L"Multiple Contexts"}) {
         const fs::path log = folder / (std::wstring(L"qvfx_Ofx1_1_plugin_x64-'org.crale.test.gain' (0, ") + context + L").log");
         EXPECT_TRUE(fs::exists(log)) << log;
-        if (std::wstring(context) != L"Multiple Contexts")
+        if (std::wstring(context) != L"Multiple Contexts") {
             EXPECT_NE(qvfxtest::ReadBytes(log).find("Test Gain"), std::string::npos) << log;
+        }
     }
     const std::string cache = qvfxtest::ReadBytes(folder / QVFX_CACHE_FILE_NAME);
     EXPECT_NE(cache.find(qvfxtest::Utf16(gain.wstring())), std::string::npos);
