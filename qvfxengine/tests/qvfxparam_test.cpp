@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace qvfxparam_test {
 
 using qvfxtest::Discovery;
@@ -21,10 +23,17 @@ TEST(QvfxParam, ThePlugInsDoubleParameterKeepsItsDefaultAndFollowsItsKeys) {
     ASSERT_TRUE(SUCCEEDED(discovery.Run(scratch / L"x" / L"crale.exe", (scratch / L"p").wstring())));
     CQvfxPlugIn* gain = discovery.Find(L"org.crale.test.gain", QVFX_CONTEXT_FILTER);
     ASSERT_NE(gain, nullptr);
-    CQvfxPlugInParameter* p = gain->FindParameterByName(L"gain");
-    ASSERT_NE(p, nullptr);
-
+    CQvfxPlugInParameter* descriptor = gain->FindParameterByName(L"gain");
+    ASSERT_NE(descriptor, nullptr);
     double v = -1;
+    EXPECT_EQ(descriptor->GetDouble(&v), E_FAIL) << "values belong to instances, not to the description";
+    HRESULT hr = E_FAIL;
+    std::unique_ptr<CQvfxPlugInParameter, void (*)(CQvfxPlugInParameter*)> instance(
+        descriptor->CloneForInstance(true, &hr), CQvfxPlugInParameter::Delete);
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_NE(instance, nullptr);
+    CQvfxPlugInParameter* p = instance.get();
+
     ASSERT_EQ(p->GetDouble(&v), S_OK);
     EXPECT_DOUBLE_EQ(v, 1.0);
     EXPECT_FALSE(p->HasKeys() && QvfxKeys_Count(p->keys) > 0);
