@@ -147,3 +147,15 @@ HRESULT HvGetPathNameFromFilePath(const wchar_t* path, wchar_t* buffer, int room
     size_t last = text.find_last_of(L"\\/:");
     return CopyOut(last == std::wstring::npos ? std::wstring() : text.substr(0, last + 1), buffer, room);
 }
+
+DWORD HvDosGetDateTimeUTC(const FILETIME* time) {
+    WORD date = 0, clock = 0;
+    if (!time || !FileTimeToDosDateTime(time, &date, &clock)) return 0;
+    return (static_cast<DWORD>(date) << 16) | clock;
+}
+
+DWORD HvDosGetDateTime(const FILETIME* time) {
+    FILETIME local;
+    if (!time || !FileTimeToLocalFileTime(time, &local)) return 0;
+    return HvDosGetDateTimeUTC(&local);
+}
