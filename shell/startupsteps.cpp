@@ -1,6 +1,7 @@
 // The shell's own start-up steps: the language module and the settings store, the application object, the
 // media file I/O manager, the task queue, the project and the main frame.
 #include "shell/appfolders.h"
+#include "shell/audiostart.h"
 #include "shell/craleapp.h"
 #include "project/currentproject.h"
 #include "shell/mainframe.h"
@@ -172,8 +173,12 @@ HvStartupStep HvStartup_GetShellStep(int slot) {
             return {StartMediaIo, StopMediaIo, nullptr};
         case HVSTARTUP_TASKQUEUE:
             return {StartTaskQueue, StopTaskQueue, nullptr};
+        case HVSTARTUP_AUDIOHOST:
+            return Shell_GetAudioHostStep();
         case HVSTARTUP_VIDEOSERVICES:
             return {StartVideoServices, StopVideoServices, nullptr};
+        case HVSTARTUP_AUDIOENGINE:
+            return Shell_GetAudioEngineStep();
         case HVSTARTUP_PROJECT:
             return {StartProject, StopProject, nullptr};
         case HVSTARTUP_FRAME:
