@@ -45,6 +45,9 @@ HVPROJECT* App_SetCurrentProject(HVPROJECT* project) {
         std::memcpy(&g_timeDisplay, &project->timeFormat, sizeof(g_timeDisplay));
         Project_SetDirty(project, HVDIRTY_MUTESOLO | HVDIRTY_TRACKORDER);
     }
+    // The audio engine follows the project before the windows hear of the switch, so that a redraw the hook
+    // asks for already meets the engine on the new project.
+    HvTransport_CurrentProjectChanged(project);
     if (g_switched) g_switched(project, previous);
     return previous == project ? nullptr : previous;
 }

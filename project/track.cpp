@@ -10,6 +10,7 @@
 #include "project/segments.h"
 #include "project/trackkeyframehost.h"
 #include "project/tracklist.h"
+#include "project/trackstream_hooks.h"
 #include "shell/services/bgservice.h"
 #include "timeline/trackview.h"
 
@@ -228,7 +229,9 @@ HRESULT Track_InitAudioRuntime(HVTRACK* track) {
         return hr;
     }
     track->engineReady = 1;
-    return S_OK;
+    // The engine's stream record, when an engine runs; without one the track renders nothing.
+    hr = Track_CreateStream(track);
+    return FAILED(hr) ? hr : S_OK;
 }
 
 namespace {
@@ -374,6 +377,7 @@ int Track_Free(HVPROJECT* project, HVTRACK* track) {
     }
     if (track->engineReader) track->engineReader->Release();
     track->engineReader = nullptr;
+    Track_DestroyStream(track);
     if (track->mediaType == 2 && track->engineReady) {
         HvList_SetThreadOwner(&track->engineList, GetCurrentThreadId());
         HvList_Destroy(&track->engineList);

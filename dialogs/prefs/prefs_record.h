@@ -10,7 +10,7 @@
 // Words of the two colour schemes that the colour-set swap keeps beside the active colour fields.
 #define HVAPPPREFS_SCHEME_WORDS 155
 // Room left after the run-time fields; grows smaller as Parts add run-time fields of their own.
-#define HVAPPPREFS_RESERVED 1104
+#define HVAPPPREFS_RESERVED 1100
 
 struct tHVAPPPREFS {
     uint32_t recordSize; // always HVAPPPREFS_SIZE; not stored
@@ -1328,6 +1328,7 @@ struct tHVAPPPREFS {
     float defEventFadeFrom[4];
     float defEventFadeTo[4];
     uint32_t doneBarDisplayOption; // display option bits of the progress done bars (1: the percentage text)
+    int32_t loopClamp; // a looped playback start before or after the loop region moves into the region
     uint8_t reserved[HVAPPPREFS_RESERVED];
 };
 static_assert(sizeof(tHVAPPPREFS) == HVAPPPREFS_SIZE, "the record has its fixed size");
