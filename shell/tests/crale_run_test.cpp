@@ -253,7 +253,13 @@ TEST(CraleRun, PreferencesWithCtrlShiftShowTheInternalPageOfEveryPreference) {
         // it is given again until the sheet is there, since without the keys it does nothing.
         HWND sheet = nullptr;
         for (int i = 0; i < 200 && !sheet; ++i) {
-            if (i % 10 == 0) PostMessageW(frame, WM_COMMAND, 32313, 0);
+            if (i % 10 == 0) {
+                // Another window may have taken the foreground since the keys went down, and with it the
+                // keys: the frame is brought back and the keys held again before each try.
+                SetForegroundWindow(frame);
+                Keys({VK_CONTROL, VK_SHIFT}, true);
+                PostMessageW(frame, WM_COMMAND, 32313, 0);
+            }
             PumpFor(25);
             sheet = FindOwnWindow(process, L"#32770", L"Preferences");
         }
