@@ -74,6 +74,7 @@ void AppPrefs_SetDefaults(tHVAPPPREFS* p) {
     SetColor(p->defEventBackground, 0, 0, 0, 0);
     SetColor(p->defEventFadeFrom, 0, 0, 0, 1);
     SetColor(p->defEventFadeTo, 0, 0, 0, 1);
+    AppPrefs_SetVideoRenderDefaults(p);
 }
 
 tHVAPPPREFS* AppPrefs_Get() {
