@@ -29,6 +29,8 @@ HRESULT HvDibMergeFieldsRotatedIB(CImageBufferPool* pool, const GPU_ACCELERATION
 // its field neighbour; a dst that is src itself is replaced by a fresh buffer.
 HRESULT HvDibCopyInterlaceIB(CImageBufferPool* pool, const GPU_ACCELERATION& accel, CImageBuffer** dst,
                              CImageBuffer* src, int field, unsigned long flags);
+// Exchanges the red and blue channels of a frame in place (8-bit and float pixels).
+HRESULT HvDib_SwapRedBlue(CImageBuffer* frame);
 HRESULT HvDibCompositeTransformIB(CImageBufferPool* pool, const GPU_ACCELERATION& accel, CImageBuffer** dst,
                                   CFloatRect* dstRect, CImageBuffer* src, float matrix[6], const void* props,
                                   int arg, unsigned long flags);

@@ -127,3 +127,25 @@ HRESULT HvDibCopyInterlaceIB(CImageBufferPool* pool, const GPU_ACCELERATION&, CI
     }
     return S_OK;
 }
+
+HRESULT HvDib_SwapRedBlue(CImageBuffer* frame) {
+    if (!frame) return E_POINTER;
+    const FieldRows rows = TopRows(frame);
+    if (!rows.top) return E_OUTOFMEMORY;
+    const int bpp = int(frame->GetBytesPerPixel());
+    if (bpp != 4 && bpp != 16) return E_NOTIMPL;
+    const int w = frame->GetWidth();
+#pragma omp parallel for schedule(static)
+    for (int r = 0; r < frame->GetHeight(); ++r) {
+        uint8_t* p = rows.top + ptrdiff_t(rows.stride) * r;
+        for (int x = 0; x < w; ++x, p += bpp) {
+            if (bpp == 4) {
+                std::swap(p[0], p[2]);
+            } else {
+                float* f = reinterpret_cast<float*>(p);
+                std::swap(f[0], f[2]);
+            }
+        }
+    }
+    return S_OK;
+}

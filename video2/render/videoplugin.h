@@ -67,6 +67,8 @@ public:
     virtual bool IsPlacementFirst() = 0;
     virtual bool IsPlacementSecond() = 0;
     virtual uint32_t GetCapabilities() = 0;
+    // The chain kind of the plug-in (1: it may render in place over its input).
+    virtual int GetChainKind() = 0;
     virtual bool HasPendingChanges() = 0;
     // The render-ready instance for a time; null when it cannot be made.
     virtual CVideoPluginCookedInfo* Cook(int64_t time, int64_t ownerStart, int64_t ownerLength,
