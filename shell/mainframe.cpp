@@ -11,6 +11,7 @@
 #include "shell/frame.h"
 #include "shell/frame_internal.h"
 #include "shell/keyroute.h"
+#include "shell/maintimeline.h"
 #include "shell/progressdisplay.h"
 #include "shell/quillet.h"
 #include "shell/services/shelltext.h"
@@ -268,6 +269,9 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_HVFRAME_FLUSHUPDATES:
             HvApp_FlushFrameUpdates();
             return 0;
+        case WM_INITMENUPOPUP:
+            MainTimeline_InitMenu(reinterpret_cast<HMENU>(wParam));
+            break;
         case WM_ENTERMENULOOP:
             HvApp_SetStateFlags(HVAPPSTATE_MENU, HVAPPSTATE_MENU);
             break;
@@ -341,7 +345,8 @@ HWND MainFrame_Create(HINSTANCE instance) {
     HvPrintF(title, 260, L"$(AppName.Title)");
     HWND window =
         CreateWindowExW(WS_EX_APPWINDOW, kFrameClassName, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                        CW_USEDEFAULT, CW_USEDEFAULT, 1024, 720, nullptr, nullptr, instance, f);
+                        CW_USEDEFAULT, CW_USEDEFAULT, 1024, 720, nullptr,
+                        LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAINMENU)), instance, f);
     if (!window) {
         // WM_NCDESTROY freed the record when the window got that far.
         if (g_frame == f) {

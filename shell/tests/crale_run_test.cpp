@@ -49,6 +49,7 @@ struct RunResult {
     bool frameExisted = false;
     std::wstring title;
     bool statusBar = false;
+    bool timeline = false; // the track view is shown in the frame
     DWORD exitCode = 99;
     std::string log;
 };
@@ -116,6 +117,8 @@ RunResult RunCrale(const std::wstring& arguments, bool closeIt) {
         GetWindowTextW(frame, title, 64);
         r.title = title;
         r.statusBar = FindWindowExW(frame, nullptr, L"HvStatusBar", nullptr) != nullptr;
+        HWND timeline = FindWindowExW(frame, nullptr, L"QuenmarkInc_TrackView", nullptr);
+        r.timeline = timeline && IsWindowVisible(timeline);
         for (int i = 0; i < 200 && ReadProcessLog().find("Init Complete") == std::string::npos; ++i)
             Sleep(50);
         PostMessageW(frame, WM_CLOSE, 0, 0);
@@ -142,6 +145,7 @@ TEST(CraleRun, StartsShowsItsFrameLogsItsStartAndShutsDownWhenClosed) {
     ASSERT_TRUE(r.frameSeen) << "the frame appears";
     EXPECT_EQ(r.title, L"Crale");
     EXPECT_TRUE(r.statusBar);
+    EXPECT_TRUE(r.timeline) << "the empty project's timeline is shown";
     EXPECT_EQ(r.exitCode, 0u);
     EXPECT_NE(Find(r.log, "Init Complete: Crale 12.0"), std::string::npos) << r.log;
     EXPECT_NE(Find(r.log, "exit: 0"), std::string::npos) << r.log;
