@@ -120,8 +120,7 @@ void HvEventFrame_FitNearAspect(const HvFrameDescription* output, SIZE outputSiz
             int32_t top = n / 2;
             if (std::fabs(decodeScale - 1.0) < 0.01) {
                 const bool sameOrder = source->fieldOrder == output->fieldOrder;
-                if ((top % 2 == 0) != sameOrder) top += 1;
-                if (top > n) top = n;
+                if ((top % 2 == 0) != sameOrder) top = top > 0 ? top - 1 : top + 1;
                 source->fieldOrder = output->fieldOrder;
             }
             adjust[6] = top;
@@ -137,7 +136,7 @@ void HvEventFrame_FitNearAspect(const HvFrameDescription* output, SIZE outputSiz
         int32_t top = (size->cy - h) / 2;
         if (bothInterlaced) {
             const bool sameOrder = source->fieldOrder == output->fieldOrder;
-            if ((top % 2 == 0) != sameOrder) top += 1;
+            if ((top % 2 == 0) != sameOrder) top = top > 0 ? top - 1 : top + 1;
             source->fieldOrder = output->fieldOrder;
         }
         adjust[1] = 0, adjust[2] = top, adjust[3] = size->cx, adjust[4] = top + h;
