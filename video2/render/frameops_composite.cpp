@@ -27,6 +27,11 @@ FieldRows TopRows(CImageBuffer* b) {
     return FieldRows{static_cast<uint8_t*>(b->LockBits(true)), b->GetStride(true)};
 }
 
+bool SameFrameShape(CImageBuffer* a, CImageBuffer* b) {
+    return a->GetWidth() == b->GetWidth() && a->GetHeight() == b->GetHeight() &&
+           a->GetBytesPerPixel() == b->GetBytesPerPixel();
+}
+
 } // namespace
 
 HRESULT HvDibCompositeIB(CImageBufferPool*, const GPU_ACCELERATION&, CImageBuffer** dst, const RECT* dstRect,
@@ -67,9 +72,7 @@ HRESULT HvDibCompositeIB(CImageBufferPool*, const GPU_ACCELERATION&, CImageBuffe
 HRESULT HvDibMergeFieldsIB(CImageBufferPool*, const GPU_ACCELERATION&, CImageBuffer* dst, CImageBuffer* src,
                            int field, int) {
     if (!dst || !src) return E_POINTER;
-    if (dst->GetWidth() != src->GetWidth() || dst->GetHeight() != src->GetHeight() ||
-        dst->GetBytesPerPixel() != src->GetBytesPerPixel())
-        return E_INVALIDARG;
+    if (!SameFrameShape(dst, src)) return E_INVALIDARG;
     const FieldRows d = TopRows(dst), s = TopRows(src);
     if (!d.top || !s.top) return E_OUTOFMEMORY;
     const size_t bytes = size_t(dst->GetWidth()) * dst->GetBytesPerPixel();
@@ -81,9 +84,7 @@ HRESULT HvDibMergeFieldsIB(CImageBufferPool*, const GPU_ACCELERATION&, CImageBuf
 HRESULT HvDibMergeFieldsRotatedIB(CImageBufferPool*, const GPU_ACCELERATION&, CImageBuffer* dst,
                                   CImageBuffer* src, int field) {
     if (!dst || !src) return E_POINTER;
-    if (dst->GetWidth() != src->GetWidth() || dst->GetHeight() != src->GetHeight() ||
-        dst->GetBytesPerPixel() != src->GetBytesPerPixel())
-        return E_INVALIDARG;
+    if (!SameFrameShape(dst, src)) return E_INVALIDARG;
     const FieldRows d = TopRows(dst), s = TopRows(src);
     if (!d.top || !s.top) return E_OUTOFMEMORY;
     // The fields of a picture turned by a quarter turn are its columns.
@@ -105,8 +106,7 @@ HRESULT HvDibCopyInterlaceIB(CImageBufferPool* pool, const GPU_ACCELERATION&, CI
         target = pool->Acquire(src->GetWidth(), src->GetHeight(), src->GetPixelType(), src->GetGamma(), false);
         if (!target) return E_OUTOFMEMORY;
     }
-    if (target->GetWidth() != src->GetWidth() || target->GetHeight() != src->GetHeight() ||
-        target->GetBytesPerPixel() != src->GetBytesPerPixel()) {
+    if (!SameFrameShape(target, src)) {
         if (same) pool->Release(target);
         return E_INVALIDARG;
     }

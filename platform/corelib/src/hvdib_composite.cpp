@@ -61,12 +61,9 @@ HRESULT HvDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstBits, const R
                        const BITMAPINFOHEADER* srcHeader, const void* srcBits, const RECT* srcRect, LONG srcStride,
                        const tCOMPOSITEPROPS* props, DWORD flags) {
     View d, s;
-    HRESULT hr = hvdib::MakeView(dstHeader, dstBits, dstStride, &d);
-    if (SUCCEEDED(hr)) hr = hvdib::MakeView(srcHeader, srcBits, srcStride, &s);
+    bool bytes = false;
+    HRESULT hr = hvdib::MakeBlendViews(dstHeader, dstBits, dstStride, srcHeader, srcBits, srcStride, &d, &s, &bytes);
     if (FAILED(hr)) return hr;
-    const bool bytes = hvdib::Is8BitBgra(d.type) && hvdib::Is8BitBgra(s.type);
-    const bool floats = d.type == HVPIXELTYPE_BGRAF && s.type == HVPIXELTYPE_BGRAF;
-    if (!bytes && !floats) return E_NOTIMPL;
     const int mode = props ? props->mode : HVCOMPOSITE_SRCALPHA;
     if (mode == -1 || mode == 1000) return E_NOTIMPL;
     const float level = props ? std::clamp(props->level, 0.0f, 1.0f) : 1.0f;

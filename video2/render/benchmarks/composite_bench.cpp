@@ -1,6 +1,7 @@
 // Compositing of four 1920 x 1080 RGBA layers onto a frame (source alpha, the track default, at full and at
 // partial composite level, and the add mode), in milliseconds per composited frame (best round), beside a plain
 // memcpy of the same bytes (four layers read, the frame read and written each time) in the same run.
+#include "cratest/bench_clock.h"
 #include "cratest/crash_guard.h"
 #include "video2/render/frameops.h"
 #include "video2/render/imagepool/imagebufferpool.h"
@@ -17,26 +18,15 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080, kLayers = 4;
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return double(now.QuadPart) / double(frequency.QuadPart);
-}
-
 // Milliseconds of the best of several rounds.
 double BestMilliseconds(const std::function<void()>& step) {
     step();
     double best = 1e30;
-    const double end = Now() + 1.0;
-    while (Now() < end) {
-        const double t0 = Now();
+    const double end = cratest::BenchSeconds() + 1.0;
+    while (cratest::BenchSeconds() < end) {
+        const double t0 = cratest::BenchSeconds();
         for (int i = 0; i < 4; ++i) step();
-        best = std::min(best, (Now() - t0) / 4);
+        best = std::min(best, (cratest::BenchSeconds() - t0) / 4);
     }
     return best * 1000.0;
 }
