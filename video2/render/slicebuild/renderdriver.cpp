@@ -2,6 +2,7 @@
 #include "video2/render/slicebuild/slicebuild.h"
 
 #include "audio/automation.h"
+#include "hvcore/hvfiorec.h"
 #include "dialogs/appprefs.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
@@ -59,6 +60,13 @@ CImageBuffer* RotateFrame(CImageBuffer* frame, int32_t code, double* aspect) {
     if (aspect && *aspect != 0) *aspect = 1 / *aspect;
     HvDibRotate90IB(pool, gpu, turned, frame, code == 1 ? 0 : 1);
     return pool->ReleaseKeepAlpha(frame, turned);
+}
+
+// The one slice of a frame that is a single picture, or null when the frame is planned as several.
+HvRenderSlice* SingleSlice(CRenderer* renderer) {
+    const tHVLIST* slices = renderer->GetSliceList(0);
+    if (renderer->CountActiveSlices(0) > 1 || slices->nItems <= 0) return nullptr;
+    return reinterpret_cast<HvRenderSlice*>(slices->pItems);
 }
 
 } // namespace
@@ -189,10 +197,15 @@ HRESULT HvRender_RenderFrame(int64_t frame, const HvRenderOutput* output, BITMAP
             hr = renderer->Render(&buffer, &request, &gpu, false);
         }
         const HvRenderDescription& d = renderer->GetDescription();
-        double aspect = d.frame.pixelAspect;
+        // Frames are composited upright and only turned on the way out, so a 90-degree output's frame has the
+        // format's own size and pixel aspect until then; measuring it against the turned description would
+        // take every such frame for a reduced one and hand out a distorted aspect.
+        const bool turned = d.rotation == 1 || d.rotation == 3;
+        const int width = turned ? d.height : d.width, height = turned ? d.width : d.height;
+        double aspect = turned && d.frame.pixelAspect != 0 ? 1 / d.frame.pixelAspect : d.frame.pixelAspect;
         if (hr == S_OK && buffer) {
-            if (!into && (buffer->GetWidth() != d.width || buffer->GetHeight() != d.height))
-                aspect = (double(d.width) * aspect / d.height) * buffer->GetHeight() / buffer->GetWidth();
+            if (!into && (buffer->GetWidth() != width || buffer->GetHeight() != height))
+                aspect = (double(width) * aspect / height) * buffer->GetHeight() / buffer->GetWidth();
             if (rotate && !into) buffer = RotateFrame(buffer, d.rotation, &aspect);
             CImageBufferPool* pool = services->GetImageBufferPool();
             if (swapRedBlue) {
@@ -267,14 +280,29 @@ HRESULT HvRender_NeedsRender(HVPROJECT* project, int32_t outputIndex, int64_t fr
     const HRESULT hr = HvRender_GetCookedRenderer(&renderer, project, outputIndex, frame, 1, 1, -1, nullptr, 0);
     if (hr != S_OK) return hr;
     HRESULT result = 1;
-    if (renderer->CountActiveSlices(0) <= 1 && renderer->GetSliceList(0)->nItems > 0) {
-        auto* slice = reinterpret_cast<HvRenderSlice*>(renderer->GetSliceList(0)->pItems);
+    if (HvRenderSlice* slice = SingleSlice(renderer)) {
         const HvRenderDescription& d = renderer->GetDescription();
         if (HvRenderSlice_QueryCompressedPassThrough(slice, &d, format, d.frame.fieldOrder, slice->kind != 0))
             result = 0;
     }
     HvVideoServices_Get()->ReleaseRenderer(renderer);
     return result;
+}
+
+HRESULT HvRender_GetPassThroughFormat(HVPROJECT* project, int64_t frame, const HVGETFRAMEARGS* query,
+                                      HVGETFRAMEINFO* out) {
+    if (!project || !query || !out) return E_POINTER;
+    CRenderer* renderer = nullptr;
+    if (HvRender_GetCookedRenderer(&renderer, project, Project_GetVideoFormatIndex(project, 0), frame, 1, 1, -1,
+                                   nullptr, 0) != S_OK)
+        return E_FAIL;
+    HRESULT hr = E_FAIL;
+    if (HvRenderSlice* slice = SingleSlice(renderer)) {
+        hr = HvRenderSlice_PassThroughQuery(slice, &renderer->GetDescription(), query, out);
+        if (SUCCEEDED(hr)) out->llFrame = frame;
+    }
+    HvVideoServices_Get()->ReleaseRenderer(renderer);
+    return hr;
 }
 
 void HvVideo_ReleaseFrameBuffer(CImageBuffer* buffer) {

@@ -13,6 +13,8 @@ class CImageBuffer;
 class CRenderer;
 struct HVPROJECT;
 struct HVVIDEOFORMATDESC;
+struct HVGETFRAMEARGS;
+struct HVGETFRAMEINFO;
 
 // Which output of which project.
 struct HvRenderOutput {
@@ -55,5 +57,9 @@ HRESULT HvRender_WouldQueueFrame(const HvRenderOutput* output, int64_t frame, in
 // 0 when the frame is a single source frame that passes through in the wanted format, 1 when it must be
 // rendered (or there is nothing to render), or a failure.
 HRESULT HvRender_NeedsRender(HVPROJECT* project, int32_t outputIndex, int64_t frame, const BITMAPINFOHEADER* format);
+// The source's own format of a frame that is one source frame passing through (nested projects read it so),
+// with the frame index in llFrame; E_FAIL when the frame must be rendered.
+HRESULT HvRender_GetPassThroughFormat(HVPROJECT* project, int64_t frame, const HVGETFRAMEARGS* query,
+                                      HVGETFRAMEINFO* out);
 // Gives a buffer handed out by the driver back to the pool of video services.
 void HvVideo_ReleaseFrameBuffer(CImageBuffer* buffer);

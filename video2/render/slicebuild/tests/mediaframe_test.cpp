@@ -7,9 +7,9 @@
 #include "video2/render/displayframe.h"
 #include "video2/render/slicebuild/mediaframe.h"
 
-using namespace rendertest;
 
-namespace {
+namespace rendertest {
+namespace mediaframe_test {
 
 struct Dib {
     BITMAPINFOHEADER* header = nullptr;
@@ -54,4 +54,5 @@ TEST_F(MediaFrames, AFrameLetterboxedIntoASquareBitmap) {
     EXPECT_EQ(dib.At(10, 10)[2], 255) << "the event's own colour";
 }
 
-} // namespace
+} // namespace mediaframe_test
+} // namespace rendertest

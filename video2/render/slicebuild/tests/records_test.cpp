@@ -13,9 +13,9 @@
 
 #include <cmath>
 
-using namespace rendertest;
 
-namespace {
+namespace rendertest {
+namespace records_test {
 
 TEST(FadeCurve, TheSixShapesAndTheHold) {
     EXPECT_FLOAT_EQ(HvFadeCurve_Value(5, 10, 1, 0, 1), 0.5f);
@@ -159,4 +159,5 @@ TEST_F(Slices, SupersamplingPlansTheSubFramesOfTheWindow) {
     EXPECT_LE(MaxDifference(rendered, ReadSource(still, 0)), 1) << "sub-frames of one picture sum to it";
 }
 
-} // namespace
+} // namespace records_test
+} // namespace rendertest

@@ -7,9 +7,9 @@
 #include "project/track.h"
 #include "video2/render/slicebuild/renderdriver.h"
 
-using namespace rendertest;
 
-namespace {
+namespace rendertest {
+namespace render_project_test {
 
 void ExpectClose(const Picture& rendered, const Picture& expected, int tolerance, const char* what) {
     int x = 0, y = 0;
@@ -136,4 +136,5 @@ TEST_F(RenderProject, AMutedTrackAndAProjectWithoutVideoRenderNothing) {
     ExpectClose(rendered, clear, 0, "muted track: transparent black");
 }
 
-} // namespace
+} // namespace render_project_test
+} // namespace rendertest
