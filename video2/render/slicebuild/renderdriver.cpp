@@ -8,6 +8,7 @@
 #include "project/projectaccess.h"
 #include "project/projectlock.h"
 #include "project/videoformat.h"
+#include "rizu/divazaz/hvguard.h"
 #include "video2/render/frameops.h"
 #include "video2/render/passthrough.h"
 #include "video2/render/renderer.h"
@@ -67,6 +68,19 @@ HvRenderSlice* SingleSlice(CRenderer* renderer) {
     const tHVLIST* slices = renderer->GetSliceList(0);
     if (renderer->CountActiveSlices(0) > 1 || slices->nItems <= 0) return nullptr;
     return reinterpret_cast<HvRenderSlice*>(slices->pItems);
+}
+
+// Effects and readers of outside code run in here: a fault among them is reported under the region's name
+// (the crash report says where it happened) instead of tearing through the caller's thread unnamed.
+HRESULT RenderFromCookedSlices(CRenderer* renderer, CImageBuffer** buffer, HvFrameRequest* request,
+                               const GPU_ACCELERATION* gpu) {
+    HRESULT hr = E_FAIL;
+    HvSeh_Guard("Engine_RenderFromCookedSlices", [&]() -> intptr_t {
+        renderer->PrepareRequest(request);
+        hr = renderer->Render(buffer, request, gpu, false);
+        return 0;
+    });
+    return hr;
 }
 
 } // namespace
@@ -192,10 +206,7 @@ HRESULT HvRender_RenderFrame(int64_t frame, const HvRenderOutput* output, BITMAP
                 key->Release();
             }
         }
-        if (hr == kNotFound) {
-            renderer->PrepareRequest(&request);
-            hr = renderer->Render(&buffer, &request, &gpu, false);
-        }
+        if (hr == kNotFound) hr = RenderFromCookedSlices(renderer, &buffer, &request, &gpu);
         const HvRenderDescription& d = renderer->GetDescription();
         // Frames are composited upright and only turned on the way out, so a 90-degree output's frame has the
         // format's own size and pixel aspect until then; measuring it against the turned description would

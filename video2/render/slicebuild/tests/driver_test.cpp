@@ -6,6 +6,8 @@
 #include "audio/automation.h"
 #include "hvcore/hvfiorec.h"
 #include "project/track.h"
+#include "rizu/hvexceptionreport.h"
+#include "video2/render/videoplugin.h"
 #include "video2/render/slicebuild/previewsource.h"
 #include "video2/render/imagepool/imagebuffer.h"
 
@@ -190,6 +192,89 @@ TEST_F(Driver, APrefetchedFrameIsNotQueuedAgain) {
     preview.prefetch(&output, frame, 0, 0, &slot);
     // Pending at once, then cached: either way not queued a second time.
     EXPECT_EQ(preview.wouldQueue(&output, frame, 0, 0, &slot), 0);
+}
+
+// An event effect of the test's own that raises a structured exception while it renders, as a faulty
+// plug-in would.
+class FaultingRender final : public CVideoPluginCookedInfo {
+public:
+    int RendersView(int, int) override { return 1; }
+    HRESULT RenderTransitionCPU(const HvPluginFrame&, const HvPluginFrame&, const HvPluginFrame&,
+                                const HvPluginRenderArgs&) override {
+        return E_NOTIMPL;
+    }
+    HRESULT RenderTransitionOpenCL(const HvPluginFrame&, const HvPluginFrame&, const HvPluginFrame&,
+                                   const HvPluginRenderArgs&) override {
+        return E_NOTIMPL;
+    }
+    HRESULT RenderTransitionOpenGL(const HvPluginFrame&, const HvPluginFrame&, const HvPluginFrame&,
+                                   const HvPluginRenderArgs&) override {
+        return E_NOTIMPL;
+    }
+    HRESULT RenderEffectCPU(const HvPluginFrame&, const HvPluginFrame&, const HvPluginRenderArgs&) override {
+        RaiseException(0xE0C0FFEE, 0, 0, nullptr);
+        return S_OK;
+    }
+    HRESULT RenderEffectOpenCL(const HvPluginFrame&, const HvPluginFrame&, const HvPluginRenderArgs&) override {
+        return E_NOTIMPL;
+    }
+    HRESULT RenderEffectOpenGL(const HvPluginFrame&, const HvPluginFrame&, const HvPluginRenderArgs&) override {
+        return E_NOTIMPL;
+    }
+    void FeedKey(IHash*) override {}
+};
+
+class FaultingEffect final : public CVideoPluginInstance {
+public:
+    bool IsBypassed() override { return false; }
+    bool IsPlacementFirst() override { return true; }
+    bool IsPlacementSecond() override { return false; }
+    uint32_t GetCapabilities() override { return HVFX_CAP_THREADSAFE; }
+    int GetChainKind() override { return 0; }
+    bool HasPendingChanges() override { return false; }
+    CVideoPluginCookedInfo* Cook(int64_t, int64_t, int64_t, int64_t) override { return new FaultingRender; }
+};
+
+FaultingEffect g_faultingEffect;
+int g_faultingChain; // the chain the event carries: its address is all the ops look at
+
+const HvVideoFxChainOps kFaultingChainOps = {
+    [](void* chain) { return chain == &g_faultingChain ? 1 : 0; },
+    [](void* chain, int) -> CVideoPluginInstance* { return chain == &g_faultingChain ? &g_faultingEffect : nullptr; },
+    [](const void*) -> CVideoPluginInstance* { return nullptr; },
+};
+
+const char* g_reportedRegion = nullptr;
+DWORD g_reportedCode = 0;
+
+LONG ResumingReporter(EXCEPTION_POINTERS* exception, const char* region) {
+    g_reportedRegion = region;
+    g_reportedCode = exception->ExceptionRecord->ExceptionCode;
+    return EXCEPTION_CONTINUE_EXECUTION; // a raised exception may resume, so the test goes on
+}
+
+TEST_F(Driver, AFaultInAnEffectIsReportedUnderTheRenderRegion) {
+    HVMEDIA* avi = OpenMedia(TestMedia().avi);
+    ASSERT_NE(avi, nullptr);
+    HVEVENT* event = AddEvent(AddVideoTrack(), avi, 0, 4 * 10000000LL);
+    ASSERT_NE(event, nullptr);
+    event->video.fxChains[0] = &g_faultingChain;
+    Update();
+    HvVideoFxChain_SetOps(&kFaultingChainOps);
+    const PFNHVREPORTEXCEPTION previous = HvFramework_SetExceptionReporter(ResumingReporter);
+    g_reportedRegion = nullptr;
+    const HvRenderOutput output = Output();
+    CImageBuffer* buffer = nullptr;
+    const HRESULT hr = HvRender_RenderFrame(2, &output, nullptr, nullptr, nullptr, nullptr, nullptr, &buffer,
+                                            nullptr, nullptr, 0, nullptr, 1, 0, -1, nullptr, 0, 1, 0, 0, 0, nullptr);
+    HvFramework_SetExceptionReporter(previous);
+    HvVideo_ReleaseFrameBuffer(buffer);
+    event->video.fxChains[0] = nullptr;
+    HvVideoFxChain_SetOps(nullptr);
+    EXPECT_EQ(hr, S_OK) << "resumed past the fault, the frame completes";
+    ASSERT_NE(g_reportedRegion, nullptr) << "the fault reached the reporter";
+    EXPECT_STREQ(g_reportedRegion, "Engine_RenderFromCookedSlices");
+    EXPECT_EQ(g_reportedCode, 0xE0C0FFEEu);
 }
 
 } // namespace driver_test
