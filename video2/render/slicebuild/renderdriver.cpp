@@ -2,8 +2,8 @@
 #include "video2/render/slicebuild/slicebuild.h"
 
 #include "audio/automation.h"
-#include "hvcore/hvfiorec.h"
 #include "dialogs/appprefs.h"
+#include "hvcore/hvfiorec.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/projectlock.h"
