@@ -4,6 +4,7 @@
 
 #include "dialogs/appprefs.h"
 #include "audio/automation.h"
+#include "cratest/ffmpeg.h"
 #include "hvcore/hvfiorec.h"
 #include "project/track.h"
 #include "rizu/hvexceptionreport.h"
@@ -12,6 +13,8 @@
 #include "video2/render/imagepool/imagebuffer.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace rendertest {
 namespace driver_test {
@@ -192,6 +195,68 @@ TEST_F(Driver, APrefetchedFrameIsNotQueuedAgain) {
     preview.prefetch(&output, frame, 0, 0, &slot);
     // Pending at once, then cached: either way not queued a second time.
     EXPECT_EQ(preview.wouldQueue(&output, frame, 0, 0, &slot), 0);
+}
+
+// A copy of a file cut short, as a copy interrupted by a full disk leaves it.
+std::wstring TruncatedCopy(const std::wstring& from, const wchar_t* name, double keep) {
+    const std::wstring to = cratest::TempFolder(L"render_damaged") + name;
+    HANDLE in = CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return std::wstring();
+    std::vector<char> bytes(GetFileSize(in, nullptr));
+    DWORD got = 0;
+    ReadFile(in, bytes.data(), DWORD(bytes.size()), &got, nullptr);
+    CloseHandle(in);
+    HANDLE out = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return std::wstring();
+    DWORD put = 0;
+    WriteFile(out, bytes.data(), DWORD(got * keep), &put, nullptr);
+    CloseHandle(out);
+    return to;
+}
+
+TEST_F(Driver, ASourceCutShortRendersEveryFrameWithoutCrashing) {
+    HVMEDIA* intact = OpenMedia(TestMedia().avi);
+    ASSERT_NE(intact, nullptr);
+    const Picture first = ReadSource(intact, 0);
+    for (const auto& [file, name] : {std::pair{TestMedia().avi, L"cut.avi"}, std::pair{TestMedia().mp4, L"cut.mp4"}}) {
+        SCOPED_TRACE(testing::Message() << name);
+        const std::wstring cut = TruncatedCopy(file, name, 0.5);
+        ASSERT_FALSE(cut.empty());
+        // A file the readers refuse whole (an MP4 without its index) says so and renders nothing.
+        HVMEDIA* media = nullptr;
+        const HRESULT opened = HVMEDIA::Create(cut.c_str(), nullptr, &media, nullptr, 0);
+        if (opened == HV_E_MEDIA_OPEN) {
+            if (media) HVMEDIA::Release(media);
+            continue;
+        }
+        ASSERT_EQ(opened, S_OK);
+        ASSERT_NE(media, nullptr);
+        MediaPool_InsertMedia(&project->mediaPool, media);
+        HVTRACK* track = AddVideoTrack();
+        AddEvent(track, media, 0, 4 * 10000000LL);
+        Update();
+        const HvRenderOutput output = Output();
+        // Frames past the surviving data lose their source, never the render.
+        for (int64_t frame : {60, 99}) {
+            CImageBuffer* buffer = nullptr;
+            float failure[4] = {};
+            const HRESULT hr =
+                HvRender_RenderFrame(frame, &output, nullptr, nullptr, nullptr, nullptr, nullptr, &buffer, failure,
+                                     nullptr, 0, nullptr, 1, 0, -1, nullptr, 0, 1, 0, 0, 0, nullptr);
+            if (FAILED(hr))
+                EXPECT_EQ(failure[3], 1.0f) << "a failed frame comes with the failure colour";
+            else
+                EXPECT_NE(buffer, nullptr) << "frame " << frame;
+            HvVideo_ReleaseFrameBuffer(buffer);
+        }
+        if (file == TestMedia().avi) {
+            Picture rendered;
+            ASSERT_TRUE(Render(0, &rendered));
+            EXPECT_EQ(MaxDifference(rendered, first), 0) << "the surviving frames render as before";
+        }
+        Project_DeleteTrack(project, track, 0);
+        HVMEDIA::Release(media);
+    }
 }
 
 // An event effect of the test's own that raises a structured exception while it renders, as a faulty
