@@ -81,7 +81,9 @@ HvReadParams Params(int64_t frame) {
 class Services : public testing::Test {
 protected:
     void SetUp() override {
-        if (!HvVideoServices_Get()) ASSERT_EQ(VideoServices_Startup(), S_OK);
+        if (!HvVideoServices_Get()) {
+            ASSERT_EQ(VideoServices_Startup(), S_OK);
+        }
         services = HvVideoServices_Get();
         reader = services->GetReaderService();
         pool = services->GetImageBufferPool();

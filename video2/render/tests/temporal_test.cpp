@@ -25,7 +25,9 @@ TEST(TemporalWeights, BoxTentAndGaussian) {
 class Accumulator : public testing::Test {
 protected:
     void SetUp() override {
-        if (!HvVideoServices_Get()) ASSERT_EQ(VideoServices_Startup(), S_OK);
+        if (!HvVideoServices_Get()) {
+            ASSERT_EQ(VideoServices_Startup(), S_OK);
+        }
         HvTemporalAcc_Clear(&acc);
     }
     void TearDown() override { HvTemporalAcc_Free(&acc); }

@@ -243,10 +243,11 @@ TEST_F(Driver, ASourceCutShortRendersEveryFrameWithoutCrashing) {
             const HRESULT hr =
                 HvRender_RenderFrame(frame, &output, nullptr, nullptr, nullptr, nullptr, nullptr, &buffer, failure,
                                      nullptr, 0, nullptr, 1, 0, -1, nullptr, 0, 1, 0, 0, 0, nullptr);
-            if (FAILED(hr))
+            if (FAILED(hr)) {
                 EXPECT_EQ(failure[3], 1.0f) << "a failed frame comes with the failure colour";
-            else
+            } else {
                 EXPECT_NE(buffer, nullptr) << "frame " << frame;
+            }
             HvVideo_ReleaseFrameBuffer(buffer);
         }
         if (file == TestMedia().avi) {

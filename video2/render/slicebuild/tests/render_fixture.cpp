@@ -45,7 +45,9 @@ const MediaFiles& TestMedia() {
 
 void RenderTest::SetUp() {
     HvApp_SetUIThreadId(GetCurrentThreadId());
-    if (!HvVideoServices_Get()) ASSERT_EQ(VideoServices_Startup(), S_OK);
+    if (!HvVideoServices_Get()) {
+        ASSERT_EQ(VideoServices_Startup(), S_OK);
+    }
     project = Project_Create(1, 0);
     ASSERT_NE(project, nullptr);
     App_SetCurrentProject(project);
