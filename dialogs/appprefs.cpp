@@ -151,6 +151,7 @@ void AppPrefs_SetDefaults(tHVAPPPREFS* p) {
     p->mixerMidiCreationFlags = 77824;
     p->meterRefreshRate = 33;
     p->playWhileRecording = 1;
+    AppPrefs_SetVideoRenderDefaults(p);
 }
 
 tHVAPPPREFS* AppPrefs_Get() {

@@ -219,9 +219,30 @@ struct tHVAPPPREFS {
     int32_t playWhileRecording;           // "Play while Recording (SRP) " (the name ends with a blank)
     int32_t spacebarPlayPause;            // 10559 "Make spacebar and F12 Play/Pause instead of Play/Stop"
     int32_t loopClamp;                    // clamps a looped start into the loop region (no settings key)
+    // Video rendering: video services, the reader service and the frame render driver.
+    int32_t useVideoReaderThread;         // "Use Video Reader Thread"
+    int32_t readerThreadMax;              // "Reader thread Max"
+    int32_t maxTrackCacheElements3D;      // "Max Track Cache Elements for 3D Rendering"
+    int32_t maxTotalCacheElements3D;      // "Max Total Cache Elements for 3D Rendering"
+    int32_t minVideoRenderThreads;        // "Minimum Video Render Threads"
+    int32_t maxVideoRenderThreads64;      // "Maximum Video Render Threads (64-bit)"
+    int32_t maxForMaxVideoRenderThreads;  // "Max For Maximum Video Render Threads (64-bit)"
+    int32_t disableMultiCoreRendering;    // "Disable multi-core rendering"
+    int32_t videoCacheMaxExpected;        // "Video Cache max expected"
+    int32_t ramCacheInsertionThreshold;   // "RAM Cache Insertion Threshold (percent)"
+    int32_t enableVideoBypassSelection;   // "Enable Video Bypass Selection"
+    float videoBypassSelection[4];        // "video Bypass Selection x", "... y", "... width", "... height"
+    int32_t auxilaryVideoSource;          // "Auxilary Video Source"
+    int32_t tileWidth, tileHeight;        // "Tile Width", "Tile Height"
+    int32_t openCLFlushKernels;           // "OpenCL Flush Kernels"
+    int32_t openCLFlushUnmaps;            // "OpenCL Flush Unmaps"
+    int32_t openCLTrackBypass;            // "OpenCL Track Bypass"
+    uint32_t rgbChecker1, rgbChecker2;    // "rgbChecker1", "rgbChecker2"
 };
 
 // The program's preferences record (defaults until the settings store is read).
 tHVAPPPREFS* AppPrefs_Get();
 // Fills a record with the built-in defaults.
 void AppPrefs_SetDefaults(tHVAPPPREFS* prefs);
+// The defaults of the video rendering preferences (part of AppPrefs_SetDefaults).
+void AppPrefs_SetVideoRenderDefaults(tHVAPPPREFS* prefs);

@@ -84,6 +84,7 @@ HRESULT Build(HVTRACK** out, HVPROJECT* project, int mediaType, tHVLIST* list) {
     HRESULT hr = S_OK;
     track->automation = CTrackAutomationInterface::Create(track);
     if (!track->automation) hr = E_OUTOFMEMORY;
+    else track->automation->SetEnvelopeSet(&track->envelopes);
     if (SUCCEEDED(hr)) {
         if (mediaType == 2 || mediaType == 3) {
             bool audio = mediaType == 2;

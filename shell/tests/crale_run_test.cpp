@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -226,12 +227,19 @@ TEST(CraleRun, SpaceAndThePlayCommandRunTheTransport) {
 }
 
 // Video services start in their slot with the image buffer pool, which has proved itself with one full HD
-// frame: the log names the size class that frame made.
-TEST(CraleRun, StartsTheImageBufferPoolWithAFullHdFrame) {
+// frame: the log names the size class that frame made, and the render workers and reader threads the
+// preferences configure (one worker per processor up to 16, four reader threads by default).
+TEST(CraleRun, StartsVideoServicesWithTheirWorkersAndAFullHdFrame) {
     RunResult r = RunCrale(L"/NOWINDOW /EXIT", false);
     EXPECT_EQ(r.exitCode, 0u) << r.log;
     EXPECT_NE(Find(r.log, "image buffer pool: size class 8294400.."), std::string::npos) << r.log;
     EXPECT_NE(Find(r.log, "1 buffer(s)"), std::string::npos) << r.log;
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const int workers = std::min<int>(std::max<int>(1, int(info.dwNumberOfProcessors)), 16);
+    EXPECT_NE(Find(r.log, "video services: " + std::to_string(workers) + " render worker(s), 4 reader thread(s)"),
+              std::string::npos)
+        << r.log;
 }
 
 TEST(CraleRun, RunsHeadlessWithoutAWindowAndEndsAfterItsCommandLine) {
