@@ -65,6 +65,7 @@ void AppPrefs_SetDefaults(tHVAPPPREFS* p) {
     p->defaultMaintainAspect = 1;
     p->normalizePeakLevel = 0.98855309465; // -0.1 dB
     p->defaultEnvelopeCurve = 1;
+    p->showMediaMarkers = 1;
     SetColor(p->defEventBackground, 0, 0, 0, 0);
     SetColor(p->defEventFadeFrom, 0, 0, 0, 1);
     SetColor(p->defEventFadeTo, 0, 0, 0, 1);

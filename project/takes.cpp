@@ -320,10 +320,10 @@ HRESULT Take_ReplaceMedia(HVTAKE* take, HVMEDIA* newMedia) {
         return hr;
     }
     wchar_t oldName[260];
-    HVMEDIA::GetSourcePath(take->media, oldName, 260, 6);
+    HVMEDIA::GetSourcePath(take->media, oldName, 260, 5);
     if (take->name && lstrcmpW(take->name, oldName) == 0) {
         wchar_t newName[260];
-        HVMEDIA::GetSourcePath(newMedia, newName, 260, 6);
+        HVMEDIA::GetSourcePath(newMedia, newName, 260, 5);
         Take_SetName(take, newName);
     }
     if (project) {

@@ -264,6 +264,7 @@ HRESULT HVMEDIA::fillMediaStreams(HVMEDIA* media) {
     reader->Release();
     if (FAILED(hr)) return hr;
     media->flags &= ~MEDIAF_OFFLINE;
+    ReadFileAttributes(media);
     AlignAudioToVideo(media);
     return partial ? HV_S_SOME_STREAMS_FAILED : S_OK;
 }
@@ -305,7 +306,7 @@ HRESULT HVMEDIA::Reopen(HVMEDIA* media, int force) {
     return hr;
 }
 
-HRESULT HVMEDIA::CloseReader(HVMEDIA* media, int) {
+HRESULT HVMEDIA::CloseReader(HVMEDIA* media, int closeProxies) {
     if (!media) return E_POINTER;
     if (media->flags & MEDIAF_LOCKED) return HV_E_MEDIA_LOCKED;
     Media_EnterBusy();
@@ -318,8 +319,12 @@ HRESULT HVMEDIA::CloseReader(HVMEDIA* media, int) {
         for (int i = 0; i < media->streams.nItems; ++i) {
             HVMEDIASTREAM* s = Streams(media)[i];
             if (s->type == MEDIASTREAM_AUDIO && s->peakObject) s->peakObject->Refresh(0, 0);
-            // An offline media holds no file: stream readers are opened again on demand.
-            MediaStream_ReleaseReaders(s);
+            if (closeProxies && (s->type == MEDIASTREAM_AUDIO || s->type == MEDIASTREAM_VIDEO) &&
+                (s->flags & STREAMF_PROXY))
+                MediaStream_CloseProxyFile(s);
+            // An offline media holds no file of its source: stream readers are opened again on demand. A
+            // proxy file stays open unless asked, so that playback through proxies goes on.
+            MediaStream_ReleaseSourceReaders(s);
             if (media->useCount == 0 && (s->flags & STREAMF_PROXY_CANCELLED))
                 s->flags &= ~(STREAMF_DONE | STREAMF_FAILED | STREAMF_PROXY_CANCELLED);
         }

@@ -1,7 +1,9 @@
-// The pool's map: a red-black tree keyed by the media's path (lstrcmpiW), nodes taken from 128-node blocks.
+// The pool's map: a red-black tree keyed by the media's path (compared as file systems compare names, without
+// locale rules), nodes taken from 128-node blocks.
 #include "media/mpool/mediapool.h"
 
 #include "hvcore/hvmem.h"
+#include "hvcore/hvpath.h"
 #include "hvcore/hvresult.h"
 #include "media/mpool/mediapool_internal.h"
 
@@ -251,7 +253,7 @@ MediaPoolNode* MediaPool_FindNode(const MediaPool* pool, const wchar_t* path) {
     if (!pool || !pool->valid || !path) return nullptr;
     MediaPoolNode* n = pool->root;
     while (n != pool->nil) {
-        int c = lstrcmpiW(path, n->key);
+        int c = HvPath_Compare(path, n->key);
         if (c == 0) return n;
         n = c < 0 ? n->left : n->right;
     }
@@ -264,7 +266,7 @@ HRESULT MediaPool_InsertNode(MediaPool* pool, HVMEDIA* media, int refCount) {
     MediaPoolNode** link = &pool->root;
     while (*link != pool->nil) {
         parent = *link;
-        int c = lstrcmpiW(media->path, parent->key);
+        int c = HvPath_Compare(media->path, parent->key);
         if (c == 0) return HV_E_MEDIA_ALREADYPOOLED;
         link = c < 0 ? &parent->left : &parent->right;
     }

@@ -368,6 +368,10 @@ TEST(MediaPoolLog, StartsWithItsHeaderAndTakesTextLiterally) {
     CloseHandle(file);
     std::string text(bytes, got);
     size_t header = text.find("*** Media Pool Performance Log ***");
+    // The second line names the program and its build, as the first line of every diagnostic log does.
+    size_t nameAndBuild = text.find("media\\mpool", header + 1);
+    ASSERT_NE(nameAndBuild, std::string::npos);
+    EXPECT_EQ(text.substr(text.find(": ", nameAndBuild) + 2, 29), "Crale 12.0 (Build 726) 64-bit");
     size_t version = text.find("Version 12.0 (Build 726) 64-bit");
     size_t first = text.find("first 100% $(AppName) %s");
     size_t second = text.find("second");

@@ -87,7 +87,7 @@ TEST(PeakFile, AHandBuiltFileOfWholeGroupsIsReadAsItIs) {
     ASSERT_EQ(file.b.size(), 64u + 2 * 2 * 4);
     ASSERT_TRUE(WriteBytes(peakPath, file.b));
     IHvAudioPeakObject* peak = nullptr;
-    ASSERT_EQ(HvAudioPeak_CreateInstance(&peak, s, path.c_str(), 1), S_OK);
+    ASSERT_EQ(HvAudioPeak_CreateInstance(&peak, s, path.c_str(), 0, 0, 0, 1), S_OK);
     EXPECT_EQ(peak->Build(1, nullptr), HV_S_NO_NEW_PEAKS);
     int16_t mm[4];
     int points = 1;
@@ -106,14 +106,14 @@ TEST(PeakFile, AHandBuiltFileOfWholeGroupsIsReadAsItIs) {
         size_t offset;
         uint32_t value;
     } stale[] = {{"magic", 0, 0x21212121u}, {"version", 4, 2},   {"header size", 8, 60},
-                 {"local time", 12, 0},     {"bits", 16, 8},     {"channels", 20, 1},
+                 {"local time", 12, 0},     {"bits", 16, 12},     {"channels", 20, 1},
                  {"group", 24, 256},        {"frames", 28, 1299}};
     for (const Stale& st : stale) {
         SCOPED_TRACE(st.what);
         Bytes broken = file;
         std::memcpy(&broken.b[st.offset], &st.value, 4);
         ASSERT_TRUE(WriteBytes(peakPath, broken.b));
-        ASSERT_EQ(HvAudioPeak_CreateInstance(&peak, s, path.c_str(), 1), S_OK);
+        ASSERT_EQ(HvAudioPeak_CreateInstance(&peak, s, path.c_str(), 0, 0, 0, 1), S_OK);
         EXPECT_EQ(peak->Build(1, nullptr), S_OK);
         peak->Release();
     }
@@ -121,7 +121,7 @@ TEST(PeakFile, AHandBuiltFileOfWholeGroupsIsReadAsItIs) {
     Bytes cut = file;
     cut.b.resize(cut.b.size() - 2);
     ASSERT_TRUE(WriteBytes(peakPath, cut.b));
-    ASSERT_EQ(HvAudioPeak_CreateInstance(&peak, s, path.c_str(), 1), S_OK);
+    ASSERT_EQ(HvAudioPeak_CreateInstance(&peak, s, path.c_str(), 0, 0, 0, 1), S_OK);
     EXPECT_EQ(peak->Build(1, nullptr), S_OK);
     peak->Release();
 
@@ -136,7 +136,7 @@ TEST(PeakFile, AHandBuiltFileOfWholeGroupsIsReadAsItIs) {
         }
     EXPECT_EQ(written, expected.b);
     // And it reads back.
-    ASSERT_EQ(HvAudioPeak_CreateInstance(&peak, s, path.c_str(), 1), S_OK);
+    ASSERT_EQ(HvAudioPeak_CreateInstance(&peak, s, path.c_str(), 0, 0, 0, 1), S_OK);
     EXPECT_EQ(peak->Build(1, nullptr), HV_S_NO_NEW_PEAKS);
     ASSERT_EQ(peak->GetMinMax(1024, kFrames - 1024, mm, &points), S_OK);
     EXPECT_EQ(mm[2], TrueMinMax(1024, kFrames - 1024, 1).first);
