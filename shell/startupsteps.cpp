@@ -9,6 +9,7 @@
 
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
+#include "media/pseudo/pseudomedia.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
 
@@ -76,6 +77,7 @@ void StopApplication(HvStartup* run, void*) {
 }
 
 HRESULT StartMediaIo(HvStartup*, void*) {
+    PseudoMedia_Install();
     // Without the manager no media opens, but projects still load with their media offline.
     if (Media_GetFileIOManager()) return S_OK;
     HvLog_Write(L"start-up: the media file I/O manager is not available");
@@ -85,6 +87,7 @@ HRESULT StartMediaIo(HvStartup*, void*) {
 // The program-wide media pool lives from its first use to here, after every project has closed.
 void StopMediaIo(HvStartup*, void*) {
     MediaPool_Shutdown();
+    PseudoMedia_Uninstall();
 }
 
 HRESULT StartTaskQueue(HvStartup*, void*) {

@@ -258,6 +258,13 @@ struct HVMEDIA {
     static int GetSourcePath(const HVMEDIA* media, wchar_t* buffer, int room, int kind, int index = 0);
     // True for a media whose names and reader come from its META path.
     static bool IsPseudo(const HVMEDIA* media);
+    // A subclip's index-th source: its start, the subclip's length and direction (each optional), and with
+    // source the source media of that path in the pool (null: the program-wide pool). E_UNEXPECTED unless
+    // the media is a subclip, HV_E_NOTFOUND when the pool does not hold the source.
+    static HRESULT GetSubclipSourceAt(HVMEDIA* media, MediaPool* pool, HVMEDIA** source, int64_t* start,
+                                      int64_t* length, int* reversed, int index);
+    static HRESULT GetSubclipSource(HVMEDIA* media, MediaPool* pool, HVMEDIA** source, int64_t* start,
+                                    int64_t* length, int* reversed);
     static int64_t GetLength(const HVMEDIA* media);
     // The media's cached snap list (SnapEntry items), built on first use; null for offline media.
     static const tHVLIST* GetSnapList(HVMEDIA* media);

@@ -1,5 +1,6 @@
 // The names a media answers by kind: file media from their path, pseudo media from their META path.
 #include "hvcore/hvprintf.h"
+#include "hvcore/hvresult.h"
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 #include "media/mpool/metapath.h"
@@ -135,4 +136,23 @@ int HVMEDIA::GetSourcePath(const HVMEDIA* media, wchar_t* buffer, int room, int 
         default:
             return GeneratedName(media, buffer, room, kind);
     }
+}
+
+HRESULT HVMEDIA::GetSubclipSourceAt(HVMEDIA* media, MediaPool* pool, HVMEDIA** source, int64_t* start,
+                                    int64_t* length, int* reversed, int index) {
+    if (source) *source = nullptr;
+    if (!media || !((media->flags & MEDIAF_SUBCLIP) || MetaPath_IsSubclipPath(media->path))) return E_UNEXPECTED;
+    if (index < 0 || index > 1) return E_INVALIDARG;
+    if (start) *start = media->sourceStart[index];
+    if (length) *length = media->subclipLength;
+    if (reversed) *reversed = media->reversed;
+    if (!source) return S_OK;
+    wchar_t path[584];
+    if (!MetaPath_GetSubclipSource(media->path, index, path, 584)) return HV_E_NOTFOUND;
+    return MediaPool_FindByPath(pool ? pool : MediaPool_GetGlobal(), path, source);
+}
+
+HRESULT HVMEDIA::GetSubclipSource(HVMEDIA* media, MediaPool* pool, HVMEDIA** source, int64_t* start,
+                                  int64_t* length, int* reversed) {
+    return GetSubclipSourceAt(media, pool, source, start, length, reversed, 0);
 }
