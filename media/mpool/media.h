@@ -306,6 +306,8 @@ struct HVMEDIA {
     // Reads the file's summary attributes (title, tape name, date, rating, comment, time codes, time format,
     // version), its project link and its metadata items. Called at the end of every fill of the streams.
     static HRESULT ReadFileAttributes(HVMEDIA* media);
+    // The same from a metadata object of the file.
+    static HRESULT ReadFileAttributesFrom(HVMEDIA* media, IHvReadMeta* meta);
     // The file's metadata items and its unique material id, from the reader's metadata-list interface:
     // E_NOINTERFACE (the answer of the query) when the reader has none.
     static HRESULT ReadFileMetadata(HVMEDIA* media, IHvReadMeta* meta);

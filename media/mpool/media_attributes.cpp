@@ -148,7 +148,13 @@ HRESULT HVMEDIA::ReadFileAttributes(HVMEDIA* media) {
     reader->Release();
     if (FAILED(hr)) return hr;
     if (!meta) return E_UNEXPECTED;
+    hr = ReadFileAttributesFrom(media, meta);
+    meta->Release();
+    return hr;
+}
 
+HRESULT HVMEDIA::ReadFileAttributesFrom(HVMEDIA* media, IHvReadMeta* meta) {
+    if (!media || !meta) return E_POINTER;
     wchar_t text[kTextRoom];
     HvMem_Free(media->title);
     media->title = nullptr;
@@ -176,6 +182,5 @@ HRESULT HVMEDIA::ReadFileAttributes(HVMEDIA* media) {
 
     ReadProjectLink(media, meta);
     ReadFileMetadata(media, meta); // damaged metadata leaves what was read; the attributes count as read
-    meta->Release();
     return S_OK;
 }
