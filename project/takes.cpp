@@ -207,7 +207,7 @@ HRESULT Project_DeleteTake(HVPROJECT* project, HVEVENT* event, HVTAKE* take) {
         HVTRACK* track = event->track;
         bool global = track && (TrimmerWindow_OwnsTrack(track) || (track->flags & HVTRACK_F_DELETED));
         MediaPool* pool = global || !project ? MediaPool_GetGlobal() : Project_GetMediaPool(project);
-        hr = MediaPool_ReleaseByPath(pool, take->media->path, 0, nullptr, 1);
+        hr = MediaPool_ReleaseMedia(pool, take->media, 0, nullptr, 1);
     }
     FreeTake(take);
     Event_TrimTakeList(project, event);
