@@ -1,19 +1,22 @@
 #include "shell/mainframe.h"
 
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 #include "shell/appstate.h"
-#include "shell/appupdate.h"
+#include "shell/services/appframe.h"
+#include "shell/services/appupdate.h"
 #include "shell/cmdline.h"
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 #include "shell/docklayout.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
 #include "shell/frame_internal.h"
 #include "shell/keyroute.h"
+#include "shell/maintimeline.h"
+#include "shell/progressdisplay.h"
 #include "shell/quillet.h"
-#include "shell/shelltext.h"
+#include "shell/services/shelltext.h"
 #include "shell/statusbar.h"
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include "rizu/divazaz/hvexec.h"
 #include "rizu/divazaz/hvkeymap.h"
@@ -266,6 +269,9 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_HVFRAME_FLUSHUPDATES:
             HvApp_FlushFrameUpdates();
             return 0;
+        case WM_INITMENUPOPUP:
+            MainTimeline_InitMenu(reinterpret_cast<HMENU>(wParam));
+            break;
         case WM_ENTERMENULOOP:
             HvApp_SetStateFlags(HVAPPSTATE_MENU, HVAPPSTATE_MENU);
             break;
@@ -297,6 +303,16 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+bool FrameExists() {
+    return HvFrame_Get() != nullptr;
+}
+
+// What the services below the frame ask of it; each operation copes with there being no frame.
+const HvAppFrameOps kFrameOps = {
+    HvFrame_GetWindow,    FrameExists,        HvFrame_PushPlexiglass,  HvFrame_PopPlexiglass,
+    HvFrame_CloseSplash, HvFrame_GetProgressWindow, HvProgress_UpdateDisplay,
+};
+
 } // namespace
 
 namespace shell {
@@ -319,6 +335,7 @@ HRESULT MainFrame_RegisterClass(HINSTANCE instance) {
 HWND MainFrame_Create(HINSTANCE instance) {
     if (g_frame) return nullptr; // one frame per process
     if (FAILED(MainFrame_RegisterClass(instance))) return nullptr;
+    HvApp_SetFrameOps(&kFrameOps);
     auto* f = static_cast<HvFrame*>(HvMem_AllocZ(sizeof(HvFrame)));
     if (!f) return nullptr;
     f->state = HVFRAME_STATE_CREATED;
@@ -328,7 +345,8 @@ HWND MainFrame_Create(HINSTANCE instance) {
     HvPrintF(title, 260, L"$(AppName.Title)");
     HWND window =
         CreateWindowExW(WS_EX_APPWINDOW, kFrameClassName, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                        CW_USEDEFAULT, CW_USEDEFAULT, 1024, 720, nullptr, nullptr, instance, f);
+                        CW_USEDEFAULT, CW_USEDEFAULT, 1024, 720, nullptr,
+                        LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAINMENU)), instance, f);
     if (!window) {
         // WM_NCDESTROY freed the record when the window got that far.
         if (g_frame == f) {

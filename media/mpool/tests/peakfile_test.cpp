@@ -5,8 +5,8 @@
 #include "media/mpool/tests/task_environment.h"
 #include "media/mpool/tests/wav_writer.h"
 #include "dialogs/appprefs.h"
-#include "shell/appupdate.h"
-#include "shell/task.h"
+#include "shell/services/appupdate.h"
+#include "shell/services/task.h"
 
 #include <gtest/gtest.h>
 
