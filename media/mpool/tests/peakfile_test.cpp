@@ -245,7 +245,7 @@ TEST(PeakFile, QueriesThatStartAndEndInsideAGroupCoverTheWholeGroups) {
 TEST(PeakFile, EightBitFilesKeepTheHighByteRoundedOutwards) {
     std::wstring folder = TestFolder(L"peak8bit");
     std::wstring path = folder + L"tone.wav";
-    ASSERT_TRUE(WriteBytes(path, MakeToneWav(48000, 2, kFrames)));
+    ASSERT_TRUE(WriteBytes(path, MakeToneWav(48000, 2, kPeakFrames)));
     HVMEDIA* media = nullptr;
     ASSERT_EQ(HVMEDIA::Create(path.c_str(), nullptr, &media, nullptr, 0), S_OK);
     HVMEDIASTREAM* s = HVMEDIA::GetStream(media, 0);
@@ -255,11 +255,11 @@ TEST(PeakFile, EightBitFilesKeepTheHighByteRoundedOutwards) {
     peak->Release();
     std::vector<uint8_t> written = ReadAll(folder + L"tone.hvk");
     ASSERT_EQ(written.size(), 64u + 3 * 2 * 2);
-    Bytes expected = Header(media, 2, kFrames);
+    PeakBytes expected = Header(media, 2, kPeakFrames);
     std::memcpy(&expected.b[16], "\x08\0\0\0", 4);
     for (int64_t g = 0; g < 3; ++g)
         for (int c = 0; c < 2; ++c) {
-            auto [lo, hi] = TrueMinMax(g * 512, std::min<int64_t>(512, kFrames - g * 512), c);
+            auto [lo, hi] = TrueMinMax(g * 512, std::min<int64_t>(512, kPeakFrames - g * 512), c);
             expected.b.push_back(static_cast<uint8_t>(lo >> 8));
             expected.b.push_back(static_cast<uint8_t>(std::min(127, (hi + 255) >> 8)));
         }
