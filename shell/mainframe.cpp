@@ -1,4 +1,5 @@
 #include "shell/mainframe.h"
+#include "shell/audiostart.h"
 
 #include "shell/services/appflags.h"
 #include "shell/appstate.h"
@@ -182,6 +183,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (!f) return DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;
     if (HvTask_HandleFrameMessage(window, message, wParam, lParam, &result)) return result;
+    if (Shell_HandleAudioFrameMessage(window, message, wParam, lParam, &result)) return result;
     switch (message) {
         case WM_CREATE:
             f->statusBar = HvStatusBar_Create(window, HVSTATUSBAR_ID);
