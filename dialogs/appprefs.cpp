@@ -100,6 +100,7 @@ void AppPrefs_SetDefaults(tHVAPPPREFS* p) {
     p->thinningGapMs = 100;
     p->maxMotionBlurDuration = 1.0f;
     p->maxSupersamples = 8;
+    p->showMediaMarkers = 1;
     SetColor(p->defEventBackground, 0, 0, 0, 0);
     SetColor(p->defEventFadeFrom, 0, 0, 0, 1);
     SetColor(p->defEventFadeTo, 0, 0, 0, 1);

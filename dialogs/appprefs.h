@@ -138,6 +138,12 @@ struct tHVAPPPREFS {
     int32_t supportKeyboardZoomSlider; // 10896 "Support keyboard zoom slider"
     int32_t drawGridInNonDataArea;     // 10985 "Draw Grid in Non-Data Area"
     uint32_t snapColors[12];           // 10876 "Default snap colors", 0x00BBGGRR
+    // Media, peaks and media markers.
+    int32_t build8BitPeakFiles; // 10193 "Build 8-Bit Peak Files"
+    int32_t normalPeakRatio;    // 10199 "Normal Peak Ratio": sample frames per peak, 0 the default; negative
+                                // turns peak files off
+    int32_t superPeakRatio;     // 10200 "Super Peak Ratio": peaks per coarse peak, 0 none
+    int32_t showMediaMarkers;   // 10650 "Show Media Markers"
     // External monitor.
     int32_t pulldownModeForExternalMonitor; // "Pulldown Mode for External Monitor": 1 or 2 selects a cadence
     // Application-wide output folders by folder kind (media, renders, captures, disc images...); kinds 4 and 5

@@ -12,6 +12,7 @@
 
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
+#include "media/pseudo/pseudomedia.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
 #include "project/envelopehooks.h"
@@ -82,6 +83,7 @@ void StopApplication(HvStartup* run, void*) {
 }
 
 HRESULT StartMediaIo(HvStartup* run, void*) {
+    PseudoMedia_Install();
     // Without the manager no media opens, but projects still load with their media offline.
     HRESULT hr = S_OK;
     if (!Media_GetFileIOManager()) {
@@ -104,6 +106,7 @@ HRESULT StartMediaIo(HvStartup* run, void*) {
 void StopMediaIo(HvStartup*, void*) {
     MediaPool_Shutdown();
     QvfxEngine_Shutdown();
+    PseudoMedia_Uninstall();
 }
 
 HRESULT StartTaskQueue(HvStartup*, void*) {

@@ -1,8 +1,7 @@
 // Compressed media made at test time by the host's ffmpeg (run from inside Wine as a Unix program), read back
 // through the manager and compared with ffmpeg's own decode of the same file.
+#include "fio_ffmpeg.h"
 #include "fio_fixtures.h"
-
-#include "cratest/ffmpeg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,27 +10,6 @@
 using namespace fiotest;
 
 namespace {
-
-std::string Q(const std::wstring& path) {
-    return cratest::QuotedUnixPath(path);
-}
-
-bool Ffmpeg(const std::string& args) {
-    return cratest::RunFfmpeg(args);
-}
-
-std::vector<uint8_t> ReadWhole(const std::wstring& path) {
-    std::vector<uint8_t> out;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    LARGE_INTEGER size{};
-    GetFileSizeEx(h, &size);
-    out.resize(size_t(size.QuadPart));
-    DWORD got = 0;
-    if (!out.empty()) ReadFile(h, out.data(), DWORD(out.size()), &got, nullptr);
-    CloseHandle(h);
-    return out;
-}
 
 inline int Clamp(int v) {
     return v < 0 ? 0 : v > 255 ? 255 : v;
