@@ -97,9 +97,15 @@ void StopTaskQueue(HvStartup*, void*) {
     HvTask_Shutdown();
 }
 
+// Another instance runs when its frame exists, shown or, without windows, message-only.
+bool AnotherInstanceRuns() {
+    return FindWindowW(shell::kFrameClassName, nullptr) ||
+           FindWindowExW(HWND_MESSAGE, nullptr, shell::kFrameClassName, nullptr);
+}
+
 // The undo store's files that an earlier run left behind, unless another instance may still use them.
 void DeleteStaleUndoFiles() {
-    if (FindWindowW(shell::kFrameClassName, nullptr)) return;
+    if (AnotherInstanceRuns()) return;
     wchar_t folder[MAX_PATH];
     if (GetTempPathW(MAX_PATH, folder)) UndoLog_DeleteStaleTempFiles(folder);
 }
@@ -123,7 +129,7 @@ void StopProject(HvStartup* run, void*) {
 }
 
 HRESULT StartFrame(HvStartup* run, void*) {
-    run->frame = shell::MainFrame_Create(run->instance);
+    run->frame = shell::MainFrame_Create(run->instance, run->windowless);
     if (!run->frame) return HV_E_WINDOWCREATE;
     if (run->app) run->app->SetMainWndHandle(run->frame);
     if (!run->windowless) {

@@ -181,6 +181,26 @@ TEST(CraleRun, RunsHeadlessWithoutAWindowAndEndsAfterItsCommandLine) {
     EXPECT_NE(Find(r.log, "Init Complete"), std::string::npos) << r.log;
 }
 
+// Whether this process can make a top-level window, as it can with a display.
+bool HasDisplay() {
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (probe) DestroyWindow(probe);
+    return probe != nullptr;
+}
+
+// Runs in its own CTest entry (shell_nodisplay_tests) in a process without a display, as on a render server;
+// the child inherits that.
+TEST(NoDisplay, RunsWithoutWindowsWhereNoTopLevelWindowCanBeMade) {
+    if (HasDisplay()) GTEST_SKIP() << "this process has a display; shell_nodisplay_tests runs without one";
+    RunResult r = RunCrale(L"/NOWINDOW /EXIT", false);
+    EXPECT_FALSE(r.frameExisted) << "no top-level frame";
+    EXPECT_EQ(r.exitCode, 0u) << r.log;
+    EXPECT_NE(Find(r.log, "Init Complete"), std::string::npos) << r.log;
+    EXPECT_NE(Find(r.log, "exit: 0"), std::string::npos) << r.log;
+    EXPECT_EQ(Find(r.log, "failed"), std::string::npos) << r.log;
+}
+
 // A window of this process that collects the WM_COPYDATA reports of a headless run.
 struct Reports {
     std::vector<ULONG_PTR> codes;
