@@ -89,6 +89,9 @@ struct HVPROJECT {
     wchar_t pathInfo[2][HVPROJECT_TEXT];
     HvSummary summary;
     int32_t untitled;
+    // The file family the project was opened from: a kind-2 or a kind-3 project file (neither for kind 1).
+    int32_t openedKind2;
+    int32_t openedKind3;
     int64_t length;
     HVTRACK* videoBus;
     tHVLIST* trackList;     // HVTRACK* in display order

@@ -9,6 +9,7 @@
 
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
+#include "project/persist/project_file_save.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
 
@@ -103,15 +104,18 @@ bool AnotherInstanceRuns() {
            FindWindowExW(HWND_MESSAGE, nullptr, shell::kFrameClassName, nullptr);
 }
 
-// The undo store's files that an earlier run left behind, unless another instance may still use them.
-void DeleteStaleUndoFiles() {
+// The undo store's files and the temporary files of saves that an earlier run left behind (killed midway),
+// unless another instance may still use them.
+void DeleteStaleTempFiles() {
     if (AnotherInstanceRuns()) return;
     wchar_t folder[MAX_PATH];
-    if (GetTempPathW(MAX_PATH, folder)) UndoLog_DeleteStaleTempFiles(folder);
+    if (!GetTempPathW(MAX_PATH, folder)) return;
+    UndoLog_DeleteStaleTempFiles(folder);
+    ProjectFile_DeleteStaleTempFiles(folder);
 }
 
 HRESULT StartProject(HvStartup* run, void*) {
-    DeleteStaleUndoFiles();
+    DeleteStaleTempFiles();
     run->project = Project_Create(1, 0);
     if (!run->project) {
         // The program runs on without a project; opening one later makes it current.
