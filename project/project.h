@@ -60,6 +60,7 @@ enum : unsigned {
     IDS_MEDIABINS_ROOT = 422,
     IDS_VIDEOBUS_NAME = 16490,
     IDS_DEFAULT_TAKE_NAME = 16929,
+    IDS_RECORDING_TAKE_NAME = 16930, // the take an event is being recorded into
     IDS_UNTITLED_PROJECT = 17058,
 };
 

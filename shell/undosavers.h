@@ -4,7 +4,10 @@
 // log, which stores the part's current state.
 //
 // Every saver returns 1 while undo is off, 0 when the part was already saved in this step, else the
-// result of saving it. Outside a bracket a saver fails with E_FAIL; a part number the saver does not list
+// result of saving it. A part whose objects this build does not have (no handler serves its tag: the time
+// selection "tsel", the edit anchor "ased", plug-ins of effect chains "tkfx", "eafx", "mxf ", "mxfl", a bus's
+// envelopes "mxbe", prerendered ranges "vpls", "vprv") is not offered: its saver returns E_NOTIMPL and leaves
+// the step and the history as they were. Outside a bracket a saver fails with E_FAIL; a part number the saver does not list
 // fails with E_FAIL, a non-track object where a track is needed with E_INVALIDARG. Every failure clears the
 // whole edit history and shows the error box (Undo_ReportFailure).
 #pragma once

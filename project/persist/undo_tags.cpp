@@ -165,7 +165,8 @@ HRESULT ReadAsked(UndoLog* log, const UndoPartHeader*, IStream* stream, ULONG* b
     return S_OK;
 }
 
-// The edit context lives in the part header alone; it is read back from there by the undo steps.
+// The edit context and the chain context parts live in the part header alone: the edit context is read
+// back from there by the undo steps, the chain contexts are rebuilt by the shell from the change bit.
 HRESULT WriteNothing(UndoLog*, UndoPartHeader*, IStream*, ULONG* bytes) {
     *bytes = 0;
     return S_OK;
@@ -323,6 +324,7 @@ HRESULT UndoTags_RegisterPersistTags() {
         {UNDOTAG_FOLDERS, WriteFolders, ReadFolders},
         {UNDOTAG_ASKED, WriteAsked, ReadAsked},
         {UNDOTAG_EDITCONTEXT, WriteNothing, ReadNothing},
+        {UNDOTAG_CHAINCONTEXT, WriteNothing, ReadNothing},
         {UNDOTAG_BINS, WriteBins, ReadBins},
         {UNDOTAG_BINSCOPY, WriteBins, ReadBins},
         {UNDOTAG_TRACKORDER, WriteTrackOrder, ReadTrackOrder},
