@@ -80,6 +80,11 @@ enum : int {
     HVTRACKFX_PARENTCOMPOSITOR = 3,
 };
 
+// An object that another part of the program keeps with a track; the track deletes it when it is freed.
+struct HvTrackOwnedObject {
+    virtual ~HvTrackOwnedObject() = default;
+};
+
 struct HVTRACK {
     int32_t tag;       // 32
     int32_t mediaType; // 2 audio, 3 video, 4 MIDI, 5 a further kind
@@ -117,7 +122,7 @@ struct HVTRACK {
     HVTRACKROW* rowRecord;
     CTrackAutomationInterface* automation;
     GenericMetadataContainer* metadata;
-    void* ownedObjects[3]; // freed through HvMem_Free with the track
+    HvTrackOwnedObject* ownedObjects[3]; // deleted with the track
     int64_t renderPositions[3];
     IUnknown* engineReader;
     void* renderAux;
@@ -128,5 +133,5 @@ struct HVTRACK {
     HVTRACKROW row; // the row record rowRecord points at
     int32_t midiTag;
     void* midiPort;
-    void* videoFx[4]; // video: effect chains and motion, freed with the track
+    void* videoFx[4]; // video: effect chains, released through their owner with the track
 };

@@ -10,6 +10,7 @@
 #include "project/persist/undo_step.h"
 #include "project/projectaccess.h"
 #include "project/track.h"
+#include "timeline/trackview.h"
 
 #include "hvcore/hvlog.h"
 
@@ -618,6 +619,13 @@ int UndoSavePrerenderedRanges(HVPROJECT* project, void* range, int part) {
             break;
     }
     return s.result();
+}
+
+int Project_UndoSaveTrackName(HVPROJECT* project, int index) {
+    if (Undo_IsOff()) return 1;
+    HVTRACK* track = Project_GetTrack(project, index);
+    if (!track || TrackGroup_FindHead(TrackView_GetMain(), track, index) != track) return 0;
+    return UndoSaveTrack(project, track, HVUNDOPART_TRACKHEADER, 0);
 }
 
 int Project_UndoSaveAll(HVPROJECT* project) {

@@ -142,6 +142,10 @@ int UndoSaveEditContext(HVPROJECT* project, void* object, int32_t value1, int32_
 // The prerendered video ranges list (61) or one range of it (62), once per step.
 int UndoSavePrerenderedRanges(HVPROJECT* project, void* range, int part);
 
+// Before a track is inserted at index: when the track there is the head of a track group, its header part
+// (13, "tkhd"), whose group the new track may join. 0 when there is nothing to save, else the saver's result.
+int Project_UndoSaveTrackName(HVPROJECT* project, int index);
+
 // Every project-wide part, before whole-project operations; each part is attempted on its own. 0, or the
 // first failure.
 int Project_UndoSaveAll(HVPROJECT* project);
