@@ -5,7 +5,7 @@
 #include "project/projectaccess.h"
 #include "project/recordservices.h"
 #include "project/videoformat.h"
-#include "shell/quilletfiles.h"
+#include "platform/quillet/quilletfiles.h"
 #include "windows/mediabin.h"
 
 int Project_Close(HVPROJECT* p, int mixerReleaseMode, int purgeGlobalPool) {

@@ -5,7 +5,7 @@
 #include "project/recordservices.h"
 #include "project/trackplugins.h"
 #include "project/settingsio.h"
-#include "shell/appupdate.h"
+#include "shell/services/appupdate.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // project, mode and half-progress flag and sets its offline flag through the persistence hooks, which the
 // shell installs at start-up.
 #pragma once
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 struct HVPROJECT;
 

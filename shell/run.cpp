@@ -1,11 +1,11 @@
 // The whole run of crale.exe: the command line, start-up slot by slot, the message loop and shut-down.
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 #include "shell/cmdline.h"
 #include "shell/craleapp.h"
 #include "shell/frame.h"
 #include "shell/mainframe.h"
 #include "shell/startup.h"
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include "rizu/divazaz/hvguard.h"
 

@@ -15,7 +15,7 @@
 #include "project/takes.h"
 #include "project/track.h"
 #include "project/tracklist.h"
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 #include "shell/projectfiletask.h"
 #include "shell/startup.h"
 
