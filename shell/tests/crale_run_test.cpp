@@ -233,7 +233,7 @@ bool HasDisplay() {
 TEST(NoDisplay, RunsWithoutWindowsWhereNoTopLevelWindowCanBeMade) {
     if (HasDisplay()) GTEST_SKIP() << "this process has a display; shell_nodisplay_tests runs without one";
     RunResult r = RunCrale(L"/NOWINDOW /EXIT", false);
-    EXPECT_FALSE(r.frameExisted) << "no top-level frame";
+    EXPECT_FALSE(r.frameSeen) << "no window is shown";
     EXPECT_EQ(r.exitCode, 0u) << r.log;
     EXPECT_NE(Find(r.log, "Init Complete"), std::string::npos) << r.log;
     EXPECT_NE(Find(r.log, "exit: 0"), std::string::npos) << r.log;
