@@ -11,6 +11,7 @@
 #include "shell/frame.h"
 #include "shell/frame_internal.h"
 #include "shell/keyroute.h"
+#include "shell/maintimeline.h"
 #include "shell/progressdisplay.h"
 #include "shell/quillet.h"
 #include "shell/services/shelltext.h"
@@ -273,6 +274,9 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_HVFRAME_FLUSHUPDATES:
             HvApp_FlushFrameUpdates();
             return 0;
+        case WM_INITMENUPOPUP:
+            MainTimeline_InitMenu(reinterpret_cast<HMENU>(wParam));
+            break;
         case WM_ENTERMENULOOP:
             HvApp_SetStateFlags(HVAPPSTATE_MENU, HVAPPSTATE_MENU);
             break;
@@ -345,9 +349,11 @@ HWND MainFrame_Create(HINSTANCE instance, bool messageOnly) {
     wchar_t title[260];
     HvPrintF(title, 260, L"$(AppName.Title)");
     g_messageOnly = messageOnly;
+    // A frame that only takes messages has no menu bar.
+    HMENU menu = messageOnly ? nullptr : LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAINMENU));
     HWND window = CreateWindowExW(messageOnly ? 0 : WS_EX_APPWINDOW, kFrameClassName, title,
                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 1024, 720,
-                                  messageOnly ? HWND_MESSAGE : nullptr, nullptr, instance, f);
+                                  messageOnly ? HWND_MESSAGE : nullptr, menu, instance, f);
     if (!window) {
         // WM_NCDESTROY freed the record when the window got that far.
         if (g_frame == f) {
