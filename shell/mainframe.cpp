@@ -1,4 +1,5 @@
 #include "shell/mainframe.h"
+#include "shell/audiostart.h"
 
 #include "shell/services/appflags.h"
 #include "shell/appstate.h"
@@ -184,6 +185,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (!f) return DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;
     if (HvTask_HandleFrameMessage(window, message, wParam, lParam, &result)) return result;
+    if (Shell_HandleAudioFrameMessage(window, message, wParam, lParam, &result)) return result;
     switch (message) {
         case WM_CREATE:
             // A message-only frame shows nothing; without a display it could not have children either.
