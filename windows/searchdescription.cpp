@@ -11,7 +11,7 @@ namespace {
 constexpr uint32_t kMaxTextBytes = 1u << 20;
 constexpr int32_t kMaxConditions = 1 << 16;
 
-HRESULT WriteAll(IStream* stream, const void* data, ULONG size) {
+HRESULT WriteDescriptionBytes(IStream* stream, const void* data, ULONG size) {
     ULONG written = 0;
     HRESULT hr = stream->Write(data, size, &written);
     if (FAILED(hr)) return hr;
@@ -19,7 +19,7 @@ HRESULT WriteAll(IStream* stream, const void* data, ULONG size) {
 }
 
 // S_OK with all bytes, E_FAIL when fewer came.
-HRESULT ReadAll(IStream* stream, void* data, ULONG size) {
+HRESULT ReadDescriptionBytes(IStream* stream, void* data, ULONG size) {
     ULONG read = 0;
     HRESULT hr = stream->Read(data, size, &read);
     if (FAILED(hr)) return hr;
@@ -73,8 +73,8 @@ HVSEARCHCONDITION* SearchCondition_New() {
 HRESULT Stream_WriteLengthText(IStream* stream, const wchar_t* text) {
     if (!stream) return E_INVALIDARG;
     const uint32_t bytes = text ? static_cast<uint32_t>((std::wcslen(text) + 1) * sizeof(wchar_t)) : 0;
-    HRESULT hr = WriteAll(stream, &bytes, sizeof bytes);
-    if (SUCCEEDED(hr) && bytes) hr = WriteAll(stream, text, bytes);
+    HRESULT hr = WriteDescriptionBytes(stream, &bytes, sizeof bytes);
+    if (SUCCEEDED(hr) && bytes) hr = WriteDescriptionBytes(stream, text, bytes);
     return hr;
 }
 
@@ -82,7 +82,7 @@ HRESULT Stream_ReadLengthText(IStream* stream, wchar_t* text, int room) {
     if (!stream || !text || room <= 0) return E_INVALIDARG;
     text[0] = 0;
     uint32_t bytes = 0;
-    HRESULT hr = ReadAll(stream, &bytes, sizeof bytes);
+    HRESULT hr = ReadDescriptionBytes(stream, &bytes, sizeof bytes);
     if (FAILED(hr)) return hr;
     if (bytes == 0) return S_OK;
     if (bytes > kMaxTextBytes) return E_FAIL;
@@ -104,7 +104,7 @@ HRESULT Stream_ReadLengthText(IStream* stream, wchar_t* text, int room) {
 HRESULT SearchCondition_Write(const HVSEARCHCONDITION* c, IStream* stream) {
     if (!c || !stream) return E_INVALIDARG;
     const int32_t words[3] = {c->anyField, c->fieldId, c->op};
-    HRESULT hr = WriteAll(stream, words, sizeof words);
+    HRESULT hr = WriteDescriptionBytes(stream, words, sizeof words);
     if (FAILED(hr)) return hr;
     if (c->op == HVSEARCHOP_BETWEEN) {
         hr = Stream_WriteLengthText(stream, c->from);
@@ -119,7 +119,7 @@ HRESULT SearchCondition_Read(IStream* stream, HVSEARCHCONDITION** out) {
     auto* c = static_cast<HVSEARCHCONDITION*>(HvMem_AllocZ(sizeof(HVSEARCHCONDITION)));
     if (!c) return E_OUTOFMEMORY;
     int32_t words[3];
-    HRESULT hr = ReadAll(stream, words, sizeof words);
+    HRESULT hr = ReadDescriptionBytes(stream, words, sizeof words);
     if (SUCCEEDED(hr)) {
         c->anyField = words[0];
         c->fieldId = words[1];
@@ -142,7 +142,7 @@ HRESULT SearchCondition_Read(IStream* stream, HVSEARCHCONDITION** out) {
 HRESULT SearchDescription_Write(const CSearchDescription* d, IStream* stream) {
     if (!d || !stream) return E_INVALIDARG;
     const int32_t head[2] = {1, d->Count()};
-    HRESULT hr = WriteAll(stream, head, sizeof head);
+    HRESULT hr = WriteDescriptionBytes(stream, head, sizeof head);
     for (int i = 0; SUCCEEDED(hr) && i < d->Count(); ++i) hr = SearchCondition_Write(d->At(i), stream);
     return hr;
 }
@@ -151,7 +151,7 @@ HRESULT SearchDescription_Read(IStream* stream, CSearchDescription** out) {
     if (!stream || !out) return E_INVALIDARG;
     *out = nullptr;
     int32_t head[2];
-    if (FAILED(ReadAll(stream, head, sizeof head)) || head[0] != 1) return E_FAIL;
+    if (FAILED(ReadDescriptionBytes(stream, head, sizeof head)) || head[0] != 1) return E_FAIL;
     if (head[1] < 0 || head[1] > kMaxConditions) return E_FAIL;
     CSearchDescription* d = SearchDescription_Create();
     if (!d) return E_OUTOFMEMORY;
