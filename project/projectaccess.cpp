@@ -55,6 +55,16 @@ void Project_SetPrerenderModified(HVPROJECT* p, int value) {
     SetOption(p, HVPROJOPT_PRERENDERCHANGED, value);
     HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_PROJECTSAVESTATE);
 }
+void Project_SetOpenedKind(HVPROJECT* p, BOOL kind2, BOOL kind3) {
+    if (!p) return;
+    p->openedKind2 = kind2 ? 1 : 0;
+    p->openedKind3 = kind3 ? 1 : 0;
+}
+int Project_GetOpenedKind(HVPROJECT* p) {
+    if (!p) return 0;
+    return p->openedKind2 ? 2 : p->openedKind3 ? 3 : 0;
+}
+
 int Project_GetSurroundAsked(HVPROJECT* p) {
     return GetOption(p, HVPROJOPT_SURROUNDASKED);
 }

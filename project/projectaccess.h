@@ -15,6 +15,9 @@ void Project_SetPrerenderModified(HVPROJECT* project, int value);
 int Project_GetSurroundAsked(HVPROJECT* project);
 void Project_SetSurroundAsked(HVPROJECT* project, int value);
 int Project_GetVideoMatchAsked(HVPROJECT* project);
+// Which file family the project was opened from: 2, 3, or 0 for neither.
+void Project_SetOpenedKind(HVPROJECT* project, BOOL kind2, BOOL kind3);
+int Project_GetOpenedKind(HVPROJECT* project);
 void Project_SetVideoMatchAsked(HVPROJECT* project, int value);
 int Project_IsModified(HVPROJECT* project);
 void* Project_GetPreviewState(HVPROJECT* project);

@@ -10,6 +10,10 @@ DWORD CHvCraleApp::WaitForPeriodicCallback(DWORD timeout) {
     return MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
+const wchar_t* CHvCraleApp::GetProductInfoUrl() {
+    return kProductInfoUrl;
+}
+
 namespace {
 
 CHvAppInfo* MakeInfo() {

@@ -10,6 +10,8 @@ public:
     // The shell's periodic-callback wait: waits up to timeout milliseconds for input to arrive; the wait
     // result of MsgWaitForMultipleObjectsEx.
     virtual DWORD WaitForPeriodicCallback(DWORD timeout);
+    // The maker's product-information page, the base of every help and product address.
+    const wchar_t* GetProductInfoUrl() override;
 
     // Whether App_Shutdown closes the language module (App_Start opened it itself).
     bool ownsLanguage = false;
@@ -19,6 +21,7 @@ inline constexpr uint32_t kVersionWord = 0x0C0002D6; // 12.0, build 726
 // The names under which the settings store and the per-user folders are kept.
 inline constexpr wchar_t kCompanyName[] = L"Quenmark";
 inline constexpr wchar_t kProductName[] = L"Crale";
+inline constexpr wchar_t kProductInfoUrl[] = L"https://www.quenmark.com/productinfo.asp";
 
 // Starts the application object on the language module (null: it opens and later closes its own); null
 // (with *result set) on failure, when the global application pointer is clear again.

@@ -36,6 +36,8 @@ constexpr int kMinArea = 60;
 constexpr UINT kPlacementMetric = 100;
 
 HvFrame* g_frame = nullptr;
+// Whether the frame being created (and living) takes messages only: a run without windows.
+bool g_messageOnly = false;
 bool g_startupComplete = false;
 
 HvFrame* FromWindow(HWND window) {
@@ -186,9 +188,12 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (Shell_HandleAudioFrameMessage(window, message, wParam, lParam, &result)) return result;
     switch (message) {
         case WM_CREATE:
-            f->statusBar = HvStatusBar_Create(window, HVSTATUSBAR_ID);
-            f->dockSite = HvDockSite_Create(window);
-            if (!f->statusBar || !f->dockSite) return -1;
+            // A message-only frame shows nothing; without a display it could not have children either.
+            if (!g_messageOnly) {
+                f->statusBar = HvStatusBar_Create(window, HVSTATUSBAR_ID);
+                f->dockSite = HvDockSite_Create(window);
+                if (!f->statusBar || !f->dockSite) return -1;
+            }
             HvTask_AttachFrame(window);
             HvFrame_InstallUpdateMethod();
             f->state = HVFRAME_STATE_READY;
@@ -334,7 +339,7 @@ HRESULT MainFrame_RegisterClass(HINSTANCE instance) {
     return RegisterClassExW(&wc) ? S_OK : HRESULT_FROM_WIN32(GetLastError());
 }
 
-HWND MainFrame_Create(HINSTANCE instance) {
+HWND MainFrame_Create(HINSTANCE instance, bool messageOnly) {
     if (g_frame) return nullptr; // one frame per process
     if (FAILED(MainFrame_RegisterClass(instance))) return nullptr;
     HvApp_SetFrameOps(&kFrameOps);
@@ -345,10 +350,12 @@ HWND MainFrame_Create(HINSTANCE instance) {
     g_frame = f;
     wchar_t title[260];
     HvPrintF(title, 260, L"$(AppName.Title)");
-    HWND window =
-        CreateWindowExW(WS_EX_APPWINDOW, kFrameClassName, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                        CW_USEDEFAULT, CW_USEDEFAULT, 1024, 720, nullptr,
-                        LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAINMENU)), instance, f);
+    g_messageOnly = messageOnly;
+    // A frame that only takes messages has no menu bar.
+    HMENU menu = messageOnly ? nullptr : LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAINMENU));
+    HWND window = CreateWindowExW(messageOnly ? 0 : WS_EX_APPWINDOW, kFrameClassName, title,
+                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 1024, 720,
+                                  messageOnly ? HWND_MESSAGE : nullptr, menu, instance, f);
     if (!window) {
         // WM_NCDESTROY freed the record when the window got that far.
         if (g_frame == f) {
@@ -369,7 +376,7 @@ HWND MainFrame_Create(HINSTANCE instance) {
         }
     }
     // The docked-window layout of the last run: the area's height now, each window's place when it opens.
-    HvFrame_LoadLayoutFromSettings();
+    if (!messageOnly) HvFrame_LoadLayoutFromSettings();
     return window;
 }
 

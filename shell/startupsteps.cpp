@@ -13,6 +13,7 @@
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 #include "media/pseudo/pseudomedia.h"
+#include "project/persist/project_file_save.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
 #include "project/envelopehooks.h"
@@ -119,11 +120,20 @@ void StopTaskQueue(HvStartup*, void*) {
     HvTask_Shutdown();
 }
 
-// The undo store's files that an earlier run left behind, unless another instance may still use them.
-void DeleteStaleUndoFiles() {
-    if (FindWindowW(shell::kFrameClassName, nullptr)) return;
+// Another instance runs when its frame exists, shown or, without windows, message-only.
+bool AnotherInstanceRuns() {
+    return FindWindowW(shell::kFrameClassName, nullptr) ||
+           FindWindowExW(HWND_MESSAGE, nullptr, shell::kFrameClassName, nullptr);
+}
+
+// The undo store's files and the temporary files of saves that an earlier run left behind (killed midway),
+// unless another instance may still use them.
+void DeleteStaleTempFiles() {
+    if (AnotherInstanceRuns()) return;
     wchar_t folder[MAX_PATH];
-    if (GetTempPathW(MAX_PATH, folder)) UndoLog_DeleteStaleTempFiles(folder);
+    if (!GetTempPathW(MAX_PATH, folder)) return;
+    UndoLog_DeleteStaleTempFiles(folder);
+    ProjectFile_DeleteStaleTempFiles(folder);
 }
 
 HRESULT StartVideoServices(HvStartup*, void*) {
@@ -135,7 +145,7 @@ void StopVideoServices(HvStartup*, void*) {
 }
 
 HRESULT StartProject(HvStartup* run, void*) {
-    DeleteStaleUndoFiles();
+    DeleteStaleTempFiles();
     // Envelopes raise their change bits in the current project from here on.
     Project_InstallEnvelopeHooks();
     run->project = Project_Create(1, 0);
@@ -155,7 +165,7 @@ void StopProject(HvStartup* run, void*) {
 }
 
 HRESULT StartFrame(HvStartup* run, void*) {
-    run->frame = shell::MainFrame_Create(run->instance);
+    run->frame = shell::MainFrame_Create(run->instance, run->windowless);
     if (!run->frame) return HV_E_WINDOWCREATE;
     if (run->app) run->app->SetMainWndHandle(run->frame);
     shell::PrefsCommand_Register();

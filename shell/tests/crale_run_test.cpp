@@ -249,6 +249,55 @@ TEST(CraleRun, RunsHeadlessWithoutAWindowAndEndsAfterItsCommandLine) {
     EXPECT_NE(Find(r.log, "Init Complete"), std::string::npos) << r.log;
 }
 
+// A save killed before its move leaves its temporary file behind; the next start removes such files, but not
+// one that a running save still writes, nor other files whose names merely begin the same way.
+TEST(CraleRun, RemovesTheTemporaryFilesOfSavesThatNeverFinished) {
+    wchar_t folder[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring base(folder);
+    const std::wstring stale = base + L"saveprj0BADF00D", staleLower = base + L"saveprjdeadbeef",
+                       notOurs = base + L"saveprj-notes.txt", tooLong = base + L"saveprj0BADF00D1",
+                       busy = base + L"saveprj1234ABCD";
+    for (const std::wstring* path : {&stale, &staleLower, &notOurs, &tooLong, &busy}) {
+        HANDLE f = CreateFileW(path->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        CloseHandle(f);
+    }
+    // A save in progress holds its file open without sharing.
+    HANDLE writing = CreateFileW(busy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writing, INVALID_HANDLE_VALUE);
+    RunResult r = RunCrale(L"/NOWINDOW /EXIT", false);
+    EXPECT_EQ(r.exitCode, 0u) << r.log;
+    CloseHandle(writing);
+    auto exists = [](const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    EXPECT_FALSE(exists(stale));
+    EXPECT_FALSE(exists(staleLower));
+    EXPECT_TRUE(exists(notOurs));
+    EXPECT_TRUE(exists(tooLong));
+    EXPECT_TRUE(exists(busy));
+    for (const std::wstring* path : {&stale, &staleLower, &notOurs, &tooLong, &busy}) DeleteFileW(path->c_str());
+}
+
+// Whether this process can make a top-level window, as it can with a display.
+bool HasDisplay() {
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (probe) DestroyWindow(probe);
+    return probe != nullptr;
+}
+
+// Runs in its own CTest entry (shell_nodisplay_tests) in a process without a display, as on a render server;
+// the child inherits that.
+TEST(NoDisplay, RunsWithoutWindowsWhereNoTopLevelWindowCanBeMade) {
+    if (HasDisplay()) GTEST_SKIP() << "this process has a display; shell_nodisplay_tests runs without one";
+    RunResult r = RunCrale(L"/NOWINDOW /EXIT", false);
+    EXPECT_FALSE(r.frameSeen) << "no window is shown";
+    EXPECT_EQ(r.exitCode, 0u) << r.log;
+    EXPECT_NE(Find(r.log, "Init Complete"), std::string::npos) << r.log;
+    EXPECT_NE(Find(r.log, "exit: 0"), std::string::npos) << r.log;
+    EXPECT_EQ(Find(r.log, "failed"), std::string::npos) << r.log;
+}
+
 // A window of this process that collects the WM_COPYDATA reports of a headless run.
 struct Reports {
     std::vector<ULONG_PTR> codes;
