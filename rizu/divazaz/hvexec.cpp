@@ -122,16 +122,6 @@ const wchar_t* CHvApp::GetProductInfoUrl() {
     return L"";
 }
 
-// Handing a command line to a running instance belongs to the framework main routine, which this framework
-// build does not contain.
-HRESULT CHvApp::PassCommandLine(HWND, const wchar_t*) {
-    return E_NOTIMPL;
-}
-
-HRESULT CHvApp::HandleSingleInstanceCommandLine(const wchar_t*) {
-    return E_NOTIMPL;
-}
-
 int CHvApp::Run() {
     return RunMessageLoop(1, nullptr, nullptr, 0);
 }

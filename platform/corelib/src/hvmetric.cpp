@@ -78,6 +78,30 @@ HRESULT HvMetric_OpenRegHiveAndVersion(HHVMETRIC* out, HKEY hive, const wchar_t*
     return Wrap(key, out);
 }
 
+HRESULT HvMetric_DeleteKeyHiveAndVersion(const wchar_t* application, DWORD versionWord, const wchar_t* company,
+                                         const wchar_t* extraKey) {
+    if (!company || !*company || !application || !*application) return E_INVALIDARG;
+    std::wstring path = L"Software\\";
+    path += company;
+    path += L"\\";
+    path += application;
+    if (versionWord) {
+        wchar_t version[32];
+        swprintf(version, 32, L"\\%u.%u", (versionWord >> 24) & 0xFF, (versionWord >> 16) & 0xFF);
+        path += version;
+    }
+    if (extraKey && *extraKey) {
+        path += L"\\";
+        path += extraKey;
+    }
+    LSTATUS st = RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+    if (st == ERROR_SUCCESS || st == ERROR_FILE_NOT_FOUND) {
+        RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+        return S_OK;
+    }
+    return FromWin32(st);
+}
+
 HRESULT HvMetric_Open(HHVMETRIC* out, const wchar_t* company, const wchar_t* application, DWORD versionWord) {
     return HvMetric_OpenRegHiveAndVersion(out, HKEY_CURRENT_USER, company, application, versionWord, nullptr);
 }
