@@ -1,13 +1,69 @@
 #include "shell/craleapp.h"
 
+#include "shell/appcommands.h"
+#include "shell/frame.h"
+#include "shell/frameres.h"
+#include "shell/mainframe.h"
+
+#include "rizu/divazaz/hvcmdline.h"
+#include "rizu/divazaz/hvcmdset.h"
+
+#include "hvcore/hvabout.h"
 #include "hvcore/hvlang.h"
+
+#include <commctrl.h>
 
 #include <new>
 
 namespace shell {
 
+CHvCraleApp::~CHvCraleApp() {
+    if (m_hCommandImages) ImageList_Destroy(m_hCommandImages);
+}
+
 DWORD CHvCraleApp::WaitForPeriodicCallback(DWORD timeout) {
     return MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+HIMAGELIST CHvCraleApp::GetImageList(int kind) {
+    if (kind != 0) return nullptr;
+    if (!m_hCommandImages) {
+        CHvActivationScope scope;
+        m_hCommandImages = ImageList_LoadImageW(HvLang_GetModule(GetLanguage()), MAKEINTRESOURCEW(IDB_CRALE_COMMANDS),
+                                                16, 4, RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+        if (!m_hCommandImages)
+            m_hCommandImages = ImageList_LoadImageW(GetInstance(), MAKEINTRESOURCEW(IDB_CRALE_COMMANDS), 16, 4,
+                                                    RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    }
+    return m_hCommandImages;
+}
+
+int CHvCraleApp::GetResourceId(int kind) {
+    switch (kind) {
+        case 1:
+            return IDR_CRALE_MAINMENU;
+        case 2:
+            return IDP_CRALE_SPLASH;
+        default:
+            return 0;
+    }
+}
+
+HRESULT CHvCraleApp::FillAboutInfo(tHVABOUTINFO* info) {
+    return info ? S_OK : E_POINTER;
+}
+
+bool CHvCraleApp::PassCommandLine(INT_PTR, INT_PTR, int, HRESULT* result) {
+    if (result) *result = S_OK;
+    // Any frame of another start of this program that is running takes it.
+    for (HWND frame = FindWindowExW(nullptr, nullptr, kFrameClassName, nullptr); frame;
+         frame = FindWindowExW(nullptr, frame, kFrameClassName, nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(frame, &pid);
+        if (pid == GetCurrentProcessId()) continue;
+        if (!PassCommandLineTo(frame, result)) return false;
+    }
+    return true;
 }
 
 namespace {
@@ -39,6 +95,15 @@ CHvCraleApp* App_Start(HINSTANCE instance, HHVLANG language, HRESULT* result) {
         if (SUCCEEDED(hr)) hr = app->Init(instance, lang, info);
         // Code without the application at hand (error boxes, the model) reads texts from the same module.
         if (SUCCEEDED(hr)) HvLang_SetCurrent(lang);
+        // The commands the frame carries out itself.
+        if (SUCCEEDED(hr)) {
+            CHvCommandSet* commands = Shell_CreateCommandSet();
+            if (!commands) {
+                app->Term();
+                hr = E_OUTOFMEMORY;
+            }
+            app->SetCommandSet(commands);
+        }
     }
     if (FAILED(hr)) {
         delete app; // clears the global application pointer
@@ -55,6 +120,9 @@ void App_Shutdown(CHvCraleApp* app) {
     HHVLANG lang = app->GetLanguage();
     const bool ownsLanguage = app->ownsLanguage;
     CHvExecInfo* info = app->GetInfo();
+    CHvCommandSet* commands = app->GetCommandSet();
+    app->SetCommandSet(nullptr);
+    Shell_DestroyCommandSet(commands);
     app->Term();
     delete info;
     delete app;

@@ -127,7 +127,7 @@ HRESULT StartFrame(HvStartup* run, void*) {
     if (!run->frame) return HV_E_WINDOWCREATE;
     if (run->app) run->app->SetMainWndHandle(run->frame);
     if (!run->windowless) {
-        ShowWindow(run->frame, run->show);
+        ShowWindow(run->frame, shell::MainFrame_GetShowCommand(run->show));
         UpdateWindow(run->frame);
         HvErrorHandler_SetInteractive(TRUE);
     }

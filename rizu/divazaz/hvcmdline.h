@@ -60,6 +60,11 @@ void HvWindow_BringToFront(HWND window);
 HRESULT HvCommandLine_Send(HWND frame, const wchar_t* commandLine, HRESULT preset, DWORD timeoutMs,
                            LRESULT* answer, HRESULT* written);
 
+// Hands the process's command line to a running instance's frame: brings the frame to the front, asks it
+// whether it runs (WM_FW_ISRUNNING; not yet: waits 250 ms) and sends the command line. false when the running
+// instance took it (its result in *result), true when the caller should keep waiting or go on alone.
+bool HvApp_PassCommandLineTo(HWND frame, HRESULT* result);
+
 // The receiving side of WM_FW_COMMANDLINE: reads the sender's text (only when accept is true, the sender is
 // this same program and the block is of a sane size), runs handle over it and writes its result back. The
 // handler's result, or a failure when nothing was run.

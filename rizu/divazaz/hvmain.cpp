@@ -93,6 +93,10 @@ bool CHvApp::PassCommandLine(INT_PTR, INT_PTR, int, HRESULT* result) {
 }
 
 bool CHvApp::PassCommandLineTo(HWND frame, HRESULT* result) {
+    return HvApp_PassCommandLineTo(frame, result);
+}
+
+bool HvApp_PassCommandLineTo(HWND frame, HRESULT* result) {
     if (result) *result = S_OK;
     if (!frame || !IsWindow(frame)) return true;
     HvWindow_BringToFront(frame);

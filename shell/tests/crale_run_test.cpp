@@ -140,7 +140,7 @@ size_t Find(const std::string& log, const std::string& text) {
 TEST(CraleRun, StartsShowsItsFrameLogsItsStartAndShutsDownWhenClosed) {
     RunResult r = RunCrale(L"", true);
     ASSERT_TRUE(r.frameSeen) << "the frame appears";
-    EXPECT_EQ(r.title, L"Crale");
+    EXPECT_EQ(r.title, L"Crale 12.0") << "the title is the application's title text";
     EXPECT_TRUE(r.statusBar);
     EXPECT_EQ(r.exitCode, 0u);
     EXPECT_NE(Find(r.log, "Init Complete: Crale 12.0"), std::string::npos) << r.log;
