@@ -12,6 +12,7 @@
 #include "rizu/divazaz/keysui/hvkeysdlg.h"
 
 #include "hvcore/hverror.h"
+#include "hvcore/hvwindow.h"
 #include "hvcore/hvlog.h"
 #include "hvcore/hvmetric.h"
 #include "hvcore/hvprintf.h"
@@ -181,7 +182,8 @@ void HvApp_ReportKeyMapProblems() {
     else
         return;
     HvLog_Write(L"key maps: %s", text);
-    HvErrorHandler_MsgBox(HvFrame_GetWindow(), MB_ICONWARNING, 0, S_OK, text, 0);
+    CHvApp* app = HvGetApp();
+    HvMsgBox_TitledNoF(HvFrame_GetWindow(), text, app ? app->GetAppText(HVAPP_TEXT_TITLE) : L"", MB_OK | MB_ICONWARNING);
 }
 
 void HvApp_UnloadKeyMaps() {

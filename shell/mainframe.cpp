@@ -14,6 +14,7 @@
 #include "shell/keyroute.h"
 #include "shell/quillet.h"
 #include "shell/shelltext.h"
+#include "shell/splash.h"
 #include "shell/statusbar.h"
 #include "shell/task.h"
 
@@ -181,6 +182,7 @@ void OnStartupComplete() {
     HvPrintF(line, 512, L"Init Complete: $(AppName.Full) %s", app ? app->GetVersionText() : L"");
     Quillet_AddText(line);
     HvLog_Write(L"%s", line);
+    Shell_ArmSplash();
     HvCmdLine_RunStartup();
     HvFrame_RunStartupCompleteHandlers();
 }
@@ -354,6 +356,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             f->state = HVFRAME_STATE_DESTROYING;
             HvApp_UnloadKeyMaps();
             HvFrame_UnregisterCommands(Shell_RunCommandSetCommand, nullptr);
+            HvFrame_ReleaseTaskbar();
             DetachMenus();
             HvApp_SetStateFlags(HVAPPSTATE_FRAMEREADY, 0);
             HvTask_AttachFrame(nullptr);

@@ -4,6 +4,7 @@
 #include "shell/craleapp.h"
 #include "shell/frame.h"
 #include "shell/mainframe.h"
+#include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/task.h"
 
@@ -89,6 +90,7 @@ int EndEarly(HvStartup* run, int code, HRESULT ole) {
 // A box that explains why the program stops before its window appears; it waits for the user unless the
 // program runs without windows.
 void ShowStartupError(HvStartup* run, HRESULT hr, bool useErrorText) {
+    Shell_CloseSplash();
     const bool interactive = !run->windowless;
     if (interactive) HvErrorHandler_SetInteractive(TRUE);
     if (useErrorText)

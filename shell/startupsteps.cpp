@@ -4,6 +4,7 @@
 #include "shell/craleapp.h"
 #include "shell/currentproject.h"
 #include "shell/mainframe.h"
+#include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/task.h"
 
@@ -67,10 +68,12 @@ void StopLanguage(HvStartup* run, void*) {
 HRESULT StartApplication(HvStartup* run, void*) {
     HRESULT hr = E_FAIL;
     run->app = shell::App_Start(run->instance, run->language, &hr);
+    if (run->app) Shell_StartSplash(run);
     return run->app ? S_OK : hr;
 }
 
 void StopApplication(HvStartup* run, void*) {
+    Shell_CloseSplash();
     shell::App_Shutdown(run->app);
     run->app = nullptr;
 }

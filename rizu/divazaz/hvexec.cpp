@@ -4,6 +4,7 @@
 #include "rizu/divazaz/hvcmdset.h"
 #include "rizu/divazaz/hvdraghandler.h"
 #include "rizu/divazaz/hvskynfw.h"
+#include "rizu/divazaz/hvtaskbar.h"
 #include "rizu/divazaz/hvwnd.h"
 
 #include "hvcore/hverror.h"
@@ -75,9 +76,8 @@ CHvWSkynManager* CHvExec::CreateSkinManager() {
     return new (std::nothrow) CHvWSkynManager;
 }
 
-// The taskbar manager is not part of this framework build.
 CHvTaskbarManager* CHvExec::CreateTaskbarManager() {
-    return nullptr;
+    return new (std::nothrow) CHvTaskbarManager;
 }
 
 // ---- CHvApp ----

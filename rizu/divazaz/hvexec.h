@@ -311,6 +311,9 @@ public:
     CHvDrawDibManager* GetDrawDibManager() const { return m_pDrawDibManager; }
     CHvIdleManager* GetIdleManager() const { return m_pIdleManager; }
     CHvUIAnimatorManager* GetAnimator() const { return m_pAnimator; }
+    CHvUISignalManager* GetSignalManager() const { return m_pSignalManager; }
+    CHvFileLockManager* GetFileLockManager() const { return m_pFileLockManager; }
+    CHvTaskbarManager* GetTaskbarManager() const { return m_pTaskbarManager; }
     CHvFRMWRKPrefs* GetFrameworkPrefs() const { return m_pFrameworkPrefs; }
     CHvPrefs* GetAppPrefs() const { return m_pAppPrefs; }
     CHvCommandSet* GetCommandSet() const { return m_pCommandSet; }

@@ -192,7 +192,7 @@ HRESULT CHvApp::InitServices() {
     // 14. Taskbar manager.
     if (SUCCEEDED(hr) && HasFeature(HVEXEC_F_TASKBAR)) {
         m_pTaskbarManager = CreateTaskbarManager();
-        hr = m_pTaskbarManager ? HvAppServices_InitTaskbar(this, m_pTaskbarManager) : E_NOTIMPL;
+        hr = m_pTaskbarManager ? HvAppServices_InitTaskbar(this, m_pTaskbarManager) : E_OUTOFMEMORY;
     }
 
     // 15. Power.

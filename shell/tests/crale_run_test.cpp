@@ -262,13 +262,14 @@ TEST(CraleRun, OptionsThatNothingServesAreReportedAndUndoneWorkFailsTheRun) {
     EXPECT_EQ(r.exitCode, 2u) << r.log;
     for (const char* option :
          {"/OPEN was not carried out", "/SCRIPT was not carried out", "/SCRIPTARGS was not carried out",
-          "/NOLOGO was not carried out", "C:\\bare.wav cannot be opened"})
+          "C:\\bare.wav cannot be opened"})
         EXPECT_NE(Find(r.log, option), std::string::npos) << option << "\n" << r.log;
 
     r = RunCrale(L"/NOWINDOW /EXIT /NOLOGO /NODXGROVEL /COLORS:0", false);
     EXPECT_EQ(r.exitCode, 0u) << "options that only change how the program looks or starts do not fail it";
     EXPECT_NE(Find(r.log, "/NODXGROVEL was not carried out"), std::string::npos) << r.log;
     EXPECT_NE(Find(r.log, "/COLORS was not carried out"), std::string::npos) << r.log;
+    EXPECT_EQ(Find(r.log, "/NOLOGO was not carried out"), std::string::npos) << "the splash reads NOLOGO itself";
 }
 
 } // namespace
