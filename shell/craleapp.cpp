@@ -9,11 +9,16 @@
 #include "rizu/divazaz/hvcmdset.h"
 
 #include "hvcore/hvabout.h"
+#include "hvcore/hvglyph.h"
 #include "hvcore/hvlang.h"
 
 #include <commctrl.h>
 
 #include <new>
+
+BOOL CHvAppSkinManager::DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags) {
+    return HvDrawEdge(dc, rect, edge, flags);
+}
 
 namespace shell {
 
@@ -95,10 +100,20 @@ CHvCraleApp* App_Start(HINSTANCE instance, HHVLANG language, HRESULT* result) {
         if (SUCCEEDED(hr)) hr = app->Init(instance, lang, info);
         // Code without the application at hand (error boxes, the model) reads texts from the same module.
         if (SUCCEEDED(hr)) HvLang_SetCurrent(lang);
+        // The classic painter lives as long as the application object.
+        if (SUCCEEDED(hr)) {
+            app->SetClassicPainter(new (std::nothrow) CHvAppSkinManager);
+            if (!app->GetClassicPainter()) {
+                app->Term();
+                hr = E_OUTOFMEMORY;
+            }
+        }
         // The commands the frame carries out itself.
         if (SUCCEEDED(hr)) {
             CHvCommandSet* commands = Shell_CreateCommandSet();
             if (!commands) {
+                delete app->GetClassicPainter();
+                app->SetClassicPainter(nullptr);
                 app->Term();
                 hr = E_OUTOFMEMORY;
             }
@@ -123,6 +138,8 @@ void App_Shutdown(CHvCraleApp* app) {
     CHvCommandSet* commands = app->GetCommandSet();
     app->SetCommandSet(nullptr);
     Shell_DestroyCommandSet(commands);
+    delete app->GetClassicPainter();
+    app->SetClassicPainter(nullptr);
     app->Term();
     delete info;
     delete app;

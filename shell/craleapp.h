@@ -2,6 +2,13 @@
 #pragma once
 
 #include "rizu/divazaz/hvexec.h"
+#include "rizu/divazaz/hvskinmgr.h"
+
+// The program's classic painter: the framework's, with the classic look's skinned edges.
+class CHvAppSkinManager : public CHvSkinManager {
+public:
+    BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags) override;
+};
 
 namespace shell {
 
