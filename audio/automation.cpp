@@ -66,3 +66,34 @@ CTrackAutomationInterface* CTrackAutomationInterface::Create(HVTRACK* track) {
 void CTrackAutomationInterface::Destroy(CTrackAutomationInterface* automation) {
     DestroyIn(automation);
 }
+
+void CAutomationInterface::ResetParamToDefault(int param, int index) {
+    if (!InRange(param, index)) return;
+    valueSet_[param] &= ~(1u << index);
+}
+
+bool HvAutomation_EnvelopeTypeToParam(int type, int* id, int* instance) {
+    int i = 0, n = 0;
+    switch (type) {
+        case 0: i = 1; break;
+        case 1: i = 3; break;
+        case 96: i = 5; break;
+        case 97: i = 9; break;
+        case 101: i = 7; break;
+        case 29: i = 21; break;
+        case 30: i = 23; break;
+        case 31: i = 19; break;
+        case 32: i = 25; break;
+        case 33: i = 26; break;
+        case 200: i = 24; break;
+        default:
+            if (type >= 64 && type <= 95) i = 10, n = type - 64;
+            else if (type >= 3 && type <= 28) i = 14, n = type - 3;
+            else if (type >= 301 && type <= 400) i = 18, n = type - 301;
+            else if (type >= 400 && type <= 423) i = 16, n = type - 400;
+            else if (type >= 424 && type <= 455) i = 12, n = type - 424;
+    }
+    *id = i;
+    *instance = n;
+    return i != 0;
+}

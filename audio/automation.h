@@ -19,6 +19,8 @@ public:
     // the parameter's default while it was never set. Slot 6 sets it (flags 0).
     virtual float GetParamValue(int param, int index) const;
     virtual void SetParamValue(int param, int index, int flags, float value);
+    // Back to the parameter's default static value.
+    void ResetParamToDefault(int param, int index);
 
     int GetWriteMode() const { return writeMode_; }
     int GetAdjustment() const { return adjustment_; }
@@ -64,6 +66,9 @@ public:
 private:
     HVTRACK* track_;
 };
+
+// The automation parameter an envelope type drives; false (id 0) for a type that drives none.
+bool HvAutomation_EnvelopeTypeToParam(int type, int* id, int* instance);
 
 // Keyframe hosts expose keyframe rows of an object to the timeline; the model derives the track's host.
 class KeyframeHost {

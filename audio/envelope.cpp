@@ -1,193 +1,226 @@
+// The envelope record: creation, the two point buffers, batches and sorting.
 #include "audio/envelope.h"
+#include "audio/envelope_fx.h"
+#include "audio/envelope_types.h"
 
 #include "hvcore/hvmem.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
-tHVENVELOPE** Items(const tHVENVELOPESET* set) {
-    return reinterpret_cast<tHVENVELOPE**>(set->envelopes->pItems);
+constexpr int kStep = 1024;
+constexpr uint32_t kPointListFlags = 0x40000004;
+
+uint32_t RoundedCapacity(int64_t points) {
+    return static_cast<uint32_t>((points / kStep + 1) * kStep);
 }
 
-void Free(tHVENVELOPE* envelope) {
-    HvList_Destroy(&envelope->points);
-    HvMem_Free(envelope);
+HRESULT CreatePointList(tHVLIST** out, int capacity) {
+    auto* list = static_cast<tHVLIST*>(HvMem_AllocZ(sizeof(tHVLIST)));
+    if (!list) return E_OUTOFMEMORY;
+    HRESULT hr = HvList_CreateExZ(list, sizeof(tHVENVELOPE_PT), capacity, kStep, kPointListFlags, nullptr, 0,
+                                  nullptr);
+    if (SUCCEEDED(hr)) hr = HvList_ReserveItems(list, capacity);
+    if (FAILED(hr)) {
+        HvList_Destroy(list);
+        HvMem_Free(list);
+        return hr;
+    }
+    *out = list;
+    return S_OK;
 }
 
-int IndexOf(const tHVENVELOPESET* set, const tHVENVELOPE* envelope) {
-    if (!set || !set->envelopes) return -1;
-    for (int i = 0; i < set->envelopes->nItems; ++i)
-        if (Items(set)[i] == envelope) return i;
-    return -1;
+tHVENVELOPE_PT DefaultPoint(const tHVENVELOPE* envelope) {
+    tHVENVELOPE_PT point{};
+    point.value = envelope->neutral;
+    point.curve = envelope->defaultCurve;
+    return point;
+}
+
+// Makes the other buffer the working one with room for the read list and `added` more points, and copies the
+// read list into it.
+HRESULT SwitchBuffers(tHVENVELOPE* envelope, int added) {
+    const int other = 1 - envelope->workingIndex;
+    tHVLIST* buffer = envelope->buffers[other];
+    const int count = envelope->read->nItems;
+    const uint32_t capacity = RoundedCapacity(int64_t(added) + count);
+    HvList_DeleteList(buffer, 0, -1, 0);
+    HRESULT hr = HvList_ArrayForceItemCount(buffer, int(capacity), 0);
+    if (SUCCEEDED(hr)) hr = HvList_ArrayForceItemCount(buffer, 0, 0);
+    if (SUCCEEDED(hr)) hr = HvList_InsertList(buffer, 0, envelope->read->pItems, count);
+    if (FAILED(hr)) return hr;
+    envelope->capacity[other] = capacity;
+    envelope->workingIndex = other;
+    envelope->working = buffer;
+    return S_OK;
+}
+
+void PartitionSort(tHVENVELOPE_PT* p, int lo, int hi) {
+    while (lo < hi) {
+        const int64_t pivot = p[hi].time;
+        int i = lo;
+        for (int j = lo; j < hi; ++j)
+            if (p[j].time < pivot) std::swap(p[i++], p[j]);
+        std::swap(p[i], p[hi]);
+        // Recurse into the smaller side so that the stack stays logarithmic.
+        if (i - lo < hi - i) {
+            PartitionSort(p, lo, i - 1);
+            lo = i + 1;
+        } else {
+            PartitionSort(p, i + 1, hi);
+            hi = i - 1;
+        }
+    }
 }
 
 } // namespace
 
-void HvEnvelopeSet_Init(tHVENVELOPESET* set, void* owner) {
-    if (!set) return;
-    set->kind = HVENVELOPESET_KIND;
-    set->owner = owner;
-    set->envelopes = nullptr;
-}
-
-tHVENVELOPE* HvEnvelope_Create(int type, double minimum, double maximum, double neutral,
-                               const tHVENVELOPE_PT* firstPoint) {
+HRESULT HvEnvelope_Create(tHVENVELOPE** out, double minimum, double maximum, double neutral, int type, int count,
+                          const tHVENVELOPE_PT* points) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
     auto* envelope = static_cast<tHVENVELOPE*>(HvMem_AllocZ(sizeof(tHVENVELOPE)));
-    if (!envelope) return nullptr;
-    if (FAILED(HvList_CreateExZ(&envelope->points, sizeof(tHVENVELOPE_PT), 4, 16, 0x40000000, nullptr, 0,
-                                nullptr))) {
-        HvMem_Free(envelope);
-        return nullptr;
+    if (!envelope) return E_OUTOFMEMORY;
+    InitializeCriticalSection(&envelope->lock);
+    HRESULT hr = CreatePointList(&envelope->buffers[0], std::max(count, kStep));
+    if (SUCCEEDED(hr)) hr = CreatePointList(&envelope->buffers[1], kStep);
+    if (FAILED(hr)) {
+        HvEnvelope_FreeNow(envelope);
+        return hr;
     }
+    // Both recorded capacities start at one step, also when the first buffer was made larger.
+    envelope->capacity[0] = envelope->capacity[1] = kStep;
+    envelope->working = envelope->read = envelope->buffers[0];
     envelope->kind = HVENVELOPE_KIND;
-    envelope->type = type;
-    envelope->plugInIndex = -1;
-    // The mute envelope switches; it carries enumeration information of its own.
-    envelope->paramDataType = type == 31 ? 3 : 4;
-    envelope->curveCaps = type == 31 ? 1 : 0;
     envelope->minimum = static_cast<float>(minimum);
     envelope->maximum = static_cast<float>(maximum);
     envelope->neutral = static_cast<float>(neutral);
-    if (firstPoint && FAILED(HvList_InsertList(&envelope->points, -1, firstPoint, 1))) {
-        Free(envelope);
-        return nullptr;
+    envelope->type = type;
+    envelope->plugInIndex = -1;
+    // The mute envelope switches: enumeration information of its own, jumps only.
+    envelope->paramDataType = type == HVENV_MUTE ? 3 : 4;
+    envelope->curveCaps = type == HVENV_MUTE ? 1 : 0;
+    envelope->defaultCurve = Envelope_DefaultCurveForType(type);
+    envelope->midiNextTime = INT64_MAX;
+    if (points && count > 0)
+        hr = HvList_InsertList(envelope->working, 0, points, count);
+    else
+        HvEnvelope_ResetPoints(envelope);
+    if (FAILED(hr) || HvEnvelope_PointCount(envelope) < 1) {
+        HvEnvelope_FreeNow(envelope);
+        return FAILED(hr) ? hr : E_OUTOFMEMORY;
     }
-    return envelope;
-}
-
-HRESULT HvEnvelopeSet_Add(tHVENVELOPESET* set, tHVENVELOPE* envelope, int position) {
-    if (!set || !envelope) return E_POINTER;
-    if (HvEnvelopeSet_FindByType(set, envelope->type)) return 1;
-    if (!set->envelopes) {
-        set->envelopes = static_cast<tHVLIST*>(HvMem_AllocZ(sizeof(tHVLIST)));
-        if (!set->envelopes) return E_OUTOFMEMORY;
-        HRESULT hr = HvList_CreatePtrList(set->envelopes, 4, 4);
-        if (FAILED(hr)) {
-            HvMem_Free(set->envelopes);
-            set->envelopes = nullptr;
-            return hr;
-        }
-    }
-    HRESULT hr = HvList_InsertList(set->envelopes, position, &envelope, 1);
-    if (FAILED(hr)) return hr;
-    envelope->set = set;
-    HvEnvelopeSet_BumpChangeCount(set);
+    *out = envelope;
     return S_OK;
 }
 
-HRESULT HvEnvelopeSet_AddNew(tHVENVELOPESET* set, int64_t ownerStart, int64_t ownerLength, double minimum,
-                             double maximum, double neutral, int type, int count,
-                             const tHVENVELOPE_PT* points) {
-    if (!set) return E_POINTER;
-    tHVENVELOPE* envelope = HvEnvelope_Create(type, minimum, maximum, neutral, nullptr);
-    if (!envelope) return E_OUTOFMEMORY;
-    if (count > 0 && points && FAILED(HvList_InsertList(&envelope->points, -1, points, count))) {
-        Free(envelope);
-        return E_OUTOFMEMORY;
-    }
-    set->ownerStart = ownerStart;
-    set->ownerLength = ownerLength;
-    HRESULT hr = HvEnvelopeSet_Add(set, envelope, -1);
-    if (hr != S_OK) Free(envelope);
-    return hr;
-}
-
-tHVENVELOPE* HvEnvelopeSet_FindByType(const tHVENVELOPESET* set, int type) {
-    if (!set || !set->envelopes) return nullptr;
-    for (int i = 0; i < set->envelopes->nItems; ++i)
-        if (Items(set)[i]->type == type) return Items(set)[i];
-    return nullptr;
-}
-
-void HvEnvelope_Release(tHVENVELOPE* envelope) {
+void HvEnvelope_ResetPoints(tHVENVELOPE* envelope) {
     if (!envelope) return;
-    tHVENVELOPESET* set = envelope->set;
-    int at = IndexOf(set, envelope);
-    if (at >= 0) {
-        HvList_DeleteList(set->envelopes, at, 1, 0);
-        HvEnvelopeSet_BumpChangeCount(set);
-    }
-    Free(envelope);
+    const int spare = 1 - envelope->workingIndex;
+    tHVLIST* buffer = envelope->buffers[spare];
+    HvList_DeleteList(buffer, 0, -1, 0);
+    const tHVENVELOPE_PT point = DefaultPoint(envelope);
+    // The spare buffer always has room for one step of points, so this insertion cannot fail.
+    HvList_InsertList(buffer, 0, &point, 1);
+    envelope->capacity[spare] = kStep;
+    envelope->working = buffer;
+    envelope->workingIndex = envelope->readIndex = spare;
+    EnterCriticalSection(&envelope->lock);
+    envelope->read = buffer;
+    LeaveCriticalSection(&envelope->lock);
 }
 
-int HvEnvelopeSet_RemoveByType(tHVENVELOPESET* set, void*, int type) {
-    tHVENVELOPE* envelope = HvEnvelopeSet_FindByType(set, type);
-    if (!envelope) return 0;
-    HvEnvelope_Release(envelope);
-    return 1;
-}
-
-void HvEnvelopeSet_RemoveAll(tHVENVELOPESET* set) {
-    if (!set || !set->envelopes) return;
-    for (int i = set->envelopes->nItems - 1; i >= 0; --i) Free(Items(set)[i]);
-    HvList_Destroy(set->envelopes);
-    HvMem_Free(set->envelopes);
-    set->envelopes = nullptr;
-    HvEnvelopeSet_BumpChangeCount(set);
-}
-
-void HvEnvelopeSet_BumpChangeCount(tHVENVELOPESET* set) {
-    if (!set) return;
-    int32_t next = static_cast<int32_t>(static_cast<uint32_t>(set->changeCount) + 1u);
-    set->changeCount = next > 1 ? next : 1;
-}
-
-void HvEnvelope_SetFxIdentity(tHVENVELOPE* envelope, uint32_t paramIndex, int32_t plugInIndex,
-                              const GUID& plugInClass) {
+void HvEnvelope_BeginBatch(tHVENVELOPE* envelope) {
     if (!envelope) return;
-    envelope->paramIndex = paramIndex;
-    envelope->plugInIndex = plugInIndex;
-    envelope->plugInClass = plugInClass;
+    if (envelope->batchDepth == 0) envelope->batchSwitched = 0;
+    envelope->batchDepth = envelope->batchDepth == INT32_MAX ? 1 : envelope->batchDepth + 1;
 }
 
-int HvEnvelope_InsertPointSorted(tHVENVELOPE* envelope, const tHVENVELOPE_PT& point) {
-    if (!envelope) return -1;
-    auto* points = reinterpret_cast<const tHVENVELOPE_PT*>(envelope->points.pItems);
-    int lo = 0, hi = envelope->points.nItems;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (points[mid].time <= point.time)
-            lo = mid + 1;
-        else
-            hi = mid;
+void HvEnvelope_EndBatch(tHVENVELOPE* envelope) {
+    if (!envelope || envelope->batchDepth <= 0) return;
+    if (--envelope->batchDepth == 0) HvEnvelope_Publish(envelope);
+}
+
+void HvEnvelopeSet_BeginBatch(tHVENVELOPESET* set) {
+    for (int i = 0; i < HvEnvelopeSet_GetCount(set); ++i) HvEnvelope_BeginBatch(HvEnvelopeSet_GetAt(set, i));
+}
+
+void HvEnvelopeSet_EndBatch(tHVENVELOPESET* set) {
+    for (int i = 0; i < HvEnvelopeSet_GetCount(set); ++i) HvEnvelope_EndBatch(HvEnvelopeSet_GetAt(set, i));
+}
+
+bool HvEnvelope_NeedsGrowth(const tHVENVELOPE* envelope, int added) {
+    const int64_t needed = int64_t(HvEnvelope_PointCount(envelope)) + added;
+    return envelope->capacity[envelope->workingIndex] < RoundedCapacity(needed);
+}
+
+bool HvEnvelope_PrepareGrowth(tHVENVELOPE* envelope, int added) {
+    if (!envelope || !HvEnvelope_NeedsGrowth(envelope, added)) return false;
+    if (envelope->batchDepth <= 0 || !envelope->batchSwitched) {
+        if (FAILED(SwitchBuffers(envelope, added))) return false;
+        if (envelope->batchDepth > 0) envelope->batchSwitched = 1;
+        return true;
     }
-    return SUCCEEDED(HvList_InsertList(&envelope->points, lo, &point, 1)) ? lo : -1;
+    // The batch already works in the unpublished buffer: it may grow in place.
+    const int64_t needed = int64_t(HvEnvelope_PointCount(envelope)) + added;
+    uint32_t& capacity = envelope->capacity[envelope->workingIndex];
+    const int64_t grow = (needed + kStep) / kStep * kStep - capacity + kStep;
+    if (SUCCEEDED(HvList_ReserveItems(envelope->working, int(capacity + grow)))) capacity += uint32_t(grow);
+    return true;
 }
 
-int HvEnvelopeSet_GetCount(const tHVENVELOPESET* set) {
-    return set && set->envelopes ? set->envelopes->nItems : 0;
+void HvEnvelope_Publish(tHVENVELOPE* envelope) {
+    envelope->readIndex = envelope->workingIndex;
+    EnterCriticalSection(&envelope->lock);
+    envelope->read = envelope->buffers[envelope->readIndex];
+    LeaveCriticalSection(&envelope->lock);
 }
 
-double HvEnvelope_CurveValue(int curve, double from, double to, double u) {
-    double d = to - from;
-    switch (curve) {
-        case kHvCurveHold:
-            return from;
-        case kHvCurveFast:
-            return to - d * (1 - u) * (1 - u);
-        case kHvCurveSlow:
-            return from + d * u * u;
-        case kHvCurveSmooth:
-            return from + d * (3 * u * u - 2 * u * u * u);
-        case kHvCurveSharp:
-            return from + d * (3 * u - 6 * u * u + 4 * u * u * u);
-        default:
-            return from + d * u;
+void HvEnvelope_PublishIfSwitched(tHVENVELOPE* envelope, bool switched) {
+    if (switched && envelope->batchDepth <= 0) HvEnvelope_Publish(envelope);
+}
+
+void HvEnvelope_SortPoints(tHVENVELOPE* envelope) {
+    if (!envelope) return;
+    tHVENVELOPE_PT* p = HvEnvelope_Points(envelope);
+    const int n = HvEnvelope_PointCount(envelope);
+    // A run of equal times becomes consecutive times: 5, 5, 5 gives 5, 6, 7.
+    int64_t previous = n ? p[0].time : 0;
+    for (int i = 1; i < n; ++i) {
+        const int64_t original = p[i].time;
+        if (original == previous) p[i].time = p[i - 1].time + 1;
+        previous = original;
     }
+    PartitionSort(p, 0, n - 1);
 }
 
-double HvEnvelope_GetValueAt(const tHVENVELOPE* envelope, int64_t time, int64_t, int) {
-    if (!envelope || envelope->points.nItems == 0) return envelope ? envelope->neutral : 0.0;
-    auto* points = reinterpret_cast<const tHVENVELOPE_PT*>(envelope->points.pItems);
-    int n = envelope->points.nItems;
-    if (time <= points[0].time) return points[0].value;
-    for (int i = 0; i + 1 < n; ++i) {
-        const tHVENVELOPE_PT& a = points[i];
-        const tHVENVELOPE_PT& b = points[i + 1];
-        if (time < b.time) {
-            double f = double(b.time - a.time);
-            double u = f > 0 ? double(time - a.time) / f : 1.0;
-            return HvEnvelope_CurveValue(a.curve, a.value, b.value, u);
-        }
-    }
-    return points[n - 1].value;
+bool HvEnvelope_IsDiscrete(tHVENVELOPE* envelope) {
+    if (!envelope) return false;
+    if (envelope->type == HVENV_MUTE) return true;
+    if (!HvEnvelope_IsFxParam(envelope->type)) return false;
+    if (!envelope->paramInfoValid) HvEnvelope_RefreshParamInfo(envelope);
+    return (envelope->paramDataType == 2 || envelope->paramDataType == 3) && envelope->curveCaps == 1;
+}
+
+bool HvEnvelope_IsPanFamily(int type) {
+    return type == HVENV_PAN || type == HVENV_SURROUND_FRONTBACK || type == HVENV_SURROUND_SMOOTHNESS ||
+           type == HVENV_SURROUND_CENTER;
+}
+
+bool HvEnvelope_IsFxParam(int type) {
+    return type >= HVENV_FXPARAM_FIRST && type <= HVENV_FXPARAM_LAST;
+}
+
+bool HvEnvelope_IsGainLike(const tHVENVELOPE* envelope) {
+    const int t = envelope->type;
+    if (t == HVENV_VOLUME || (t >= HVENV_BUSSEND_FIRST && t <= HVENV_BUSSEND_LAST) ||
+        (t >= HVENV_FXSEND_FIRST && t <= HVENV_FXSEND_LAST))
+        return true;
+    return HvEnvelope_IsFxParam(t) && (envelope->flags & HVENVELOPE_F_GAINLIKE);
+}
+
+uint8_t HvEnvelope_GetPointMark(const tHVENVELOPE* envelope, int index) {
+    return envelope && envelope->pointMarks && index >= 0 ? envelope->pointMarks[index] : 0;
 }

@@ -51,6 +51,7 @@ void AppPrefs_SetDefaults(tHVAPPPREFS* p) {
     p->ntDefVideoStillLength = 50000000;
     p->enableDynamicVideoCaching = 1;
     p->maxVideoRamBufferMB = 200;
+    p->enableOpenCLPath = 1;
     p->defaultFieldOfView = 45.0;
     p->resampleQuality = 1;
     p->autoCrossfades = 1;
@@ -65,6 +66,11 @@ void AppPrefs_SetDefaults(tHVAPPPREFS* p) {
     p->defaultMaintainAspect = 1;
     p->normalizePeakLevel = 0.98855309465; // -0.1 dB
     p->defaultEnvelopeCurve = 1;
+    p->defaultAudioEnvelopeCurve = 1;
+    p->defaultFxAutomationFadeType = 1;
+    p->thinningGapMs = 100;
+    p->maxMotionBlurDuration = 1.0f;
+    p->maxSupersamples = 8;
     SetColor(p->defEventBackground, 0, 0, 0, 0);
     SetColor(p->defEventFadeFrom, 0, 0, 0, 1);
     SetColor(p->defEventFadeTo, 0, 0, 0, 1);

@@ -69,6 +69,13 @@ struct tHVAPPPREFS {
     int64_t ntDefVideoStillLength;     // "ntDefVideoStillLength"
     int32_t enableDynamicVideoCaching; // "Enable Dynamic Video Caching"
     int32_t maxVideoRamBufferMB;       // "cmbMaxVideoRamBuffer_64"
+    // Image buffers and frame operations on the GPU.
+    int32_t enableOpenCLPath;       // "Enable OpenCL Path"
+    int32_t openCLBlockingWrites;   // "OpenCL Blocking Writes"
+    int32_t openCLFlushWrites;      // "OpenCL Flush Writes"
+    int32_t openCLReadTechnique;    // "OpenCL Read Technique"
+    int32_t openCLFlushReads;       // "OpenCL Flush Reads"
+    int32_t openCLMapImages;        // "OpenCL Map Images"
     double defaultFieldOfView;         // "Default Field of View"
     int32_t previewOption;
     // Audio.
@@ -94,7 +101,12 @@ struct tHVAPPPREFS {
     int32_t defaultLockToStretch;
     int32_t defaultMaintainAspect;
     double normalizePeakLevel; // linear fraction of full scale
-    int32_t defaultEnvelopeCurve;
+    int32_t defaultEnvelopeCurve;       // curve of new points of video envelopes
+    int32_t defaultAudioEnvelopeCurve;  // curve of new points of audio envelopes
+    int32_t defaultFxAutomationFadeType; // "Default FX Parameter Automation Fade Type"
+    int32_t thinningGapMs;               // "Thinning gap threshold (ms)"
+    float maxMotionBlurDuration;         // "Max Motion Blur duration"
+    int32_t maxSupersamples;             // "Max Supersamples"
     float defEventBackground[4];
     float defEventFadeFrom[4];
     float defEventFadeTo[4];

@@ -1,9 +1,12 @@
 #include "project/envelopeio.h"
 
+#include "audio/envelope_fx.h"
 #include "hvcore/hvresult.h"
 #include "project/persist/stream_text.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -11,35 +14,55 @@ constexpr uint32_t kSetSize = sizeof(HVENVSETRECORD);
 constexpr uint32_t kSetSizeOld = 64;
 constexpr uint32_t kEnvelopeSize = sizeof(HVENVELOPERECORD);
 constexpr uint32_t kOldEnvelopeSize = sizeof(HVENVELOPERECORDOLD);
-// Points are read in batches: a hostile count costs only the bytes that are really there.
 constexpr int kPointBatch = 128;
-
-const tHVENVELOPE_PT* PointsOf(const tHVENVELOPE* envelope) {
-    return reinterpret_cast<const tHVENVELOPE_PT*>(envelope->points.pItems);
-}
 
 // Adds a freshly read envelope: the set keeps one envelope per type, and the one it keeps takes the stored
 // effect-parameter identity.
 HRESULT AddToSet(tHVENVELOPESET* set, tHVENVELOPE* envelope, uint32_t paramIndex, int32_t plugInIndex,
                  const GUID& plugInClass, bool withIdentity) {
-    HRESULT hr = HvEnvelopeSet_Add(set, envelope, -1);
+    HRESULT hr = HvEnvelopeSet_Insert(set, envelope, -1);
     if (withIdentity)
         if (tHVENVELOPE* kept = HvEnvelopeSet_FindByType(set, envelope->type))
-            HvEnvelope_SetFxIdentity(kept, paramIndex, plugInIndex, plugInClass);
-    if (hr != S_OK) HvEnvelope_Release(envelope);
+            HvEnvelope_BindToPlugIn(kept, paramIndex, plugInIndex, plugInClass);
+    if (hr != S_OK) HvEnvelope_FreeNow(envelope);
     return hr;
 }
 
-tHVENVELOPE* CreateWith(int type, uint32_t flags, float minimum, float maximum, float neutral,
-                        const tHVENVELOPE_PT& first) {
-    tHVENVELOPE* envelope = HvEnvelope_Create(type, minimum, maximum, neutral, &first);
-    if (!envelope) return nullptr;
-    envelope->flags = flags;
-    // HvEnvelope_Create works in doubles; the stored floats come back exactly.
-    envelope->minimum = minimum;
-    envelope->maximum = maximum;
-    envelope->neutral = neutral;
-    return envelope;
+// An envelope of the points read, in time order (points of equal time keep their stored order).
+HRESULT CreateWith(int type, uint32_t flags, float minimum, float maximum, float neutral,
+                   std::vector<tHVENVELOPE_PT>* points, tHVENVELOPE** out) {
+    std::stable_sort(points->begin(), points->end(),
+                     [](const tHVENVELOPE_PT& a, const tHVENVELOPE_PT& b) { return a.time < b.time; });
+    HRESULT hr = HvEnvelope_Create(out, minimum, maximum, neutral, type, int(points->size()), points->data());
+    if (FAILED(hr)) return hr;
+    (*out)->flags = flags;
+    return S_OK;
+}
+
+// Reads count points in batches: a hostile count costs only the bytes that are really there.
+template <class Record>
+HRESULT ReadPoints(IStream* stream, int32_t count, std::vector<tHVENVELOPE_PT>* points, bool withFlags) {
+    Record batch[kPointBatch];
+    for (int32_t i = 0; i < count;) {
+        int n = std::min(count - i, kPointBatch);
+        HRESULT hr = IStream_ReadExact(stream, batch, static_cast<uint32_t>(n * sizeof(Record)));
+        if (FAILED(hr)) return hr;
+        try {
+            for (int k = 0; k < n; ++k) {
+                tHVENVELOPE_PT point{};
+                point.time = batch[k].time;
+                point.value = batch[k].value;
+                point.curve = batch[k].curve;
+                if constexpr (sizeof(Record) == sizeof(HVENVPOINTRECORD))
+                    if (withFlags) point.flags = batch[k].flags & HVENVPT_F_PINNED;
+                points->push_back(point);
+            }
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        i += n;
+    }
+    return S_OK;
 }
 
 } // namespace
@@ -97,8 +120,8 @@ HRESULT HvEnvelopeSet_Read(IStream* stream, uint32_t deep, HVPROJECT* project, t
 
 HRESULT HvEnvelope_Write(const tHVENVELOPE* envelope, IStream* stream, uint32_t) {
     if (!envelope) return E_POINTER;
-    int count = envelope->points.nItems;
-    if (count < 1 || !envelope->points.pItems) return E_UNEXPECTED;
+    int count = HvEnvelope_PointCount(envelope);
+    if (count < 1) return E_UNEXPECTED;
     HVENVELOPERECORD header{};
     header.size = kEnvelopeSize;
     header.flags = envelope->flags;
@@ -116,7 +139,7 @@ HRESULT HvEnvelope_Write(const tHVENVELOPE* envelope, IStream* stream, uint32_t)
     for (int i = 0; i < count && SUCCEEDED(hr);) {
         int n = std::min(count - i, kPointBatch);
         for (int k = 0; k < n; ++k) {
-            const tHVENVELOPE_PT& p = PointsOf(envelope)[i + k];
+            const tHVENVELOPE_PT& p = HvEnvelope_Points(envelope)[i + k];
             batch[k] = HVENVPOINTRECORD{p.time, p.value, p.curve, p.flags & HVENVPT_F_PINNED, 0};
         }
         hr = IStream_WriteExact(stream, batch, static_cast<uint32_t>(n * sizeof(HVENVPOINTRECORD)));
@@ -135,31 +158,12 @@ HRESULT HvEnvelope_Read(IStream* stream, uint32_t, HVPROJECT* project, tHVENVELO
     // No writer stores an envelope without points.
     if (header.pointCount < 1) return HV_E_READ;
 
+    std::vector<tHVENVELOPE_PT> points;
+    hr = ReadPoints<HVENVPOINTRECORD>(stream, header.pointCount, &points, true);
     tHVENVELOPE* envelope = nullptr;
-    HVENVPOINTRECORD batch[kPointBatch];
-    for (int32_t i = 0; i < header.pointCount;) {
-        int n = std::min(header.pointCount - i, kPointBatch);
-        hr = IStream_ReadExact(stream, batch, static_cast<uint32_t>(n * sizeof(HVENVPOINTRECORD)));
-        for (int k = 0; k < n && SUCCEEDED(hr); ++k) {
-            tHVENVELOPE_PT point{};
-            point.time = batch[k].time;
-            point.value = batch[k].value;
-            point.curve = batch[k].curve;
-            point.flags = batch[k].flags & HVENVPT_F_PINNED;
-            if (!envelope) {
-                envelope = CreateWith(header.type, header.flags, header.minimum, header.maximum,
-                                      header.neutral, point);
-                if (!envelope) hr = E_OUTOFMEMORY;
-            } else if (HvEnvelope_InsertPointSorted(envelope, point) < 0) {
-                hr = E_OUTOFMEMORY;
-            }
-        }
-        if (FAILED(hr)) {
-            HvEnvelope_Release(envelope);
-            return hr;
-        }
-        i += n;
-    }
+    if (SUCCEEDED(hr))
+        hr = CreateWith(header.type, header.flags, header.minimum, header.maximum, header.neutral, &points, &envelope);
+    if (FAILED(hr)) return hr;
     return AddToSet(set, envelope, header.paramIndex, header.plugInIndex, header.plugInClass, true);
 }
 
@@ -169,29 +173,14 @@ HRESULT HvEnvelope_ReadOld(IStream* stream, HVPROJECT*, tHVENVELOPESET* set) {
     HRESULT hr = IStream_ReadExact(stream, &header, sizeof header);
     if (FAILED(hr)) return hr;
     if (header.pointCount < 1) return HV_E_READ;
-    tHVENVELOPE_PT first{};
-    first.time = header.firstTime;
-    first.value = header.firstValue;
-    first.curve = header.firstCurve;
-    tHVENVELOPE* envelope =
-        CreateWith(header.type, header.flags, header.minimum, header.maximum, header.neutral, first);
-    if (!envelope) return E_OUTOFMEMORY;
-    HVENVPOINTRECORDOLD batch[kPointBatch];
-    for (int32_t i = 1; i < header.pointCount;) {
-        int n = std::min(header.pointCount - i, kPointBatch);
-        hr = IStream_ReadExact(stream, batch, static_cast<uint32_t>(n * sizeof(HVENVPOINTRECORDOLD)));
-        for (int k = 0; k < n && SUCCEEDED(hr); ++k) {
-            tHVENVELOPE_PT point{};
-            point.time = batch[k].time;
-            point.value = batch[k].value;
-            point.curve = batch[k].curve;
-            if (HvEnvelope_InsertPointSorted(envelope, point) < 0) hr = E_OUTOFMEMORY;
-        }
-        if (FAILED(hr)) {
-            HvEnvelope_Release(envelope);
-            return hr;
-        }
-        i += n;
-    }
+    std::vector<tHVENVELOPE_PT> points(1);
+    points[0].time = header.firstTime;
+    points[0].value = header.firstValue;
+    points[0].curve = header.firstCurve;
+    hr = ReadPoints<HVENVPOINTRECORDOLD>(stream, header.pointCount - 1, &points, false);
+    tHVENVELOPE* envelope = nullptr;
+    if (SUCCEEDED(hr))
+        hr = CreateWith(header.type, header.flags, header.minimum, header.maximum, header.neutral, &points, &envelope);
+    if (FAILED(hr)) return hr;
     return AddToSet(set, envelope, 0, -1, GUID{}, false);
 }

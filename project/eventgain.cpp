@@ -1,3 +1,4 @@
+#include "audio/envelope_eval.h"
 #include "dialogs/appprefs.h"
 #include "disc/samplestime.h"
 #include "media/mpool/media.h"
@@ -89,13 +90,13 @@ double Event_ComputeNormalizeGain(HVEVENT* event) {
 int64_t Event_IntegrateVelocity(HVEVENT* event, int64_t position, double* outVelocity, int* outPointIndex) {
     const tHVENVELOPE* velocity =
         event ? HvEnvelopeSet_FindByType(&event->envelopes, HVENV_VELOCITY) : nullptr;
-    if (!velocity || velocity->points.nItems == 0) {
+    if (!velocity || HvEnvelope_PointCount(velocity) == 0) {
         if (outVelocity) *outVelocity = 1.0;
         if (outPointIndex) *outPointIndex = 0;
         return position;
     }
-    auto* points = reinterpret_cast<const tHVENVELOPE_PT*>(velocity->points.pItems);
-    int n = velocity->points.nItems;
+    const tHVENVELOPE_PT* points = HvEnvelope_Points(velocity);
+    int n = HvEnvelope_PointCount(velocity);
     int64_t total = 0;
     int used = 0;
     for (int i = 0; i < n; ++i) {
@@ -133,6 +134,6 @@ int64_t Event_IntegrateVelocity(HVEVENT* event, int64_t position, double* outVel
         if (t1 >= position) break;
     }
     if (outPointIndex) *outPointIndex = used;
-    if (outVelocity) *outVelocity = HvEnvelope_GetValueAt(velocity, position, event->length, 0);
+    if (outVelocity) *outVelocity = HvEnvelope_GetValueAt(velocity, position, event->length);
     return total;
 }

@@ -3,7 +3,7 @@
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/track.h"
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 
 namespace {
 

@@ -7,14 +7,6 @@
 
 struct HVPROJECT;
 
-// Envelope types of events.
-enum : int {
-    HVENV_EVENT_VOLUME = 199,
-    HVENV_TRANSITION = 200,
-    HVENV_EVENT_FADE = 201,
-    HVENV_VELOCITY = 202,
-};
-
 // Defaults of a new event's fade record and parts.
 void FadeRecord_InitDefaults(HVFADERECORD* fades, int mediaType);
 void EventAudioPart_InitDefaults(HVEVENTAUDIOPART* part);

@@ -10,7 +10,7 @@
 #include "project/segments.h"
 #include "project/takes.h"
 #include "project/track.h"
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 
 #include <algorithm>
 #include <cwchar>

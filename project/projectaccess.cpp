@@ -10,8 +10,8 @@
 #include "project/persist/undo_log.h"
 #include "project/segments.h"
 #include "project/track.h"
-#include "shell/appupdate.h"
-#include "shell/currentproject.h"
+#include "shell/services/appupdate.h"
+#include "project/currentproject.h"
 #include "windows/trimmer.h"
 
 #include <algorithm>

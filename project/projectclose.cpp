@@ -4,7 +4,7 @@
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/videoformat.h"
-#include "shell/quilletfiles.h"
+#include "platform/quillet/quilletfiles.h"
 #include "windows/mediabin.h"
 
 int Project_Close(HVPROJECT* p, int mixerReleaseMode, int purgeGlobalPool) {

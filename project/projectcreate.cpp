@@ -9,8 +9,8 @@
 #include "project/project.h"
 #include "project/tracklist.h"
 #include "project/videoformat.h"
-#include "shell/appupdate.h"
-#include "shell/dockkinds.h"
+#include "shell/services/appupdate.h"
+#include "shell/services/dockkinds.h"
 #include "windows/mediabin.h"
 
 #include <cwchar>

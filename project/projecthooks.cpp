@@ -2,7 +2,7 @@
 #include "project/persist/undo_tags.h"
 #include "project/project.h"
 #include "project/settingsio.h"
-#include "shell/appupdate.h"
+#include "shell/services/appupdate.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "project/project.h"
-#include "shell/appupdate.h"
+#include "shell/services/appupdate.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 #include "project/tempomap.h"
 
 #include "midi/fxtempo.h"
-#include "shell/appupdate.h"
-#include "shell/currentproject.h"
+#include "shell/services/appupdate.h"
+#include "project/currentproject.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "project/projectaccess.h"
 #include "project/track.h"
 #include "project/videoformat.h"
-#include "shell/appupdate.h"
+#include "shell/services/appupdate.h"
 #include "windows/trimmer.h"
 
 #include <algorithm>

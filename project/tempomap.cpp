@@ -5,7 +5,7 @@
 #include "hvcore/hvmem.h"
 #include "midi/fxtempo.h"
 #include "rizu/hvsehguard.h"
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "project/tempomap.h"
 
 #include "hvcore/hvresult.h"
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 
 #include <cstring>
 

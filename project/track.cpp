@@ -10,7 +10,7 @@
 #include "project/segments.h"
 #include "project/trackkeyframehost.h"
 #include "project/tracklist.h"
-#include "shell/bgservice.h"
+#include "shell/services/bgservice.h"
 #include "timeline/trackview.h"
 
 #include <cwchar>

@@ -7,8 +7,8 @@
 #include "project/projectaccess.h"
 #include "project/takes.h"
 #include "project/tracklist.h"
-#include "shell/appflags.h"
-#include "shell/bgservice.h"
+#include "shell/services/appflags.h"
+#include "shell/services/bgservice.h"
 #include "timeline/trackview.h"
 #include "windows/trimmer.h"
 

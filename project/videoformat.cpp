@@ -3,7 +3,7 @@
 #include "dialogs/appprefs.h"
 #include "hvcore/hvmem.h"
 #include "project/project.h"
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 #include "video2/render/imagepool/reservation.h"
 #include "windows/trimmer.h"
 

@@ -1,7 +1,7 @@
 #include "project/project.h"
 #include "project/videoformat.h"
 #include "dialogs/appprefs.h"
-#include "shell/appupdate.h"
+#include "shell/services/appupdate.h"
 
 #include <cstring>
 #include <utility>

@@ -3,8 +3,8 @@
 // never silently dropped.
 #include "shell/cmdline.h"
 #include "shell/frame.h"
-#include "shell/shelltext.h"
-#include "shell/task.h"
+#include "shell/services/shelltext.h"
+#include "shell/services/task.h"
 
 #include "hvcore/hverror.h"
 #include "hvcore/hvlog.h"

@@ -1,7 +1,7 @@
 #include "shell/dockwindow.h"
 
 #include "shell/docklayout.h"
-#include "shell/dockkinds.h"
+#include "shell/services/dockkinds.h"
 #include "shell/frame.h"
 
 #include "rizu/divazaz/hvexec.h"

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include "shell/services/appupdate.h"
+
 #include <stdint.h>
 
 struct HvDockWindow;
@@ -54,8 +56,6 @@ enum : UINT {
     WM_HVFRAME_STARTUPCOMPLETE = WM_APP + 0x180,
     // Syncs the cover window with the cover count (posted when the count changed off the UI thread).
     WM_HVFRAME_SYNCCOVER = WM_APP + 0x181,
-    // Flushes the update words on the UI thread (posted when a flush was asked for on another thread).
-    WM_HVFRAME_FLUSHUPDATES = WM_APP + 0x182,
 };
 
 // WM_COPYDATA codes accepted by the frame.

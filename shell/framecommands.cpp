@@ -1,6 +1,6 @@
 // The frame's registries: command handlers, update listeners, close queries and start-up-complete handlers,
 // and the frame's update method that fans each flush of the update words out.
-#include "shell/appupdate.h"
+#include "shell/services/appupdate.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
 #include "shell/frame_internal.h"

@@ -1,10 +1,10 @@
 #include "shell/keymaps.h"
 
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 #include "shell/frame.h"
 #include "shell/frameres.h"
 #include "shell/keyroute.h"
-#include "shell/shelltext.h"
+#include "shell/services/shelltext.h"
 
 #include "rizu/divazaz/hvexec.h"
 #include "rizu/divazaz/hvkeymapcmds.h"

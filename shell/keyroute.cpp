@@ -1,6 +1,6 @@
 #include "shell/keyroute.h"
 
-#include "shell/appupdate.h"
+#include "shell/services/appupdate.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
 #include "shell/keymaps.h"

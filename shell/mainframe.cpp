@@ -1,22 +1,24 @@
 #include "shell/mainframe.h"
 
 #include "shell/appcommands.h"
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 #include "shell/appstate.h"
-#include "shell/appupdate.h"
+#include "shell/services/appframe.h"
+#include "shell/services/appupdate.h"
 #include "shell/cmdline.h"
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 #include "shell/docklayout.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
 #include "shell/frame_internal.h"
 #include "shell/keymaps.h"
 #include "shell/keyroute.h"
+#include "shell/progressdisplay.h"
 #include "shell/quillet.h"
-#include "shell/shelltext.h"
+#include "shell/services/shelltext.h"
 #include "shell/splash.h"
 #include "shell/statusbar.h"
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include "rizu/divazaz/hvcmdline.h"
 #include "rizu/divazaz/hvcmdset.h"
@@ -378,6 +380,16 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+bool FrameExists() {
+    return HvFrame_Get() != nullptr;
+}
+
+// What the services below the frame ask of it; each operation copes with there being no frame.
+const HvAppFrameOps kFrameOps = {
+    HvFrame_GetWindow,    FrameExists,        HvFrame_PushPlexiglass,  HvFrame_PopPlexiglass,
+    HvFrame_CloseSplash, HvFrame_GetProgressWindow, HvProgress_UpdateDisplay,
+};
+
 } // namespace
 
 namespace shell {
@@ -400,6 +412,7 @@ HRESULT MainFrame_RegisterClass(HINSTANCE instance) {
 HWND MainFrame_Create(HINSTANCE instance) {
     if (g_frame) return nullptr; // one frame per process
     if (FAILED(MainFrame_RegisterClass(instance))) return nullptr;
+    HvApp_SetFrameOps(&kFrameOps);
     auto* f = static_cast<HvFrame*>(HvMem_AllocZ(sizeof(HvFrame)));
     if (!f) return nullptr;
     f->state = HVFRAME_STATE_CREATED;

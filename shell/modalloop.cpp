@@ -2,7 +2,7 @@
 #include "shell/appstate.h"
 #include "shell/frame.h"
 #include "shell/mainframe.h"
-#include "shell/shelltext.h"
+#include "shell/services/shelltext.h"
 
 #include "rizu/divazaz/hvexec.h"
 #include "rizu/divazaz/hvkeymap.h"

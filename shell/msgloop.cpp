@@ -1,9 +1,9 @@
 // The program's message loop on the UI thread: every key press passes the key maps first, a modeless dialog
 // gets its keyboard navigation, and when the queue runs dry the idle step hands the update words to the frame
 // and runs the idle work.
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 #include "shell/appstate.h"
-#include "shell/appupdate.h"
+#include "shell/services/appupdate.h"
 #include "shell/craleapp.h"
 #include "shell/frame.h"
 #include "shell/keyroute.h"

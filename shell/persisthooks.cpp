@@ -1,6 +1,6 @@
 // The shell's entries of the persistence hooks: task cancellation and the shared progress value.
 #include "shell/startup.h"
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include "project/persist/persist_hooks.h"
 

@@ -1,10 +1,11 @@
 // The progress display of the task queue: the title prefix, the outside notification window, the status
 // bar's progress row and the taskbar button.
+#include "shell/progressdisplay.h"
 #include "shell/cmdline.h"
 #include "shell/frame.h"
-#include "shell/shelltext.h"
+#include "shell/services/shelltext.h"
 #include "shell/statusbar.h"
-#include "shell/taskqueue_internal.h"
+#include "shell/services/taskqueue_internal.h"
 
 #include "hvcore/hvprintf.h"
 #include "hvcore/hvresult.h"

@@ -2,7 +2,7 @@
 // IProgressJob, and the task hands it an IProgressManagerCallback through which it reports progress, polls
 // for cancellation and asks for UI steps.
 #pragma once
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include <objbase.h>
 #include <oleauto.h>

@@ -1,12 +1,12 @@
 // The whole run of crale.exe: the command line, start-up slot by slot, the message loop and shut-down.
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 #include "shell/cmdline.h"
 #include "shell/craleapp.h"
 #include "shell/frame.h"
 #include "shell/mainframe.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include "rizu/divazaz/hvcmdline.h"
 #include "rizu/divazaz/hvguard.h"

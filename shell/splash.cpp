@@ -3,7 +3,7 @@
 #include "shell/cmdline.h"
 #include "shell/craleapp.h"
 #include "shell/frameres.h"
-#include "shell/shelltext.h"
+#include "shell/services/shelltext.h"
 #include "shell/startup.h"
 
 #include "rizu/divazaz/hvsplash.h"

@@ -2,16 +2,18 @@
 // media file I/O manager, the task queue, the project and the main frame.
 #include "shell/appfolders.h"
 #include "shell/craleapp.h"
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 #include "shell/mainframe.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
+#include "project/envelopehooks.h"
+#include "video2/render/videoservices.h"
 
 #include "hvcore/hverror.h"
 #include "hvcore/hvlog.h"
@@ -107,8 +109,18 @@ void DeleteStaleUndoFiles() {
     if (GetTempPathW(MAX_PATH, folder)) UndoLog_DeleteStaleTempFiles(folder);
 }
 
+HRESULT StartVideoServices(HvStartup*, void*) {
+    return VideoServices_Startup();
+}
+
+void StopVideoServices(HvStartup*, void*) {
+    VideoServices_Stop();
+}
+
 HRESULT StartProject(HvStartup* run, void*) {
     DeleteStaleUndoFiles();
+    // Envelopes raise their change bits in the current project from here on.
+    Project_InstallEnvelopeHooks();
     run->project = Project_Create(1, 0);
     if (!run->project) {
         // The program runs on without a project; opening one later makes it current.
@@ -156,6 +168,8 @@ HvStartupStep HvStartup_GetShellStep(int slot) {
             return {StartMediaIo, StopMediaIo, nullptr};
         case HVSTARTUP_TASKQUEUE:
             return {StartTaskQueue, StopTaskQueue, nullptr};
+        case HVSTARTUP_VIDEOSERVICES:
+            return {StartVideoServices, StopVideoServices, nullptr};
         case HVSTARTUP_PROJECT:
             return {StartProject, StopProject, nullptr};
         case HVSTARTUP_FRAME:

@@ -1,8 +1,8 @@
 #include "shell/statusbar.h"
 
 #include "shell/frame.h"
-#include "shell/shelltext.h"
-#include "shell/task.h"
+#include "shell/services/shelltext.h"
+#include "shell/services/task.h"
 
 #include "hvcore/hvdonebar.h"
 #include "hvcore/hvprintf.h"

@@ -1,6 +1,6 @@
 // The status bar's recording-time pane: how long the armed tracks can record on the recording disk.
-#include "shell/currentproject.h"
-#include "shell/shelltext.h"
+#include "project/currentproject.h"
+#include "shell/services/shelltext.h"
 #include "shell/statusbar.h"
 
 #include "audio/transport.h"

@@ -1,6 +1,6 @@
 #include "shell/undobracket.h"
 
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 #include "shell/quillet.h"
 
 #include "hvcore/hverror.h"

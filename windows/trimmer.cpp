@@ -1,6 +1,6 @@
 #include "windows/trimmer.h"
 
-#include "shell/dockkinds.h"
+#include "shell/services/dockkinds.h"
 
 #include <algorithm>
 #include <mutex>

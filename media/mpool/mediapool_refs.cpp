@@ -3,8 +3,8 @@
 #include "media/mpool/mediapool.h"
 #include "media/mpool/mediapool_internal.h"
 #include "project/projectaccess.h"
-#include "shell/appupdate.h"
-#include "shell/frame.h"
+#include "shell/services/appupdate.h"
+#include "shell/services/appframe.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ int NestingDepthOf(const MediaPool* pool) {
 }
 
 void AnnounceAdded(HVMEDIA* media, WPARAM messageArg) {
-    HWND frame = HvFrame_GetWindow();
+    HWND frame = HvApp_GetFrameWindow();
     if (frame && GetWindowThreadProcessId(frame, nullptr) == GetCurrentThreadId())
         PostMessageW(frame, WM_HVMEDIA_ADDED, messageArg, media->mediaId);
 }

@@ -6,8 +6,8 @@
 #include "hvcore/hvresult.h"
 #include "media/mpool/mediapool.h"
 #include "media/mpool/mediapool_internal.h"
-#include "shell/appupdate.h"
-#include "shell/frame.h"
+#include "shell/services/appupdate.h"
+#include "shell/services/appframe.h"
 
 #include <shlobj.h>
 
@@ -186,7 +186,7 @@ HRESULT MediaPool_ReopenOffline(MediaPool* pool) {
         if (FAILED(hr) && hr != HV_E_MEDIA_LOCKED && !(media->flags & MEDIAF_KEEP_OFFLINE)) failed = true;
     });
     if (IsProjectPool(pool)) HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_PROJECTMEDIA);
-    if (warned) HvErrorHandler_MsgBox(HvFrame_GetWindow(), 48, 4, HV_S_SOME_STREAMS_FAILED, nullptr, 1);
+    if (warned) HvErrorHandler_MsgBox(HvApp_GetFrameWindow(), 48, 4, HV_S_SOME_STREAMS_FAILED, nullptr, 1);
     return failed ? HV_S_SOME_MEDIA_NOT_REOPENED : S_OK;
 }
 

@@ -5,8 +5,8 @@
 #include "hvcore/hvprintf.h"
 #include "hvcore/hvresult.h"
 #include "media/mpool/mediapool.h"
-#include "shell/appupdate.h"
-#include "shell/task.h"
+#include "shell/services/appupdate.h"
+#include "shell/services/task.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "midi/fxtempo.h"
 
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "project/segments.h"
 #include "project/takes.h"
 #include "project/tracklist.h"
-#include "shell/appflags.h"
-#include "shell/currentproject.h"
+#include "shell/services/appflags.h"
+#include "project/currentproject.h"
 
 #include <chrono>
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "project/segments.h"
 
 #include "audio/transport.h"
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "fixture.h"
 #include "record_bytes.h"
 
+#include "audio/envelope_fx.h"
 #include "hvcore/hvresult.h"
 #include "project/envelopeio.h"
 #include "project/objectio.h"
@@ -23,8 +24,8 @@ tHVENVELOPE_PT Point(int64_t time, float value, int curve, uint32_t flags = 0) {
 }
 
 std::vector<tHVENVELOPE_PT> PointsOf(const tHVENVELOPE* e) {
-    auto* p = reinterpret_cast<const tHVENVELOPE_PT*>(e->points.pItems);
-    return std::vector<tHVENVELOPE_PT>(p, p + e->points.nItems);
+    const tHVENVELOPE_PT* p = HvEnvelope_Points(e);
+    return std::vector<tHVENVELOPE_PT>(p, p + HvEnvelope_PointCount(e));
 }
 
 tHVENVELOPE* EnvelopeAt(const tHVENVELOPESET& set, int i) {
@@ -74,7 +75,7 @@ protected:
         ASSERT_EQ(HvEnvelopeSet_AddNew(&set_, 5000, 90000, -1, 1, 0, 305, 1, &fx), S_OK);
         tHVENVELOPE* bound = HvEnvelopeSet_FindByType(&set_, 305);
         bound->flags = HVENVELOPE_F_PANLIKE;
-        HvEnvelope_SetFxIdentity(bound, 7, 2, kPlugIn);
+        HvEnvelope_BindToPlugIn(bound, 7, 2, kPlugIn);
         set_.changeCount = 4242;
     }
 
@@ -261,11 +262,13 @@ TEST_F(EnvelopeRecords, ASecondEnvelopeOfATypeGivesItsIdentityToTheFirst) {
 }
 
 TEST_F(EnvelopeRecords, EnvelopesWithoutPointsAreNotWritten) {
-    tHVENVELOPE* empty = HvEnvelope_Create(0, 0, 2, 1, nullptr);
+    tHVENVELOPE* empty = nullptr;
+    ASSERT_EQ(HvEnvelope_Create(&empty, 0, 2, 1, 0, 0, nullptr), S_OK);
+    HvList_DeleteList(empty->working, 0, -1, 0);
     MemStream s;
     EXPECT_EQ(HvEnvelope_Write(empty, s, 1), E_UNEXPECTED);
     EXPECT_TRUE(s.All().empty());
-    HvEnvelope_Release(empty);
+    HvEnvelope_FreeNow(empty);
 }
 
 TEST_F(EnvelopeRecords, DamagedEnvelopesLeaveTheOnesAlreadyRead) {

@@ -254,13 +254,13 @@ TEST_F(EventProps, EnvelopesAndTheVelocityIntegral) {
     tHVENVELOPE* env = HvEnvelopeSet_FindByType(&e->envelopes, HVENV_VELOCITY);
     EXPECT_EQ(env->maximum, 3.0);
     // Speed 1 for 2 s (linear to 3 at 2 s), then hold 3.
-    auto* points = reinterpret_cast<tHVENVELOPE_PT*>(env->points.pItems);
+    tHVENVELOPE_PT* points = HvEnvelope_Points(env);
     points[0].curve = kHvCurveLinear;
     tHVENVELOPE_PT second{};
     second.time = 2 * kSecond;
     second.value = 3.0f;
     second.curve = kHvCurveHold;
-    HvList_InsertList(&env->points, -1, &second, 1);
+    HvList_InsertList(env->working, -1, &second, 1);
     EXPECT_EQ(Event_IntegrateVelocity(e, kSecond, &velocity, &index), 15000000) << "trapezoid 1..2 over 1 s";
     EXPECT_NEAR(velocity, 2.0, 1e-6);
     EXPECT_EQ(index, 0);

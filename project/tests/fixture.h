@@ -8,9 +8,9 @@
 #include "project/segments.h"
 #include "project/takes.h"
 #include "project/tracklist.h"
-#include "shell/appflags.h"
-#include "shell/appupdate.h"
-#include "shell/currentproject.h"
+#include "shell/services/appflags.h"
+#include "shell/services/appupdate.h"
+#include "project/currentproject.h"
 
 #include <gtest/gtest.h>
 

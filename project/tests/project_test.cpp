@@ -3,7 +3,7 @@
 #include "audio/transport.h"
 #include "hvcore/hvfolder.h"
 #include "project/videoformat.h"
-#include "shell/quilletfiles.h"
+#include "platform/quillet/quilletfiles.h"
 
 using namespace modeltest;
 

@@ -154,6 +154,7 @@ TEST(CraleRun, StartsItsPartsInOrderAndStopsThemInTheReverseOrder) {
                            "application",
                            "media I/O and video plug-ins",
                            "task queue",
+                           "video services",
                            "project",
                            "main frame"};
     size_t last = 0;
@@ -172,6 +173,15 @@ TEST(CraleRun, StartsItsPartsInOrderAndStopsThemInTheReverseOrder) {
         EXPECT_GT(at, last) << parts[i];
         last = at;
     }
+}
+
+// Video services start in their slot with the image buffer pool, which has proved itself with one full HD
+// frame: the log names the size class that frame made.
+TEST(CraleRun, StartsTheImageBufferPoolWithAFullHdFrame) {
+    RunResult r = RunCrale(L"/NOWINDOW /EXIT", false);
+    EXPECT_EQ(r.exitCode, 0u) << r.log;
+    EXPECT_NE(Find(r.log, "image buffer pool: size class 8294400.."), std::string::npos) << r.log;
+    EXPECT_NE(Find(r.log, "1 buffer(s)"), std::string::npos) << r.log;
 }
 
 TEST(CraleRun, RunsHeadlessWithoutAWindowAndEndsAfterItsCommandLine) {

@@ -1,4 +1,4 @@
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 #include "shell/craleapp.h"
 #include "shell/docklayout.h"
 #include "shell/dockwindow.h"

@@ -1,5 +1,5 @@
-#include "shell/appupdate.h"
-#include "shell/dockkinds.h"
+#include "shell/services/appupdate.h"
+#include "shell/services/dockkinds.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
 #include "shell/mainframe.h"

@@ -1,4 +1,4 @@
-#include "shell/appupdate.h"
+#include "shell/services/appupdate.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
 #include "shell/mainframe.h"

@@ -1,4 +1,4 @@
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 #include "shell/frame.h"
 #include "shell/mainframe.h"
 #include "shell/statusbar.h"

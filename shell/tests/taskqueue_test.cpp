@@ -1,7 +1,8 @@
 #include "shell/frame.h"
 #include "shell/mainframe.h"
 #include "shell/statusbar.h"
-#include "shell/task.h"
+#include "shell/progressdisplay.h"
+#include "shell/services/task.h"
 
 #include "hvcore/hvresult.h"
 

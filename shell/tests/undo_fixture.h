@@ -8,8 +8,8 @@
 #include "project/projectaccess.h"
 #include "project/tracklist.h"
 #include "project/events.h"
-#include "shell/appflags.h"
-#include "shell/currentproject.h"
+#include "shell/services/appflags.h"
+#include "project/currentproject.h"
 #include "shell/undobracket.h"
 #include "shell/undosavers.h"
 

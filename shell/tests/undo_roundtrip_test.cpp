@@ -3,6 +3,7 @@
 // record serializers write it, redoing it the edited project, and so on. Damaged undo records must fail
 // without touching the project.
 #include "audio/envelope.h"
+#include "audio/envelope_edit.h"
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 #include "project/event.h"
@@ -17,8 +18,8 @@
 #include "project/takes.h"
 #include "project/track.h"
 #include "project/tracklist.h"
-#include "shell/appflags.h"
-#include "shell/currentproject.h"
+#include "shell/services/appflags.h"
+#include "project/currentproject.h"
 #include "shell/undobracket.h"
 #include "shell/undosavers.h"
 
@@ -316,7 +317,7 @@ const Edit kEdits[] = {
          tHVENVELOPE_PT point{};
          point.time = 8 * kSecond;
          point.value = 0.1f;
-         ASSERT_GE(HvEnvelope_InsertPointSorted(envelope, point), 0);
+         ASSERT_GE(HvEnvelopeSet_InsertPoint(&T(p, 0)->envelopes, envelope, point.time, point.value, 0), 0);
      }},
     {"NewEnvelope",
      [](RoundTripProject&, HVPROJECT* p) {

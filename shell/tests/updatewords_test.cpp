@@ -1,5 +1,5 @@
-#include "shell/appflags.h"
-#include "shell/appupdate.h"
+#include "shell/services/appflags.h"
+#include "shell/services/appupdate.h"
 #include "shell/frame.h"
 #include "shell/mainframe.h"
 

@@ -3,8 +3,8 @@
 #include "media/mpool/mediapool.h"
 #include "media/mpool/tests/task_environment.h"
 #include "media/mpool/tests/wav_writer.h"
-#include "shell/appupdate.h"
-#include "shell/frame.h"
+#include "shell/services/appupdate.h"
+#include "shell/services/appframe.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -262,19 +262,19 @@ TEST(MediaPoolAdd, FlagsDecideAboutOfflineMediaAndTheProgramWidePool) {
     EXPECT_EQ(media, offline);
     // Bit 4: only the project pool holds the media, and nothing is announced.
     MSG msg;
-    while (PeekMessageW(&msg, HvFrame_GetWindow(), WM_HVMEDIA_ADDED, WM_HVMEDIA_ADDED, PM_REMOVE)) {
+    while (PeekMessageW(&msg, HvApp_GetFrameWindow(), WM_HVMEDIA_ADDED, WM_HVMEDIA_ADDED, PM_REMOVE)) {
     }
     added = 0;
     EXPECT_EQ(MediaPool_AddMedia(&p.pool, solo.c_str(), nullptr, &media, MEDIAPOOL_ADD_NOT_GLOBAL, &added, 0),
               S_OK);
     EXPECT_EQ(added, 0);
     EXPECT_EQ(MediaPool_FindByPath(global, solo.c_str(), &cached), HV_E_NOTFOUND);
-    EXPECT_FALSE(PeekMessageW(&msg, HvFrame_GetWindow(), WM_HVMEDIA_ADDED, WM_HVMEDIA_ADDED, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageW(&msg, HvApp_GetFrameWindow(), WM_HVMEDIA_ADDED, WM_HVMEDIA_ADDED, PM_REMOVE));
     EXPECT_EQ(MediaPool_ReleaseMedia(&p.pool, media, 0, nullptr, 0), S_OK);
     // A media new to a project is announced to the frame with the caller's argument and its id.
     ASSERT_EQ(MediaPool_AddMedia(&p.pool, solo.c_str(), nullptr, &media, 0, &added, 77), S_OK);
     EXPECT_EQ(added, 1);
-    ASSERT_TRUE(PeekMessageW(&msg, HvFrame_GetWindow(), WM_HVMEDIA_ADDED, WM_HVMEDIA_ADDED, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&msg, HvApp_GetFrameWindow(), WM_HVMEDIA_ADDED, WM_HVMEDIA_ADDED, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 77u);
     EXPECT_EQ(msg.lParam, media->mediaId);
 }

@@ -4,7 +4,7 @@
 #include "media/mpool/peaks.h"
 #include "media/mpool/tests/task_environment.h"
 #include "media/mpool/tests/wav_writer.h"
-#include "shell/appupdate.h"
+#include "shell/services/appupdate.h"
 
 #include <gtest/gtest.h>
 

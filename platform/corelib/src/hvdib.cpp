@@ -3,6 +3,7 @@
 #include "hvcore/hvmem.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -74,17 +75,15 @@ void* HvDibGetBits(const BITMAPINFOHEADER* h) {
     return const_cast<BYTE*>(reinterpret_cast<const BYTE*>(h) + h->biSize + HvDibColorTableBytes(h));
 }
 
-HRESULT HvDibAlloc(BITMAPINFOHEADER** out, DWORD type, LONG width, LONG height) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
+HRESULT HvVideo_InitBitmapInfo(BITMAPINFOHEADER* h, DWORD type, LONG width, LONG height, DWORD* imageBytes) {
+    if (!h) return E_POINTER;
     const DWORD bits = HvPixelTypeBitCount(type);
     if (!bits || width <= 0 || height == 0 || width > kMaxSide || height > kMaxSide || height < -kMaxSide)
         return E_INVALIDARG;
     const uint64_t rowBytes = ((static_cast<uint64_t>(bits) * width + 31) / 32) * 4;
     const uint64_t image = rowBytes * static_cast<uint64_t>(std::llabs(height));
     if (image > kMaxBytes) return E_OUTOFMEMORY;
-    auto* h = static_cast<BITMAPINFOHEADER*>(HvMem_AllocZ(sizeof(BITMAPINFOHEADER) + image));
-    if (!h) return E_OUTOFMEMORY;
+    std::memset(h, 0, sizeof(*h));
     h->biSize = sizeof(BITMAPINFOHEADER);
     h->biWidth = width;
     h->biHeight = height;
@@ -104,6 +103,20 @@ HRESULT HvDibAlloc(BITMAPINFOHEADER** out, DWORD type, LONG width, LONG height) 
             break;
     }
     h->biSizeImage = static_cast<DWORD>(image);
+    if (imageBytes) *imageBytes = h->biSizeImage;
+    return S_OK;
+}
+
+HRESULT HvDibAlloc(BITMAPINFOHEADER** out, DWORD type, LONG width, LONG height) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    BITMAPINFOHEADER header;
+    DWORD image = 0;
+    HRESULT hr = HvVideo_InitBitmapInfo(&header, type, width, height, &image);
+    if (FAILED(hr)) return hr;
+    auto* h = static_cast<BITMAPINFOHEADER*>(HvMem_AllocZ(sizeof(BITMAPINFOHEADER) + image));
+    if (!h) return E_OUTOFMEMORY;
+    *h = header;
     *out = h;
     return S_OK;
 }

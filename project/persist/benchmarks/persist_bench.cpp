@@ -8,8 +8,8 @@
 #include "project/projectaccess.h"
 #include "project/takes.h"
 #include "project/tracklist.h"
-#include "shell/appflags.h"
-#include "shell/currentproject.h"
+#include "shell/services/appflags.h"
+#include "project/currentproject.h"
 
 #include "hvcore/hvsummary.h"
 #include "media/mpool/mediapool.h"

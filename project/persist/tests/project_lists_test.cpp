@@ -251,7 +251,11 @@ TEST_F(ProjectLists, EnvelopesAreCountedAndComeBackInOrder) {
     tHVENVELOPE_PT point{};
     point.value = 0.25f;
     point.curve = kHvCurveLinear;
-    for (int type : {7, 3, 12}) HvEnvelopeSet_Add(&set, HvEnvelope_Create(type, 0, 1, 0.5, &point), -1);
+    for (int type : {7, 3, 12}) {
+        tHVENVELOPE* e = nullptr;
+        ASSERT_EQ(HvEnvelope_Create(&e, 0, 1, 0.5, type, 1, &point), S_OK);
+        HvEnvelopeSet_Insert(&set, e, -1);
+    }
     ASSERT_EQ(ProjectFile_WriteEnvelopes(file.handle(), stream, &set, kEnvelopeList), S_OK);
     Bytes written = Written();
     // The list: its type, the set header chunk, one chunk per envelope.

@@ -5,8 +5,8 @@
 #include "project/persist/project_file_ids.h"
 #include "project/persist/project_folders.h"
 #include "project/persist/undo_log.h"
-#include "shell/appflags.h"
-#include "shell/appupdate.h"
+#include "shell/services/appflags.h"
+#include "shell/services/appupdate.h"
 
 #include "hvcore/hvriff.h"
 

@@ -1,4 +1,5 @@
 #include "video2/render/imagepool/reservation.h"
+#include "video2/render/imagepool/imagebufferpool.h"
 
 #include <mutex>
 #include <vector>
@@ -13,6 +14,7 @@ struct Reservation {
 
 std::mutex g_lock;
 std::vector<Reservation> g_reservations;
+CImageBufferPool* g_pool = nullptr;
 
 Reservation* Find(int width, int height, int pixelFormat) {
     for (Reservation& r : g_reservations)
@@ -22,9 +24,27 @@ Reservation* Find(int width, int height, int pixelFormat) {
 
 } // namespace
 
+void ImageBufferPool_SetGlobal(CImageBufferPool* pool) {
+    std::lock_guard guard(g_lock);
+    g_pool = pool;
+    // Formats reserved before the pool existed are registered now.
+    if (pool)
+        for (const Reservation& r : g_reservations)
+            for (int i = 0; i < r.count; ++i) pool->RegisterFormat(r.width, r.height, r.pixelFormat, r.budget);
+}
+
+CImageBufferPool* ImageBufferPool_GetGlobal() {
+    std::lock_guard guard(g_lock);
+    return g_pool;
+}
+
 HRESULT ImageBufferPool_Reserve(int width, int height, int pixelFormat, int64_t budgetBytes) {
     if (width <= 0 || height <= 0) return E_INVALIDARG;
     std::lock_guard guard(g_lock);
+    if (g_pool) {
+        HRESULT hr = g_pool->RegisterFormat(width, height, pixelFormat, budgetBytes);
+        if (FAILED(hr)) return hr;
+    }
     if (Reservation* r = Find(width, height, pixelFormat)) {
         ++r->count;
         r->budget = budgetBytes;
@@ -38,6 +58,7 @@ HRESULT ImageBufferPool_ReleaseReservation(int width, int height, int pixelForma
     std::lock_guard guard(g_lock);
     Reservation* r = Find(width, height, pixelFormat);
     if (!r) return S_FALSE;
+    if (g_pool) g_pool->UnregisterFormat(width, height, pixelFormat);
     if (--r->count == 0) g_reservations.erase(g_reservations.begin() + (r - g_reservations.data()));
     return S_OK;
 }

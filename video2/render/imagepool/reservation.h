@@ -4,6 +4,12 @@
 #include <windows.h>
 #include <stdint.h>
 
+class CImageBufferPool;
+
+// The pool that reservations register their formats with (video services sets it; null: none yet).
+void ImageBufferPool_SetGlobal(CImageBufferPool* pool);
+CImageBufferPool* ImageBufferPool_GetGlobal();
+
 // Reserves frames of a geometry; budget 0 leaves the amount to the pool. Reservations of the same geometry
 // are counted.
 HRESULT ImageBufferPool_Reserve(int width, int height, int pixelFormat, int64_t budgetBytes);

@@ -81,6 +81,12 @@ HVCORE_FN(void*) HvDibGetBits(const BITMAPINFOHEADER* header);
 HVCORE_FN(HRESULT)
 HvDibRowAccess(const BITMAPINFOHEADER* header, const void* bits, LONG stride, BYTE** topRow, ptrdiff_t* step);
 
+// Fills a bottom-up (positive height) or top-down header of the pixel type and size; imageBytes (may be null)
+// receives the image size. E_POINTER, E_INVALIDARG (unknown type, zero or absurd size), E_OUTOFMEMORY (larger
+// than the library handles).
+HVCORE_FN(HRESULT)
+HvVideo_InitBitmapInfo(BITMAPINFOHEADER* header, DWORD pixelType, LONG width, LONG height, DWORD* imageBytes);
+
 // Allocates a zero-filled packed DIB of the pixel type and size (a negative height makes top-down rows).
 // E_POINTER, E_INVALIDARG (unknown type, zero or absurd size), E_OUTOFMEMORY. Free with HvDibFree.
 HVCORE_FN(HRESULT) HvDibAlloc(BITMAPINFOHEADER** out, DWORD pixelType, LONG width, LONG height);
@@ -109,3 +115,24 @@ HVCORE_FN(HRESULT)
 HvDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT* dstRect, LONG dstStride,
           const BITMAPINFOHEADER* srcHeader, const void* srcBits, const RECT* srcRect, LONG srcStride,
           DWORD flags, double dstGamma, double srcGamma);
+
+// Fills the rectangle with a colour (B, G, R, A floats 0..1). Mode 3 writes all four channels, mode 1 the
+// colour channels only. Pixel types 20, 27, 28, 29, 31 and 32; E_NOTIMPL for others.
+HVCORE_FN(HRESULT)
+HvDibFillRect(const BITMAPINFOHEADER* header, void* bits, const RECT* rect, LONG stride, const tHVDIBPIXEL* colour,
+              int mode);
+
+// The common region of two rectangles of equal size in two DIBs: its width and height and the address of its
+// first (top) row in each, with each DIB's signed step to the next image row. E_INVALIDARG when the rectangles
+// leave their DIBs or differ in size.
+struct HVDIBREGION {
+    int width, height;
+    BYTE* dstTop;
+    ptrdiff_t dstStep;
+    const BYTE* srcTop;
+    ptrdiff_t srcStep;
+};
+HVCORE_FN(HRESULT)
+HvDibPrepareCopy(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT* dstRect, LONG dstStride,
+                 const BITMAPINFOHEADER* srcHeader, const void* srcBits, const RECT* srcRect, LONG srcStride,
+                 HVDIBREGION* region);

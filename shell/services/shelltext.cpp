@@ -1,4 +1,4 @@
-#include "shell/shelltext.h"
+#include "shell/services/shelltext.h"
 
 #include "rizu/divazaz/hvexec.h"
 

@@ -1,7 +1,7 @@
 // The queue state shared by the task thread, the frame's handlers and the progress display. Every field is
 // read and written under `lock`.
 #pragma once
-#include "shell/task.h"
+#include "shell/services/task.h"
 
 #include "hvcore/hvqueue.h"
 

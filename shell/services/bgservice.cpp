@@ -1,4 +1,4 @@
-#include "shell/bgservice.h"
+#include "shell/services/bgservice.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // The task queue and its thread: queueing, the work phases in queue order, holding after a failure, and the
 // hand-over of finished and interrupted tasks to the frame.
-#include "shell/frame.h"
-#include "shell/shelltext.h"
-#include "shell/taskqueue_internal.h"
+#include "shell/services/appframe.h"
+#include "shell/services/shelltext.h"
+#include "shell/services/taskqueue_internal.h"
 
 #include "rizu/divazaz/hvguard.h"
 
@@ -409,7 +409,7 @@ HRESULT HvTask_Queue(HvTask* task) {
         if (task->flags & HVTASK_F_MODAL) {
             // The first modal task begins at once; later ones when the one before them ends.
             if (q.modalCount++ == 0) {
-                HvFrame_PushPlexiglass();
+                HvApp_PushFrameCover();
                 if (task->modal) task->modal(&q, task, HVTASK_MODAL_BEGIN);
             }
         }
@@ -522,7 +522,7 @@ void HvTaskQueue_EndModal(HvTaskQueue* q, HvTask* task, bool handBegin) {
     if (q->modalCount > 0) {
         if (task->modal) task->modal(q, task, HVTASK_MODAL_END);
         if (--q->modalCount == 0) {
-            HvFrame_PopPlexiglass();
+            HvApp_PopFrameCover();
         } else if (handBegin) {
             if (auto* next = static_cast<HvTask*>(HvQueueRemove(q->runQueue))) {
                 if (next->modal) next->modal(q, next, HVTASK_MODAL_BEGIN);

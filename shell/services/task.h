@@ -143,13 +143,6 @@ int HvProgress_GetResultKind();
 // When the current task is a render with its own progress window, presses its Cancel button: 1; else 0.
 int HvProgress_CancelRenderDialog();
 
-// UI thread: the progress display (on 1842, timer 1, or when asked): title prefix, notification window,
-// the status bar's progress row and the taskbar button.
-void HvProgress_UpdateDisplay();
-// The title prefix of the moment ("42%", or string 1886 with the task number and count); its length.
-int HvProgress_FormatTitlePrefix(wchar_t* out, int room);
-// The next progress report to the notification window is sent at once.
-void HvProgress_ResetNotifyClock();
 
 // Counts and words of the queue, for the status display and tests.
 struct HvTaskQueueCounts {

@@ -1,10 +1,10 @@
 // The UI-thread halves of the task queue: the frame's handlers of the queue's messages, waiting for the queue
 // while pumping messages, and the question before quitting while tasks run.
-#include "shell/appflags.h"
-#include "shell/appupdate.h"
-#include "shell/frame.h"
-#include "shell/shelltext.h"
-#include "shell/taskqueue_internal.h"
+#include "shell/services/appflags.h"
+#include "shell/services/appupdate.h"
+#include "shell/services/appframe.h"
+#include "shell/services/shelltext.h"
+#include "shell/services/taskqueue_internal.h"
 
 #include "rizu/divazaz/hvexec.h"
 
@@ -33,7 +33,7 @@ private:
 
 void ShowTaskError(HvTask* task, HRESULT hr) {
     if (hr == S_OK || hr == S_FALSE) return;
-    HvFrame_CloseSplash();
+    HvApp_CloseSplash();
     const wchar_t* name = HvTask_GetFileName(task);
     // Kind 1 keeps the error details that the task added for its box.
     HvErrorHandler_MsgBox(HvTask_GetFrame(), MB_ICONWARNING, 0, hr, *name ? name : nullptr,
@@ -109,7 +109,7 @@ void OnBlockingDone(HvTask* task, bool runCompletion) {
 
 // 1840: the task asked for a UI step; its work phase runs again unless the step failed.
 void OnInterrupted(HvTask* task) {
-    HvFrame_CloseSplash();
+    HvApp_CloseSplash();
     HRESULT hr = task->run ? task->run(task, 1) : task->result;
     task->result = hr;
     if (SUCCEEDED(hr)) {
@@ -212,14 +212,14 @@ bool HvTask_HandleFrameMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam,
             if (task) HvTaskQueue_FinishCancelled(task);
             break;
         case WM_HVTASK_IDLE:
-            HvProgress_UpdateDisplay();
+            HvApp_UpdateProgressDisplay();
             break;
         case WM_HVTASK_STARTTIMER:
             HvTaskQueue_StartTimer(HvTask_GetQueue());
             break;
         case WM_TIMER:
             if (wParam != HVTASK_TIMER_ID) return false;
-            HvProgress_UpdateDisplay();
+            HvApp_UpdateProgressDisplay();
             break;
         default:
             return false;
@@ -231,12 +231,12 @@ bool HvTask_HandleFrameMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam,
 HvTaskQueue* HvTask_WaitIdle(int blockingOnly) {
     HvTaskQueue* q = HvTask_GetQueue();
     for (;;) {
-        if (!HvFrame_Get()) {
+        if (!HvApp_FrameExists()) {
             PostQuitWithResult();
             return nullptr;
         }
         if (QueueIsIdleFor(blockingOnly)) {
-            if (HvFrame_GetWindow()) return q;
+            if (HvApp_GetFrameWindow()) return q;
             PostQuitWithResult();
             return nullptr;
         }
@@ -244,7 +244,7 @@ HvTaskQueue* HvTask_WaitIdle(int blockingOnly) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 CancelEverything();
-                if (HvFrame_GetWindow()) return q;
+                if (HvApp_GetFrameWindow()) return q;
                 PostQuitWithResult();
                 return nullptr;
             }
@@ -256,7 +256,7 @@ HvTaskQueue* HvTask_WaitIdle(int blockingOnly) {
             DispatchMessageW(&msg);
         }
         if (QueueIsIdleFor(blockingOnly)) continue;
-        if (!HvFrame_Get()) continue;
+        if (!HvApp_FrameExists()) continue;
         // The task thread posts or sends to the frame at every step, so a message always ends the wait.
         MsgWaitForMultipleObjectsEx(0, nullptr, HVTASK_TIMER_MS, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
@@ -287,7 +287,7 @@ int HvTask_ConfirmShutdown() {
     CHvApp* app = HvGetApp();
     int answer =
         app ? app->MsgBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
-            : MessageBoxW(HvFrame_GetWindow(), text, L"", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+            : MessageBoxW(HvApp_GetFrameWindow(), text, L"", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     if (answer != IDYES) return 0;
     CancelEverything();
     HvTask_WaitIdle(0);
@@ -299,7 +299,7 @@ int HvApp_StopBackgroundTasks() {
 }
 
 int HvProgress_CancelRenderDialog() {
-    HWND progress = HvFrame_GetProgressWindow();
+    HWND progress = HvApp_GetProgressWindow();
     if (!progress || !IsWindow(progress) || !IsWindowVisible(progress)) return 0;
     HWND cancel = GetDlgItem(progress, IDCANCEL);
     if (cancel && IsWindowEnabled(cancel)) {

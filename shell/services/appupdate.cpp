@@ -1,11 +1,7 @@
-#include "shell/appupdate.h"
+#include "shell/services/appupdate.h"
 
-#include "audio/transport.h"
-#include "project/project.h"
-#include "project/tracklist.h"
-#include "shell/appflags.h"
-#include "shell/currentproject.h"
-#include "shell/frame.h"
+#include "shell/services/appflags.h"
+#include "shell/services/appframe.h"
 
 #include <windows.h>
 
@@ -16,6 +12,7 @@ volatile LONG g_flushing = 0;
 volatile LONG g_flushRequested = 0; // a flush asked for off the UI thread is posted to the frame once
 PFNHVFRAMEUPDATE g_hook = nullptr;
 void* g_hookContext = nullptr;
+HvAppProjectUpdateHooks g_project = {};
 
 uint32_t Exchange(int index) {
     return __atomic_exchange_n(&g_words[index], 0u, __ATOMIC_ACQ_REL);
@@ -31,7 +28,7 @@ bool MayApply() {
 // Off the UI thread the flush is handed to the frame; the bits wait in the words until it runs.
 void RequestUiFlush() {
     if (InterlockedExchange(&g_flushRequested, 1) != 0) return;
-    HWND frame = HvFrame_GetWindow();
+    HWND frame = HvApp_GetFrameWindow();
     if (!frame || !PostMessageW(frame, WM_HVFRAME_FLUSHUPDATES, 0, 0))
         InterlockedExchange(&g_flushRequested, 0); // the idle step picks the bits up anyway
 }
@@ -47,7 +44,7 @@ void HvApp_OrUpdateWord(int index, uint32_t bits) {
 }
 
 int HvApp_FlushFrameUpdates() {
-    if (Project_DeferUiFlushIfLocked(App_GetCurrentProject())) return 1;
+    if (g_project.deferFlush && g_project.deferFlush()) return 1;
     if (!MayApply()) {
         RequestUiFlush();
         return 1;
@@ -75,10 +72,11 @@ void HvApp_SetFrameUpdateHook(PFNHVFRAMEUPDATE hook, void* context, PFNHVFRAMEUP
     g_hookContext = context;
 }
 
+void HvApp_SetProjectUpdateHooks(const HvAppProjectUpdateHooks* hooks) {
+    g_project = hooks ? *hooks : HvAppProjectUpdateHooks{};
+}
+
 void HvFrame_ApplyUpdates(uint64_t first, uint64_t second) {
-    // Deleted tracks may still be read by the audio engine until playback stops.
-    if ((second & HVDIRTY_TRACKLIST) && !HvTransport_IsRunning()) {
-        if (HVPROJECT* project = App_GetCurrentProject()) Project_FreeDeletedTracks(project);
-    }
+    if (g_project.beforeApply) g_project.beforeApply(first, second);
     if (g_hook) g_hook(first, second, g_hookContext);
 }

@@ -1,4 +1,4 @@
-#include "shell/quilletfiles.h"
+#include "platform/quillet/quilletfiles.h"
 
 #include <algorithm>
 #include <string>

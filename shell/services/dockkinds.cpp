@@ -1,4 +1,4 @@
-#include "shell/dockkinds.h"
+#include "shell/services/dockkinds.h"
 
 namespace {
 HWND g_windows[HVDOCK_KINDS];

@@ -1,7 +1,9 @@
-#include "shell/currentproject.h"
+#include "project/currentproject.h"
 
+#include "audio/transport.h"
 #include "project/project.h"
-#include "shell/appupdate.h"
+#include "project/tracklist.h"
+#include "shell/services/appupdate.h"
 
 #include <cstring>
 #include <windows.h>
@@ -14,9 +16,22 @@ volatile uint32_t g_loadingThread = 0;
 HVTIMEDISPLAYSETTINGS g_timeDisplay = {0, 48000, 30000.0 / 1001.0, 120.0, 0, 4, 4, 24576};
 wchar_t g_lastProjectPath[260];
 
+bool DeferFlushWhileEdited() {
+    return Project_DeferUiFlushIfLocked(App_GetCurrentProject());
+}
+
+void BeforeApplyUpdates(uint64_t, uint64_t second) {
+    // Deleted tracks may still be read by the audio engine until playback stops.
+    if ((second & HVDIRTY_TRACKLIST) && !HvTransport_IsRunning()) {
+        if (HVPROJECT* project = App_GetCurrentProject()) Project_FreeDeletedTracks(project);
+    }
+}
+
 } // namespace
 
 void App_SetCurrentProject(HVPROJECT* project) {
+    static const HvAppProjectUpdateHooks hooks = {DeferFlushWhileEdited, BeforeApplyUpdates};
+    HvApp_SetProjectUpdateHooks(&hooks);
     HVPROJECT* previous = g_current;
     if (previous && previous != project) previous->dirtyWordPtr = &previous->ownDirtyWord;
     if (project) {

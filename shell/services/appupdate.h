@@ -44,6 +44,19 @@ typedef void (*PFNHVFRAMEUPDATE)(uint64_t first, uint64_t second, void* context)
 // Installs the frame's update method (null removes it); the previous one is returned through the outputs.
 void HvApp_SetFrameUpdateHook(PFNHVFRAMEUPDATE hook, void* context, PFNHVFRAMEUPDATE* previous,
                               void** previousContext);
-// Fans a flush out: frees the current project's deleted tracks when the track list changed and the
-// transport is not running, then calls the frame's update method.
+// What the current project adds to a flush. The project model installs these when it makes a project current.
+struct HvAppProjectUpdateHooks {
+    // True when an edit holds the current project's lock: the flush waits for the last exclusive unlock.
+    bool (*deferFlush)();
+    // Runs first in every fan-out (frees the deleted tracks once nothing plays them any more).
+    void (*beforeApply)(uint64_t first, uint64_t second);
+};
+// Copies the table; null removes the hooks.
+void HvApp_SetProjectUpdateHooks(const HvAppProjectUpdateHooks* hooks);
+
+// Fans a flush out: the current project's step first, then the frame's update method.
 void HvFrame_ApplyUpdates(uint64_t first, uint64_t second);
+
+// Posted to the frame to flush the update words on the UI thread (when a flush was asked for on another
+// thread).
+#define WM_HVFRAME_FLUSHUPDATES (WM_APP + 0x182)

@@ -1,4 +1,4 @@
-#include "shell/appflags.h"
+#include "shell/services/appflags.h"
 
 #include <windows.h>
 
