@@ -461,7 +461,7 @@ HVCORE_FN(int) HvCleanMenu(HMENU menu, int first, int last) {
     // Empty pop-ups first, so that the separators around them are tidied too.
     for (int i = last; i >= first; --i) {
         HMENU sub = GetSubMenu(menu, i);
-        if (sub && GetMenuItemCount(sub) == 0 && DestroyMenu(sub) && RemoveMenu(menu, static_cast<UINT>(i), MF_BYPOSITION)) {
+        if (sub && GetMenuItemCount(sub) == 0 && DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION)) {
             --last;
             ++removed;
         }
