@@ -103,7 +103,7 @@ protected:
         }
         set.Term();
     }
-    void Create(int show = 0) { ASSERT_EQ(app->CreateFrame(&frame, nullptr, show), S_OK); }
+    void Create() { ASSERT_EQ(app->CreateFrame(&frame, nullptr, 0), S_OK); }
 
     AppPtr app;
     StateSet set;
@@ -162,7 +162,7 @@ TEST_F(FrameTest, RunningOnlyAnswersOnceTheMessageLoopRuns) {
 }
 
 TEST_F(FrameTest, TheOverlayCoversTheClientAreaUntilRemoved) {
-    Create(SW_SHOWNORMAL);
+    Create();
     ASSERT_EQ(frame.ShowOverlay(false), S_OK);
     HWND overlay = frame.GetOverlay();
     ASSERT_TRUE(IsWindow(overlay));
@@ -181,7 +181,7 @@ TEST_F(FrameTest, TheOverlayCoversTheClientAreaUntilRemoved) {
 }
 
 TEST_F(FrameTest, HelpModeEndsWithEscapeOrACommand) {
-    Create(SW_SHOWNORMAL);
+    Create();
     frame.EnterHelpMode();
     EXPECT_TRUE(frame.InHelpMode());
     EXPECT_EQ(GetCapture(), frame.m_hWnd);
@@ -222,8 +222,7 @@ TEST_F(FrameTest, PlacementIsStoredAtDestroyAndUsedAtTheNextStart) {
     EXPECT_EQ(app->LoadFramePlacement(HVAPP_FRAME_PLACEMENT, SW_SHOWNORMAL, &p), SW_SHOWMAXIMIZED)
         << "a first start opens maximised";
     EXPECT_EQ(app->LoadFramePlacement(HVAPP_FRAME_PLACEMENT, 0, &p), SW_HIDE);
-    Create(SW_SHOWNORMAL);
-    ShowWindow(frame.m_hWnd, SW_SHOWNORMAL);
+    Create();
     SetWindowPos(frame.m_hWnd, nullptr, 40, 50, 500, 400, SWP_NOZORDER);
     DestroyWindow(frame.m_hWnd);
     frame.m_hWnd = nullptr;
