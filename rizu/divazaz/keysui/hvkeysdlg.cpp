@@ -474,9 +474,14 @@ void CHvKeyMapUI::OnChooserChange() {
 }
 
 HRESULT CHvKeyMapUI::SaveAs(const wchar_t* name) {
-    if (!name || !name[0]) return E_INVALIDARG;
+    // The name becomes a file name in the key-map folder: nothing that could leave it.
+    if (!name || !HvValidateFileName(name)) return E_INVALIDARG;
     HWND chooser = GetDlgItem(m_hWnd, IDC_HVKEYS_CHOOSER);
     LRESULT index = SendMessageW(chooser, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    // The default map is never written over.
+    if (index != CB_ERR && index >= 0 && index < GetMapCount() &&
+        lstrcmpiW(m_maps[static_cast<size_t>(index)]->strFileName, HVKEYMAP_DEFAULT_FILE) == 0)
+        return E_ACCESSDENIED;
     if (index == CB_ERR) {
         auto* set = new (std::nothrow) tHVKEYMAPSET;
         if (!set) return E_OUTOFMEMORY;
