@@ -367,14 +367,7 @@ CHvSplashWnd::~CHvSplashWnd() {
 HRESULT CHvSplashWnd::Start(const HvSplashInfo* info) {
     if (!info) return E_POINTER;
     m_info = *info;
-    m_hPlacementStore = m_info.hPlacementStore;
-    m_nPlacementId = m_info.nPlacementId;
-    m_hTotalStore = m_info.hTotalStore;
-    m_nTotalId = m_info.nTotalId;
-    m_nCloseDelay = m_info.nCloseDelay;
-    m_hIcon = m_info.hIcon;
-    if (!m_info.fShow) return S_OK;
-    return StartThread();
+    return StartFrom(m_info);
 }
 
 HRESULT CHvSplashWnd::CreateSplashWindow() {
@@ -515,14 +508,7 @@ LRESULT CHvSplashWnd::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 HRESULT CHvSplashWndEx::Start(const HvSplashInfoEx* info) {
     if (!info) return E_POINTER;
     m_info = *info;
-    m_hPlacementStore = m_info.hPlacementStore;
-    m_nPlacementId = m_info.nPlacementId;
-    m_hTotalStore = m_info.hTotalStore;
-    m_nTotalId = m_info.nTotalId;
-    m_nCloseDelay = m_info.nCloseDelay;
-    m_hIcon = m_info.hIcon;
-    if (!m_info.fShow) return S_OK;
-    return StartThread();
+    return StartFrom(m_info);
 }
 
 const wchar_t* CHvSplashWndEx::GetWindowTitle() {

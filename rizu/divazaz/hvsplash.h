@@ -106,6 +106,17 @@ public:
 
 protected:
     HRESULT StartThread();
+    // Takes what both descriptions hold (placement, total, close delay, icon) and starts the thread unless the
+    // splash stays hidden.
+    template <class Info> HRESULT StartFrom(const Info& info) {
+        m_hPlacementStore = info.hPlacementStore;
+        m_nPlacementId = info.nPlacementId;
+        m_hTotalStore = info.hTotalStore;
+        m_nTotalId = info.nTotalId;
+        m_nCloseDelay = info.nCloseDelay;
+        m_hIcon = info.hIcon;
+        return info.fShow ? StartThread() : S_OK;
+    }
     // Shows the picture (a 32-bit DIB, straight alpha; this object takes it) as the layered window's content,
     // placed in the placement rectangle, centred and a third from the top.
     HRESULT Present(BITMAPINFOHEADER* dib);

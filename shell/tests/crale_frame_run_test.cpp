@@ -1,6 +1,8 @@
 // crale.exe driven as a user drives it: menus opened and shortcuts pressed through the input queue, the
 // key-map file read at start, a second start handing its files to the running one, and the frame's placement
 // kept between runs.
+#include "crale_runner.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -12,21 +14,12 @@
 
 namespace crale_frame_run_test {
 
-std::wstring Beside(const wchar_t* name) {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring exe(path);
-    return exe.substr(0, exe.find_last_of(L"\\/") + 1) + name;
-}
+using cralerun::Beside;
 
 std::wstring Folder(int csidl, const wchar_t* tail) {
     wchar_t base[MAX_PATH];
     if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, base))) return L"";
     return std::wstring(base) + tail;
-}
-
-std::wstring LogPath() {
-    return Folder(CSIDL_LOCAL_APPDATA, L"\\Quenmark\\Crale 12.0\\crale_x64.log");
 }
 
 // The folder the program reads its key maps from by default: its roaming data folder.
@@ -35,18 +28,7 @@ std::wstring KeyMapPath() {
 }
 
 std::string ReadLog() {
-    HANDLE f = CreateFileW(LogPath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return {};
-    std::string bytes(1 << 20, '\0');
-    DWORD got = 0;
-    ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(f);
-    bytes.resize(got);
-    std::string text;
-    for (char c : bytes)
-        if (c) text += c;
-    return text;
+    return cralerun::ReadProcessLog();
 }
 
 bool WaitUntil(const std::function<bool()>& done, DWORD milliseconds) {
@@ -75,7 +57,7 @@ HWND FindProcessWindow(DWORD pid, const wchar_t* className) {
 class Crale {
 public:
     explicit Crale(const std::wstring& arguments, bool deleteLog = true) {
-        if (deleteLog) DeleteFileW(LogPath().c_str());
+        if (deleteLog) cralerun::DeleteProcessLog();
         std::wstring command = L"\"" + Beside(L"crale.exe") + L"\" " + arguments;
         STARTUPINFOW si = {};
         si.cb = sizeof si;

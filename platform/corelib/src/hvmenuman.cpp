@@ -62,6 +62,16 @@ wchar_t Upper(wchar_t c) {
     return text[0];
 }
 
+// The stroke the owner gives a command, as the key text of an item whose own text has none.
+std::wstring OwnerKeyText(CHvMenuManager* manager, UINT command) {
+    tHVHOTKEY hotkey = {};
+    wchar_t name[128];
+    if (manager->MenuMan_GetAcceleratorInfo(command, &hotkey) && hotkey.wKey &&
+        Hotkey2_GetKeyName(name, 128, hotkey.wKey, hotkey.wSecondKey, hotkey.wModifiers) > 0)
+        return name;
+    return {};
+}
+
 SIZE MeasureText(HDC dc, const std::wstring& text, UINT format) {
     RECT r = {0, 0, 0, 0};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format | DT_CALCRECT | DT_SINGLELINE);
@@ -104,6 +114,13 @@ struct CHvMenuManager::Impl {
     ItemRecord* RecordOf(ULONG_PTR data) const {
         auto* record = reinterpret_cast<ItemRecord*>(data);
         return live.count(record) ? record : nullptr;
+    }
+    // The record of the item at a position, when the manager draws that item.
+    ItemRecord* RecordAt(HMENU menu, int position) const {
+        MENUITEMINFOW mii = {};
+        mii.cbSize = sizeof mii;
+        mii.fMask = MIIM_DATA;
+        return GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &mii) ? RecordOf(mii.dwItemData) : nullptr;
     }
 
     // Makes the menu's items owner-drawn (items already drawn here get their text read again).
@@ -153,11 +170,7 @@ struct CHvMenuManager::Impl {
         if (IsMenu(menu)) {
             const int count = GetMenuItemCount(menu);
             for (int i = 0; i < count; ++i) {
-                MENUITEMINFOW mii = {};
-                mii.cbSize = sizeof mii;
-                mii.fMask = MIIM_DATA;
-                if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &mii)) continue;
-                ItemRecord* record = RecordOf(mii.dwItemData);
+                ItemRecord* record = RecordAt(menu, i);
                 if (!record) continue;
                 MENUITEMINFOW set = {};
                 set.cbSize = sizeof set;
@@ -295,13 +308,7 @@ BOOL CHvMenuManager::MenuMan_HandleMessage(HWND window, UINT message, WPARAM wPa
                 mis->itemWidth = 0;
                 mis->itemHeight = kSeparatorHeight;
             } else {
-                if (keys.empty()) {
-                    tHVHOTKEY hotkey = {};
-                    wchar_t name[128];
-                    if (MenuMan_GetAcceleratorInfo(record->id, &hotkey) && hotkey.wKey &&
-                        Hotkey2_GetKeyName(name, 128, hotkey.wKey, hotkey.wSecondKey, hotkey.wModifiers) > 0)
-                        keys = name;
-                }
+                if (keys.empty()) keys = OwnerKeyText(this, record->id);
                 SIZE text = MeasureText(dc, label, 0);
                 SIZE key = keys.empty() ? SIZE{0, 0} : MeasureText(dc, keys, 0);
                 const int height = text.cy + 2 * kPopupPadding;
@@ -383,13 +390,7 @@ BOOL CHvMenuManager::MenuMan_HandleMessage(HWND window, UINT message, WPARAM wPa
                         DrawFrameControl(dc, &mark, DFC_MENU, radio ? DFCS_MENUBULLET : DFCS_MENUCHECK);
                     }
                 }
-                if (keys.empty()) {
-                    tHVHOTKEY hotkey = {};
-                    wchar_t name[128];
-                    if (MenuMan_GetAcceleratorInfo(record->id, &hotkey) && hotkey.wKey &&
-                        Hotkey2_GetKeyName(name, 128, hotkey.wKey, hotkey.wSecondKey, hotkey.wModifiers) > 0)
-                        keys = name;
-                }
+                if (keys.empty()) keys = OwnerKeyText(this, record->id);
                 SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT
                                                       : (selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT)));
                 RECT text = rc;
@@ -410,11 +411,7 @@ BOOL CHvMenuManager::MenuMan_HandleMessage(HWND window, UINT message, WPARAM wPa
             const wchar_t typed = Upper(static_cast<wchar_t>(LOWORD(wParam)));
             const int count = GetMenuItemCount(menu);
             for (int i = 0; i < count; ++i) {
-                MENUITEMINFOW mii = {};
-                mii.cbSize = sizeof mii;
-                mii.fMask = MIIM_DATA;
-                if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &mii)) continue;
-                ItemRecord* record = m.RecordOf(mii.dwItemData);
+                ItemRecord* record = m.RecordAt(menu, i);
                 if (!record || record->separator) continue;
                 std::wstring label, keys;
                 SplitText(record->text, &label, &keys);
