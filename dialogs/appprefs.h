@@ -110,6 +110,34 @@ struct tHVAPPPREFS {
     float defEventBackground[4];
     float defEventFadeFrom[4];
     float defEventFadeTo[4];
+    // Timeline: snapping, quantising, drawing and editing options.
+    int32_t enableSnapping;            // 10188, command 32309 "Options.EnableSnapping"
+    int32_t snapToGrid;                // 10061, command 32310 "Options.SnapToGrid"
+    int32_t snapToMarkers;             // 10189, command 32311 "Options.SnapToMarkers"
+    int32_t snapToAllEvents;           // 10859, command 32312 "Options.SnapToAllEvents"
+    int32_t quantizeToFrames;          // 10504, command 32305 "Options.QuantizeToFrames"
+    int32_t quantizeVideoOnly;         // 10967: frame quantising of drags only when video takes part
+    int64_t gridSpacing;               // 10062: > 0 nanotime, -1 one frame, other negatives note codes, 0 ruler
+    int32_t minimumVisibleGrid;        // 10192 "Minimum visible grid" (pixels)
+    int32_t snapCursorToGrid;          // 10063 "Snap Cursor to grid"
+    int32_t snapWidthPixels;           // 10149 "Snap Width (in pixels)"
+    int64_t defaultTransitionSize;     // 10358 "Default Transition Size"
+    int32_t slaveLoopToSelection;      // 10159 "Slave Loop to Selection": 0 independent, 1 follows, 2 always
+    int32_t defeatGroupTimelock;       // 10357 "Defeat Group Timelock", command 32177
+    int32_t lockEnvelopes;             // command 32176: envelopes follow the events they lie under
+    int32_t autoRipple;                // 10595 "Auto-execute Post Edit Ripple", command 32550
+    int32_t alwaysUseWindowsClipboard; // 10231 "Always use windows clipboard"
+    int32_t legacyRazPathBehavior;     // "Legacy Raz Path Behavior" (read through its start-up copy)
+    int32_t heavySelectionAlpha;       // 10562 "Heavy Selection Alpha"
+    int32_t showXFadeMode;             // 10225 "Show XFade Mode"
+    int32_t minTrackHeightForEnvelopes; // 10051 "Min Track Height for Envelopes"
+    uint32_t defaultEventGroupFlags;   // 10453 "Default Event Group Flags"
+    int32_t defaultExplorerDragMode;   // "Default Explorer Drag Mode": 0 across time, 1 across tracks, 2 takes
+    int32_t useScrollWindowEx;         // 10077 "Use ScrollWindowEx"
+    int32_t paintTrackviewDirect;      // 10007 "Paint Trackview Direct"
+    int32_t supportKeyboardZoomSlider; // 10896 "Support keyboard zoom slider"
+    int32_t drawGridInNonDataArea;     // 10985 "Draw Grid in Non-Data Area"
+    uint32_t snapColors[12];           // 10876 "Default snap colors", 0x00BBGGRR
     // External monitor.
     int32_t pulldownModeForExternalMonitor; // "Pulldown Mode for External Monitor": 1 or 2 selects a cadence
     // Application-wide output folders by folder kind (media, renders, captures, disc images...); kinds 4 and 5

@@ -188,6 +188,8 @@ public:
     // A new value object for the preference whose value starts at address inside the values block (the caller
     // deletes it), or null.
     CHvType* TypeAt(const void* address);
+    // A new value object for the preference at a table index (the caller deletes it), or null.
+    CHvType* CreateType(int index) const { return Create(index); }
 
     void* GetValues() const { return m_pValues; }
     int GetCount() const { return m_nCount; }

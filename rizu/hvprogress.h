@@ -18,3 +18,4 @@ struct IHvProgress : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE IsCancelled() = 0;
     virtual HRESULT STDMETHODCALLTYPE End() = 0;
 };
+__CRT_UUID_DECL(IHvProgress, 0xD6EBCEC1, 0x766C, 0x11D3, 0x96, 0x27, 0x00, 0xC0, 0x4F, 0x68, 0xBE, 0x42)

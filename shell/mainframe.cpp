@@ -10,9 +10,11 @@
 #include "shell/docklayout.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
+#include "shell/frameres.h"
 #include "shell/frame_internal.h"
 #include "shell/keymaps.h"
 #include "shell/keyroute.h"
+#include "shell/maintimeline.h"
 #include "shell/progressdisplay.h"
 #include "shell/quillet.h"
 #include "shell/services/shelltext.h"
@@ -53,12 +55,23 @@ public:
     BOOL MenuMan_GetAcceleratorInfo(UINT command, tHVHOTKEY* stroke) override {
         return HvApp_FindCommandKey(command, stroke) ? TRUE : FALSE;
     }
+    // The timeline's Edit items are not in the command set: the timeline enables them itself.
+    HMENU MenuMan_InitMenuState(HWND window, HMENU menu) override {
+        MainTimeline_InitMenu(menu);
+        return CHvMenuManagerEx::MenuMan_InitMenuState(window, menu);
+    }
 };
 CFrameMenuManager* g_menus = nullptr;
 
 void AttachMenus(HWND window) {
     CHvApp* app = HvGetApp();
-    if (!app || (HvApp_GetFlags() & HVAPPF_NOWINDOWS)) return;
+    if (HvApp_GetFlags() & HVAPPF_NOWINDOWS) return;
+    if (!app) {
+        // A frame made without the application (a test's) has the module's menu, drawn by the system.
+        SetMenu(window, LoadMenuW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)),
+                                  MAKEINTRESOURCEW(IDR_CRALE_MAINMENU)));
+        return;
+    }
     HMENU menu = HvLoadMenu(app->GetLanguage(), static_cast<UINT>(app->GetResourceId(1)));
     if (!menu) return;
     SetMenu(window, menu);
@@ -345,6 +358,9 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_HVFRAME_FLUSHUPDATES:
             HvApp_FlushFrameUpdates();
             return 0;
+        case WM_INITMENUPOPUP:
+            MainTimeline_InitMenu(reinterpret_cast<HMENU>(wParam));
+            break;
         case WM_ENTERMENULOOP:
             HvApp_SetStateFlags(HVAPPSTATE_MENU, HVAPPSTATE_MENU);
             break;

@@ -9,12 +9,19 @@
 #include "shell/keyroute.h"
 #include "shell/mainframe.h"
 
+#include "rizu/divazaz/hvdraghandler.h"
 #include "rizu/divazaz/hvexec.h"
 #include "rizu/divazaz/hvkeymap.h"
+
+#include <mmsystem.h>
 
 #include <vector>
 
 namespace {
+
+// A drag that auto-scrolls makes its window's mouse handler the application's message hook; like the framework's
+// own loop, this one lets the hook step on every idle turn and, while messages stream in, at most this often.
+constexpr DWORD kHookIntervalMs = 100;
 
 // The loop wakes at least this often, so that bits that worker threads OR into the update words reach the
 // windows even when no message arrives.
@@ -111,6 +118,7 @@ int MainFrame_RunMessageLoop() {
     if (app) app->SetRunState(HVAPP_RUN_LOOP);
     if (HvFrame_GetWindow()) HvApp_SetStateFlags(HVAPPSTATE_FRAMEREADY, HVAPPSTATE_FRAMEREADY);
     bool idleWanted = true;
+    DWORD lastHook = timeGetTime();
     MSG msg = {};
     for (;;) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -120,6 +128,13 @@ int MainFrame_RunMessageLoop() {
                 return static_cast<int>(msg.wParam);
             }
             if (!KeepsIdlePass(msg.message)) idleWanted = true;
+            if (CHvDragHandler* hook = app ? app->GetMessageHook() : nullptr) {
+                if (timeGetTime() - lastHook >= kHookIntervalMs) {
+                    const int handled = hook->OnDragTimer(&msg);
+                    lastHook = timeGetTime();
+                    if (handled) continue;
+                }
+            }
             if (!Route(&msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
@@ -127,6 +142,8 @@ int MainFrame_RunMessageLoop() {
         // The queue is empty: the idle step.
         HvApp_OnIdleUpdates();
         if (idleWanted) idleWanted = RunIdleLevels();
+        if (CHvDragHandler* hook = app ? app->GetMessageHook() : nullptr)
+            if (hook->OnDragTimer(nullptr)) continue; // the next step comes without waiting for a message
         if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) continue;
         if (auto* crale = dynamic_cast<CHvCraleApp*>(app))
             crale->WaitForPeriodicCallback(kIdleWakeMs);

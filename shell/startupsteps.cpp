@@ -4,6 +4,8 @@
 #include "shell/craleapp.h"
 #include "project/currentproject.h"
 #include "shell/mainframe.h"
+#include "shell/maintimeline.h"
+#include "shell/prefscommand.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/services/task.h"
@@ -141,6 +143,9 @@ HRESULT StartFrame(HvStartup* run, void*) {
     run->frame = shell::MainFrame_Create(run->instance);
     if (!run->frame) return HV_E_WINDOWCREATE;
     if (run->app) run->app->SetMainWndHandle(run->frame);
+    shell::PrefsCommand_Register();
+    Shell_InstallTimelineServices();
+    if (FAILED(MainTimeline_Create(run->frame))) HvLog_Write(L"start-up: the timeline could not be created");
     if (!run->windowless) {
         ShowWindow(run->frame, shell::MainFrame_GetShowCommand(run->show));
         UpdateWindow(run->frame);
@@ -151,6 +156,8 @@ HRESULT StartFrame(HvStartup* run, void*) {
 
 void StopFrame(HvStartup* run, void*) {
     HvErrorHandler_SetInteractive(FALSE);
+    MainTimeline_Destroy();
+    shell::PrefsCommand_Unregister();
     if (run->frame && IsWindow(run->frame)) DestroyWindow(run->frame);
     if (run->app) run->app->SetMainWndHandle(nullptr);
     run->frame = nullptr;

@@ -299,6 +299,8 @@ public:
     // Paints the parent's background behind a skinned child into the context.
     void PaintParentBackground(HWND child, CHvWSkynPaintContext* context);
     UINT GetPaintBackgroundMessage() const { return m_uPaintBackgroundMsg; }
+    // Readies a window paint handler: false when its clip area is empty; flags bit 0 asks for a back buffer.
+    bool PreparePaint(class CHvWSkynPaintHandler* handler, uint32_t flags);
     const wchar_t* GetSkinsFolder() const { return m_szSkinsFolder; }
     const tHVSKYNSETTINGS& GetSettings() const { return m_settings; }
     HFONT GetDefaultFont();

@@ -70,6 +70,11 @@ void TrackView_Destroy(CHvTrackView* view) {
     HvList_Destroy(&view->groups);
     HvList_Destroy(&view->markerEdges);
     HvList_Destroy(&view->selectedEvents);
+    HvList_Destroy(&view->markerList);
+    HvList_Destroy(&view->positionList);
+    HvList_Destroy(&view->dragList);
+    HvList_Destroy(&view->dragSaved);
+    HvList_Destroy(&view->clipList);
     HvMem_Free(view);
 }
 
@@ -87,7 +92,7 @@ int TrackView_GetEdgeEditEvents(CHvTrackView* view, HVEVENT** outFirst, HVEVENT*
     return view ? view->edgeEditState : 0;
 }
 
-void TrackView_SetEdgeEdit(CHvTrackView* view, int state, HVEVENT* first, HVEVENT* second) {
+void TrackView_SetEdgeEditPair(CHvTrackView* view, int state, HVEVENT* first, HVEVENT* second) {
     if (!view) return;
     view->edgeEditState = state;
     // Editing from the right names the cut's events the other way round.

@@ -278,7 +278,7 @@ TEST_F(ExpandedEdit, TheCutBetweenTwoEventsIsMarkedOnBothSides) {
     HVEVENT* a = AddEvent(track, 0, 2 * kSecond);
     HVEVENT* b = AddEvent(track, 3 * kSecond, 2 * kSecond);
     HVEVENT* c = AddEvent(track, 6 * kSecond, 2 * kSecond);
-    TrackView_SetEdgeEdit(view, 1, a, b);
+    TrackView_SetEdgeEditPair(view, 1, a, b);
     Track_UpdateSegments(track, 0, 0);
     const HVTRACKSEGMENT* in = SegmentOf(track, b, 3 * kSecond);
     ASSERT_NE(in, nullptr);
@@ -297,7 +297,7 @@ TEST_F(ExpandedEdit, TheCutBetweenTwoEventsIsMarkedOnBothSides) {
 TEST_F(ExpandedEdit, ACutInsideACrossfadeNamesTheOutgoingPartner) {
     HVEVENT* a = AddEvent(track, 0, 3 * kSecond);
     HVEVENT* b = AddEvent(track, 2 * kSecond, 3 * kSecond);
-    TrackView_SetEdgeEdit(view, 1, a, b);
+    TrackView_SetEdgeEditPair(view, 1, a, b);
     Track_UpdateSegments(track, 0, 0);
     const HVTRACKSEGMENT* cross = SegmentOf(track, b, 2 * kSecond);
     ASSERT_NE(cross, nullptr);

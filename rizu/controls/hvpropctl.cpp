@@ -250,7 +250,7 @@ HRESULT CHvPropertyCtl::SetItems(const HVPROPITEMDESC* table, uint32_t flags) {
         item->state = open ? item->state | HVPI_EXPANDED : item->state & ~HVPI_EXPANDED;
         ++index;
     }
-    if (m_hWnd) ScrollTo(0, 0, SW_INVALIDATE);
+    if (m_hWnd) CHvScrollWnd::ScrollTo(0, 0, SW_INVALIDATE);
     Layout();
     return S_OK;
 }
@@ -488,7 +488,7 @@ void CHvPropertyCtl::EnsureVisible(HVPROPITEM* item) {
     else if (item->top + item->height > pos + client.bottom)
         target = item->top + item->height - client.bottom;
     if (target != pos) {
-        ScrollTo(GetHorzPos(), target, SW_INVALIDATE | SW_SCROLLCHILDREN);
+        CHvScrollWnd::ScrollTo(GetHorzPos(), target, SW_INVALIDATE | SW_SCROLLCHILDREN);
         UpdateWindow(m_hWnd);
     }
 }
@@ -978,6 +978,7 @@ LRESULT CHvPropertyCtl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
         default:
             break;
     }
+    if (m_dwMouseFlags && CHvMouseHandler::HandleMessage(hwnd, message, wParam, lParam, &result)) return result;
     return CHvScrollWnd::WindowProc(hwnd, message, wParam, lParam);
 }
 

@@ -6,6 +6,8 @@
 // value the user commits in a row below it.
 #pragma once
 
+#include "rizu/divazaz/hvdrop.h"
+#include "rizu/divazaz/hvmousehandler.h"
 #include "rizu/divazaz/hvscrollwnd.h"
 #include "rizu/hvstring.h"
 
@@ -110,7 +112,9 @@ struct HVPROPCOLORS {
         selInactiveText, disabledText, defaultText;
 };
 
-class CHvPropertyCtl : public CHvScrollWnd {
+// The grid is also a mouse handler and a drop target, so that grids of other windows (the keyboard
+// customisation's command list) take gestures and drops; the handler runs only when a grid gives it options.
+class CHvPropertyCtl : public CHvScrollWnd, public CHvMouseHandler, public CHvDropTarget {
 public:
     // The divider sits at this fraction of the width after the first layout.
     explicit CHvPropertyCtl(double dividerFraction = 0.5, int styleValue = 0) {

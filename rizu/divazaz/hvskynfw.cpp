@@ -1,5 +1,9 @@
 #include "rizu/divazaz/hvskynfw.h"
+#include "rizu/divazaz/hverrorlogdlg.h"
 #include "rizu/divazaz/hvexec.h"
+
+#include "rizu/hverrorlog.h"
+#include "rizu/hvfwprefs.h"
 
 namespace {
 
@@ -30,9 +34,23 @@ void CHvWSkynManagerFramework::RefreshTopWindows(int, int flag) {
 }
 
 HRESULT CHvWSkynManagerFramework::LoadSkin(const wchar_t* name, CHvErrorLog* log) {
-    // Showing the collected problems in the error-log dialog (preference fShowSkynLoadErrors) needs the error
-    // log and its dialog, which this framework build does not contain; problems go to the process log.
-    return CHvWSkynManager::LoadSkin(name, log);
+    CHvApp* app = HvGetApp();
+    CHvFRMWRKPrefs* prefs = app ? app->GetFrameworkPrefs() : nullptr;
+    if (log || !prefs || !prefs->GetPrefs() || !prefs->GetPrefs()->fShowSkynLoadErrors)
+        return CHvWSkynManager::LoadSkin(name, log);
+    CHvErrorLog problems;
+    problems.Create();
+    const HRESULT hr = CHvWSkynManager::LoadSkin(name, &problems);
+    // The dialog needs someone to answer it: a program without a shown main window only logs the problems.
+    HWND main = app->GetMainWnd();
+    if (problems.Count(0xFFFFFFFFu) >= 1 && main && IsWindow(main) && IsWindowVisible(main)) {
+        HvErrorLogConfig config;
+        InitLogConfigSkinLoad(&config);
+        CHvErrorLogDlg dialog(&problems, config);
+        dialog.DoModal(main, nullptr);
+    }
+    problems.Destroy();
+    return hr;
 }
 
 LONG CHvWSkynManagerFramework::FilterSubclassedCtlException(EXCEPTION_POINTERS* exception) {

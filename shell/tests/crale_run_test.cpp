@@ -2,10 +2,12 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -22,6 +24,7 @@ struct RunResult {
     bool frameExisted = false;
     std::wstring title;
     bool statusBar = false;
+    bool timeline = false; // the track view is shown in the frame
     DWORD exitCode = 99;
     std::string log;
 };
@@ -35,7 +38,9 @@ void PumpFor(DWORD milliseconds) {
 // Starts crale.exe beside the test with the arguments. An interactive run is closed once its frame is up and
 // its start-up is complete; a run that ends by itself (a headless run with EXIT, a command line it refuses)
 // is waited for. Messages of the test's own windows are served meanwhile.
-RunResult RunCrale(const std::wstring& arguments, bool closeIt) {
+// whileUp, when given, runs once the frame is up and start-up is complete, before the frame is closed.
+RunResult RunCrale(const std::wstring& arguments, bool closeIt,
+                   const std::function<void(HWND frame, DWORD process)>& whileUp = nullptr) {
     RunResult r;
     DeleteProcessLog();
     const std::wstring exe = Beside(L"crale.exe");
@@ -89,8 +94,11 @@ RunResult RunCrale(const std::wstring& arguments, bool closeIt) {
         GetWindowTextW(frame, title, 64);
         r.title = title;
         r.statusBar = FindWindowExW(frame, nullptr, L"HvStatusBar", nullptr) != nullptr;
+        HWND timeline = FindWindowExW(frame, nullptr, L"QuenmarkInc_TrackView", nullptr);
+        r.timeline = timeline && IsWindowVisible(timeline);
         for (int i = 0; i < 200 && ReadProcessLog().find("Init Complete") == std::string::npos; ++i)
             Sleep(50);
+        if (whileUp) whileUp(frame, pi.dwProcessId);
         PostMessageW(frame, WM_CLOSE, 0, 0);
     }
     for (int i = 0; i < 600 && WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0; ++i) PumpFor(50);
@@ -115,6 +123,7 @@ TEST(CraleRun, StartsShowsItsFrameLogsItsStartAndShutsDownWhenClosed) {
     ASSERT_TRUE(r.frameSeen) << "the frame appears";
     EXPECT_EQ(r.title, L"Crale 12.0") << "the title is the application's title text";
     EXPECT_TRUE(r.statusBar);
+    EXPECT_TRUE(r.timeline) << "the empty project's timeline is shown";
     EXPECT_EQ(r.exitCode, 0u);
     EXPECT_NE(Find(r.log, "Init Complete: Crale 12.0"), std::string::npos) << r.log;
     EXPECT_NE(Find(r.log, "exit: 0"), std::string::npos) << r.log;
@@ -256,3 +265,74 @@ TEST(CraleRun, OptionsThatNothingServesAreReportedAndUndoneWorkFailsTheRun) {
 }
 
 } // namespace
+
+namespace crale_run_prefs {
+
+// A top-level window of the process with the class and caption, or null.
+HWND FindOwnWindow(DWORD process, const wchar_t* className, const wchar_t* caption) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, className, caption); w;
+         w = FindWindowExW(nullptr, w, className, caption)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == process && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+void Keys(std::initializer_list<WORD> keys, bool down) {
+    for (WORD vk : keys) {
+        INPUT in = {};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        SendInput(1, &in, sizeof in);
+    }
+}
+
+} // namespace crale_run_prefs
+
+TEST(CraleRun, PreferencesWithCtrlShiftShowTheInternalPageOfEveryPreference) {
+    using namespace crale_run_prefs;
+    bool plainShowedNothing = false;
+    bool sheetSeen = false;
+    bool gridSeen = false;
+    int gridRows = -1;
+    // Without its splash: under Xvfb, with no window manager, the keyboard focus stays with the splash's
+    // window once it has been shown, and the held keys would not reach the frame.
+    RunCrale(L"/NOLOGO", true, [&](HWND frame, DWORD process) {
+        // Without Ctrl+Shift the program has no page of its own yet: nothing opens.
+        SendMessageTimeoutW(frame, WM_COMMAND, 32313, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+        plainShowedNothing = !FindOwnWindow(process, L"#32770", L"Preferences");
+        // With Ctrl and Shift held (the keys reach the frame, which has the focus) the internal page opens.
+        SetForegroundWindow(frame);
+        Keys({VK_CONTROL, VK_SHIFT}, true);
+        // The command may overtake the key presses in the frame's queue (posted messages come before input):
+        // it is given again until the sheet is there, since without the keys it does nothing.
+        HWND sheet = nullptr;
+        for (int i = 0; i < 200 && !sheet; ++i) {
+            if (i % 10 == 0) PostMessageW(frame, WM_COMMAND, 32313, 0);
+            PumpFor(25);
+            sheet = FindOwnWindow(process, L"#32770", L"Preferences");
+        }
+        Keys({VK_SHIFT, VK_CONTROL}, false);
+        sheetSeen = sheet != nullptr;
+        if (!sheet) return;
+        HWND grid = nullptr;
+        for (int i = 0; i < 100 && !grid; ++i) {
+            PumpFor(25);
+            HWND page = FindWindowExW(sheet, nullptr, L"#32770", nullptr);
+            grid = page ? FindWindowExW(page, nullptr, L"HvKrn_Spread_Class", nullptr) : nullptr;
+        }
+        gridSeen = grid != nullptr;
+        if (grid) {
+            HWND list = FindWindowExW(grid, nullptr, L"SysListView32", nullptr);
+            gridRows = list ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
+        }
+        PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+        for (int i = 0; i < 100 && FindOwnWindow(process, L"#32770", L"Preferences"); ++i) PumpFor(25);
+    });
+    EXPECT_TRUE(plainShowedNothing);
+    EXPECT_TRUE(sheetSeen) << "Preferences with Ctrl+Shift opens the sheet";
+    EXPECT_TRUE(gridSeen) << "its internal page holds the grid";
+    EXPECT_GE(gridRows, 12) << "every framework preference at least";
+}
