@@ -2,7 +2,7 @@
 
 namespace {
 
-SRWLOCK g_lock = SRWLOCK_INIT;
+SRWLOCK g_hostMixerLock = SRWLOCK_INIT;
 IUnknown* g_mixer = nullptr;
 tHVLIST* g_nodes = nullptr;
 
@@ -11,18 +11,18 @@ tHVLIST* g_nodes = nullptr;
 HRESULT HvHostMixer_QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    AcquireSRWLockShared(&g_lock);
+    AcquireSRWLockShared(&g_hostMixerLock);
     HRESULT hr = g_mixer ? g_mixer->QueryInterface(iid, out) : E_NOINTERFACE;
-    ReleaseSRWLockShared(&g_lock);
+    ReleaseSRWLockShared(&g_hostMixerLock);
     return hr;
 }
 
 void HvHostMixer_Install(IUnknown* mixer) {
     if (mixer) mixer->AddRef();
-    AcquireSRWLockExclusive(&g_lock);
+    AcquireSRWLockExclusive(&g_hostMixerLock);
     IUnknown* old = g_mixer;
     g_mixer = mixer;
-    ReleaseSRWLockExclusive(&g_lock);
+    ReleaseSRWLockExclusive(&g_hostMixerLock);
     if (old) old->Release();
 }
 

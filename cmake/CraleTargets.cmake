@@ -12,17 +12,54 @@ function(crale_rc_depends)
     endforeach()
 endfunction()
 
-# crale_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable per folder, registered with CTest as
-# one test and run once under Wine by scripts/wine-exec, which also checks GoogleTest's summary line.
+# crale_use_pch(<target> lib|test): the target reuses the build's precompiled headers (cmake/pch), unless
+# CRALE_PCH is off: a build without them shows a source file that forgot an include.
+option(CRALE_PCH "Reuse precompiled headers for the Windows headers, the standard library and GoogleTest" OFF)
+function(crale_use_pch target kind)
+    if(CRALE_PCH)
+        target_precompile_headers(${target} REUSE_FROM crale_pch_${kind})
+    endif()
+endfunction()
+
+# crale_use_unity(<target>): with CRALE_UNITY the target's sources are compiled in batches, each batch as one
+# translation unit, so that a clean build parses the common headers once per batch. Developers keep it off:
+# touching one file then rebuilds that file alone.
+option(CRALE_UNITY "Compile each target's sources in batches (clean builds, CI)" OFF)
+set(CRALE_UNITY_BATCH 16 CACHE STRING "Sources per translation unit in unity builds")
+function(crale_use_unity target)
+    if(CRALE_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CRALE_UNITY_BATCH})
+        # A test fixture in a file's anonymous namespace is, for the compiler, in an included file once the
+        # files are batched; the warning says nothing about the code.
+        target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
+endfunction()
+
+# crale_add_test(<name> SOURCES ... LIBS ... [INPUT_TESTS pattern...]): one GoogleTest executable per folder,
+# registered with CTest and run under Wine by scripts/wine-exec, which also checks GoogleTest's summary line.
+# Tests that move the shared display's pointer or type real keys (GoogleTest patterns in INPUT_TESTS) run as a
+# second CTest test that runs alone, so that no other test program's window takes their input; the rest of the
+# executable runs beside the other tests.
 function(crale_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;INPUT_TESTS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     crale_rc_depends(${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} cratest)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "CRALE_BUILD_DIR=${CMAKE_BINARY_DIR};CRALE_EXPECT_GTEST=1"
-        TIMEOUT 900)
+    # Test code is glue around the libraries under test, which keep their optimisation; it compiles faster
+    # at -O1.
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+    crale_use_pch(${name} test)
+    crale_use_unity(${name})
+    set(environment "CRALE_BUILD_DIR=${CMAKE_BINARY_DIR};CRALE_EXPECT_GTEST=1")
+    if(T_INPUT_TESTS)
+        list(JOIN T_INPUT_TESTS ":" patterns)
+        add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${patterns})
+        add_test(NAME ${name}_input COMMAND ${name} --gtest_filter=${patterns})
+        set_tests_properties(${name}_input PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900 RUN_SERIAL TRUE)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
 endfunction()
 
 # crale_add_benchmark(<name> SOURCES ... LIBS ...): a program that prints its figures; built, not run by ctest.
@@ -30,6 +67,7 @@ function(crale_add_benchmark name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} cratest_crash)
+    crale_use_pch(${name} lib)
 endfunction()
 
 # crale_add_library(<name> [SHARED] DEPS ...): one library target per folder, built from every .cpp and .rc
@@ -49,12 +87,14 @@ function(crale_add_library name)
     endif()
     crale_rc_depends(${sources})
     target_link_libraries(${name} PUBLIC ${L_DEPS})
+    crale_use_pch(${name} lib)
+    crale_use_unity(${name})
 endfunction()
 
-# crale_add_folder_test(<name> LIBS ...): the test executable of a folder's tests/ subfolder, from all its
+# crale_add_folder_test(<name> LIBS ... [INPUT_TESTS ...]): the test executable of a folder's tests/ subfolder, from all its
 # .cpp and .rc files.
 function(crale_add_folder_test name)
-    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "" "LIBS;INPUT_TESTS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.rc)
-    crale_add_test(${name} SOURCES ${sources} LIBS ${T_LIBS})
+    crale_add_test(${name} SOURCES ${sources} LIBS ${T_LIBS} INPUT_TESTS ${T_INPUT_TESTS})
 endfunction()

@@ -153,6 +153,11 @@ struct HVEVENT {
     HVEVENTEXTENT ownExtent;
 };
 
+// A deleted or cut event that no track holds any more: edits to it raise no dirty bits.
+inline bool Event_IsDetached(const HVEVENT* event) {
+    return (event->flags2 & HVEVENT_F2_DETACHED) != 0;
+}
+
 // A take: an alternative piece of media that an event can play.
 struct HVMEDIA;
 struct HVTAKE {

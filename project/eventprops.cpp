@@ -15,10 +15,6 @@
 
 namespace {
 
-bool Detached(const HVEVENT* event) {
-    return (event->flags2 & HVEVENT_F2_DETACHED) != 0;
-}
-
 int Mirrored(int curve) {
     return curve == 2 || curve == -2 ? -curve : curve;
 }

@@ -18,10 +18,6 @@
 
 namespace {
 
-HVEVENT** Items(const HVTRACK* track) {
-    return reinterpret_cast<HVEVENT**>(track->events->pItems);
-}
-
 int64_t EndOf(const HVEVENT* e) {
     return e->start + e->length;
 }
@@ -146,7 +142,7 @@ HVEVENT* Event_FindPrevious(HVEVENT* event) {
     HVEVENT* best = nullptr;
     int64_t ownEnd = EndOf(event);
     for (int i = 0; i < track->events->nItems; ++i) {
-        HVEVENT* other = Items(track)[i];
+        HVEVENT* other = Track_EventArray(track)[i];
         if (other == event) break;
         int64_t end = EndOf(other);
         if (end > 0 && end < ownEnd && (!best || end > EndOf(best))) best = other;
@@ -159,7 +155,7 @@ HVEVENT* Event_FindNext(HVEVENT* event) {
     HVTRACK* track = event->track;
     bool after = false;
     for (int i = 0; i < track->events->nItems; ++i) {
-        HVEVENT* other = Items(track)[i];
+        HVEVENT* other = Track_EventArray(track)[i];
         if (other == event) {
             after = true;
             continue;

@@ -16,16 +16,8 @@
 
 namespace {
 
-HVEVENT** Items(const HVTRACK* track) {
-    return reinterpret_cast<HVEVENT**>(track->events->pItems);
-}
-
 int Clamp1(int64_t d) {
     return d < 0 ? -1 : d > 0 ? 1 : 0;
-}
-
-bool Detached(const HVEVENT* event) {
-    return (event->flags2 & HVEVENT_F2_DETACHED) != 0;
 }
 
 // The event's position in its track's list: a binary search over the sorted list, then the items that
@@ -34,11 +26,11 @@ int FindIndex(const HVTRACK* track, const HVEVENT* event) {
     if (!track || !track->events) return -1;
     int at = HvList_FindSortedItemRange(track->events, &event, 0, -1, Event_Compare, nullptr);
     if (at >= 0)
-        for (int i = at; i < track->events->nItems && Event_Compare(nullptr, &event, &Items(track)[i]) == 0;
+        for (int i = at; i < track->events->nItems && Event_Compare(nullptr, &event, &Track_EventArray(track)[i]) == 0;
              ++i)
-            if (Items(track)[i] == event) return i;
+            if (Track_EventArray(track)[i] == event) return i;
     for (int i = 0; i < track->events->nItems; ++i)
-        if (Items(track)[i] == event) return i;
+        if (Track_EventArray(track)[i] == event) return i;
     return -1;
 }
 
@@ -59,7 +51,7 @@ int Track_GetEventCount(const HVTRACK* track) {
 
 HVEVENT* Track_GetEvent(const HVTRACK* track, int index) {
     if (index < 0 || index >= Track_GetEventCount(track)) return nullptr;
-    return Items(track)[index];
+    return Track_EventArray(track)[index];
 }
 
 HVPROJECT* Event_GetProject(const HVEVENT* event) {
@@ -72,17 +64,17 @@ void Event_BumpChangeCount(HVEVENT* event) {
 }
 
 void Event_SetDirty(HVEVENT* event, uint32_t bits) {
-    if (!Detached(event)) Project_SetDirty(Event_GetProject(event), bits);
+    if (!Event_IsDetached(event)) Project_SetDirty(Event_GetProject(event), bits);
 }
 
 void Event_ApplyVideoRule(HVEVENT* event) {
-    if (Detached(event)) return;
+    if (Event_IsDetached(event)) return;
     if ((event->flags & HVEVENT_F_COMPOSITED) || (event->track && (event->track->flags & 0x200)))
         Project_SetDirty(Event_GetProject(event), HVDIRTY_VIDEOCONTENT);
 }
 
 void Event_MarkTrack(HVEVENT* event) {
-    if (Detached(event) || !event->track) return;
+    if (Event_IsDetached(event) || !event->track) return;
     event->track->flags |= HVTRACK_F_NEEDSUPDATE;
     Project_SetDirty(event->track->project, HVDIRTY_TRACKCONTENT);
 }
@@ -224,7 +216,7 @@ int Event_SetStart(HVPROJECT* project, HVEVENT* event, int64_t newStart, int* ou
     event->start = newStart;
     event->envelopes.ownerStart = newStart;
     Event_BumpChangeCount(event);
-    if (!Detached(event)) {
+    if (!Event_IsDetached(event)) {
         Event_MarkTrack(event);
         Project_SetDirty(project, HVDIRTY_EVENTPOSITION);
         Event_ApplyVideoRule(event);
@@ -293,7 +285,7 @@ int Event_SetStartAndLength(HVEVENT* event, int64_t* inoutStart, int64_t* inoutL
                                  (delta + lengthDelta != 0 ? HVFADE_F_ENDMOVED : 0);
         if (project) {
             Event_BumpChangeCount(event);
-            if (!Detached(event)) {
+            if (!Event_IsDetached(event)) {
                 Project_SetDirty(project, HVDIRTY_EVENTPOSITION);
                 Event_MarkTrack(event);
                 Event_ApplyVideoRule(event);
@@ -365,7 +357,7 @@ int Track_ResortEvent(HVEVENT* event) {
     if (cur < 0) return -1;
     // Every other event is in order, so the event only walks past its out-of-order neighbours: after a length
     // change these are the few events that start with it.
-    HVEVENT** items = Items(track);
+    HVEVENT** items = Track_EventArray(track);
     int n = track->events->nItems;
     int dst = cur;
     while (dst > 0 && Event_Compare(nullptr, &items[dst - 1], &event) > 0) --dst;
@@ -388,7 +380,7 @@ int Track_ShiftEventTail(HVPROJECT* project, HVTRACK* track, int fromIndex, int6
     ProjectLockHold hold(project, 1);
     bool skipped = false, moved = false;
     for (int i = std::max(fromIndex, 0); i < track->events->nItems; ++i) {
-        HVEVENT* event = Items(track)[i];
+        HVEVENT* event = Track_EventArray(track)[i];
         if (event->flags & HVEVENT_F_LOCK) {
             skipped = true;
             continue;
@@ -414,7 +406,7 @@ int Track_FindEventInRange(HVTRACK* track, int fromIndex, int64_t position, int6
     if (length <= 0 || fromIndex < 0 || fromIndex >= track->events->nItems) return -1;
     int64_t rangeEnd = position + length;
     for (int i = fromIndex; i < track->events->nItems; ++i) {
-        const HVEVENT* e = Items(track)[i];
+        const HVEVENT* e = Track_EventArray(track)[i];
         if (e->start >= rangeEnd) return -1;
         HVTIMERANGE overlap{};
         bool hit;
@@ -440,7 +432,7 @@ int64_t Track_GetEndTime(HVPROJECT* project, HVTRACK* track) {
     ProjectLockHold hold(project, 0);
     int64_t end = 0;
     for (int i = 0; i < Track_GetEventCount(track); ++i) {
-        const HVEVENT* e = Items(track)[i];
+        const HVEVENT* e = Track_EventArray(track)[i];
         if (e->length != HVEVENT_UNBOUNDED_LENGTH) end = std::max(end, e->start + e->length);
     }
     return end;
@@ -458,7 +450,7 @@ HRESULT Event_SetName(HVPROJECT* project, HVTRACK*, HVEVENT* event, const wchar_
         if (!event->name) return E_OUTOFMEMORY;
         wmemcpy(event->name, clean, n + 1);
     }
-    if (!Detached(event)) {
+    if (!Event_IsDetached(event)) {
         Project_SetDirty(project, HVDIRTY_EVENTCONTENT);
         Event_ApplyVideoRule(event);
     }

@@ -7,6 +7,7 @@
 #include "project/persist/media_bins.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
+#include "project/projectparts.h"
 #include "project/tracklist.h"
 #include "project/videoformat.h"
 #include "shell/services/appupdate.h"
@@ -26,13 +27,6 @@ tHVLIST* NewList(int cbItem, int capacity, int growth, uint32_t flags) {
         return nullptr;
     }
     return list;
-}
-
-void FreeList(tHVLIST*& list) {
-    if (!list) return;
-    HvList_Destroy(list);
-    HvMem_Free(list);
-    list = nullptr;
 }
 
 void ConstructMembers(HVPROJECT* p) {
@@ -204,9 +198,9 @@ void Project_FreeContents(HVPROJECT* p) {
         // Each group item begins with its member-id list.
         for (int i = 0; i < p->eventGroups->nItems; ++i) {
             auto* members = *reinterpret_cast<tHVLIST**>(p->eventGroups->pItems + 16 * i);
-            FreeList(members);
+            Project_FreeOwnedList(members);
         }
-        FreeList(p->eventGroups);
+        Project_FreeOwnedList(p->eventGroups);
     }
     for (tHVLIST** list : {&p->deletedTracks, &p->trackList}) {
         if (!*list) continue;
@@ -215,15 +209,15 @@ void Project_FreeContents(HVPROJECT* p) {
             HvList_DeleteList(*list, i, 1, 0);
             if (track) Track_Free(p, track);
         }
-        FreeList(*list);
+        Project_FreeOwnedList(*list);
     }
     for (tHVLIST** list : {&p->markerList, &p->commandMarkerList, &p->keyframeMarkerList, &p->cdMarkerList}) {
         if (*list) MarkerList_DeleteAll(*list);
-        FreeList(*list);
+        Project_FreeOwnedList(*list);
     }
     TempoMap_Free(&p->tempoMap);
-    FreeList(p->prerenderedRanges);
-    FreeList(p->prerenderedFiles);
+    Project_FreeOwnedList(p->prerenderedRanges);
+    Project_FreeOwnedList(p->prerenderedFiles);
     PendingRipple_Free(&p->pendingRipple);
     ProjectAudio_ReleasePending(&p->audio);
     Project_FreeRecapture(p);

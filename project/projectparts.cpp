@@ -3,7 +3,6 @@
 #include "dialogs/appprefs.h"
 #include "hvcore/hvmem.h"
 
-
 namespace {
 
 tHVLIST* NewList(int cbItem, uint32_t flags) {
@@ -15,14 +14,14 @@ tHVLIST* NewList(int cbItem, uint32_t flags) {
     return list;
 }
 
-void FreeList(tHVLIST*& list) {
+} // namespace
+
+void Project_FreeOwnedList(tHVLIST*& list) {
     if (!list) return;
     HvList_Destroy(list);
     HvMem_Free(list);
     list = nullptr;
 }
-
-} // namespace
 
 void ProjectAudio_InitDefaults(HVPROJECTAUDIO* audio) {
     ProjectAudio_SetDefaults(audio);
@@ -42,8 +41,8 @@ HRESULT PendingRipple_Init(HVPENDINGRIPPLE* ripple) {
 
 void PendingRipple_Free(HVPENDINGRIPPLE* ripple) {
     if (!ripple) return;
-    FreeList(ripple->rippleTracks);
-    FreeList(ripple->movedEvents);
-    FreeList(ripple->extraEvents);
+    Project_FreeOwnedList(ripple->rippleTracks);
+    Project_FreeOwnedList(ripple->movedEvents);
+    Project_FreeOwnedList(ripple->extraEvents);
     *ripple = HVPENDINGRIPPLE{};
 }

@@ -59,6 +59,9 @@ struct HVPROJECT;
 // Takes over a block read from a stream: the device, master mode, counts and routing table, and the node
 // records and node order it read (the block no longer holds them). The project's queued node states stay.
 void Project_ApplyAudioProperties(HVPROJECT* project, HVPROJECTAUDIO* block);
+
+// Destroys a list that the project record owns and frees its block; the pointer becomes null.
+void Project_FreeOwnedList(tHVLIST*& list);
 // Applies what undo steps queued for the mixer: each pending node state (a gain-and-pan state and a sends
 // state only in those parts, any other state whole) and the node order read last; the queue is emptied.
 HRESULT Project_ApplyPendingMixerState(HVPROJECT* project);

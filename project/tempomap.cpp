@@ -1,4 +1,5 @@
 #include "project/tempomap.h"
+#include "project/tempomap_internal.h"
 
 #include "audio/transport.h"
 #include "dialogs/appprefs.h"
@@ -12,27 +13,13 @@
 
 namespace {
 
-constexpr int kListCapacity = 1024;
-constexpr uint32_t kListFlags = 0x40000004;
-
-int Count(const HVTEMPOMAP* map) {
-    return map && map->changes && map->changes->cbItem ? map->changes->nItems : 0;
-}
 
 const HVTEMPOCHANGE* Changes(const HVTEMPOMAP* map) {
     return reinterpret_cast<const HVTEMPOCHANGE*>(map->changes->pItems);
 }
 
-// A double to int64 as a C cast truncates, without the undefined results of NaN and out-of-range values.
-int64_t Trunc(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2233720368547748e18) return INT64_MAX;
-    if (v <= -9.2233720368547758e18) return INT64_MIN;
-    return static_cast<int64_t>(v);
-}
-
 int64_t Floor(double v) {
-    return Trunc(std::floor(v));
+    return tempomap::Trunc(std::floor(v));
 }
 
 // A meter whose half is 0 counts that half as 4, so that no measure is 0 ticks long.
@@ -56,7 +43,7 @@ int64_t TicksPerMeasureF(uint32_t meter, uint32_t ticksPerQuarter) {
                    static_cast<double>(static_cast<float>(ticksPerQuarter)) /
                    static_cast<double>(static_cast<float>(NoteValue(meter))) +
                0.5;
-    int64_t tpm = Trunc(v);
+    int64_t tpm = tempomap::Trunc(v);
     return tpm ? tpm : 1;
 }
 
@@ -102,7 +89,7 @@ HRESULT TempoMap_Init(HVTEMPOMAP* map, uint32_t tempo, uint32_t key, uint32_t me
     } else {
         if (!list) list = static_cast<tHVLIST*>(HvMem_AllocZ(sizeof(tHVLIST)));
         if (!list) return E_OUTOFMEMORY;
-        hr = HvList_CreateExZ(list, sizeof(HVTEMPOCHANGE), kListCapacity, kListCapacity, kListFlags, nullptr,
+        hr = HvList_CreateExZ(list, sizeof(HVTEMPOCHANGE), tempomap::kListCapacity, tempomap::kListCapacity, tempomap::kListFlags, nullptr,
                               0, nullptr);
         if (FAILED(hr)) {
             HvMem_Free(list);
@@ -131,13 +118,13 @@ uint32_t TempoMap_DefaultTempoFromPreferences() {
     double bpm = prefs->defaultTempo;
     if (!(bpm >= low && bpm <= high)) bpm = static_cast<double>(low + (high - low) / 2);
     if (bpm <= 0) return HVTEMPOMAP_DEFAULT_TEMPO_US;
-    return static_cast<uint32_t>(Trunc(60000000.0 / bpm + 0.5));
+    return static_cast<uint32_t>(tempomap::Trunc(60000000.0 / bpm + 0.5));
 }
 
 int64_t TempoMap_TicksToTime(const HVTEMPOMAP* map, int64_t ticks) {
     double tempo = map->tempo, base = 0.0;
     int64_t rel = ticks;
-    int n = Count(map);
+    int n = tempomap::Count(map);
     if (n >= 1) {
         const HVTEMPOCHANGE* c = Changes(map);
         int lo = 0, hi = n - 1;
@@ -157,12 +144,12 @@ int64_t TempoMap_TicksToTime(const HVTEMPOMAP* map, int64_t ticks) {
             base = static_cast<double>(c[k].time);
         }
     }
-    return Trunc(base + map->quartersPerTick * 10.0 * tempo * static_cast<double>(rel) + 0.5);
+    return tempomap::Trunc(base + map->quartersPerTick * 10.0 * tempo * static_cast<double>(rel) + 0.5);
 }
 
 int64_t TempoMap_TicksToTimeF(const HVTEMPOMAP* map, double ticks) {
     double tempo = map->tempo, base = 0.0, rel = ticks;
-    int n = Count(map);
+    int n = tempomap::Count(map);
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n && static_cast<double>(c[i].tick) <= ticks; ++i) {
         if (!c[i].tempo) continue;
@@ -170,13 +157,13 @@ int64_t TempoMap_TicksToTimeF(const HVTEMPOMAP* map, double ticks) {
         rel = ticks - static_cast<double>(c[i].tick);
         base = static_cast<double>(c[i].time);
     }
-    return Trunc(base + map->quartersPerTick * 10.0 * tempo * rel + 0.5);
+    return tempomap::Trunc(base + map->quartersPerTick * 10.0 * tempo * rel + 0.5);
 }
 
 int64_t TempoMap_TimeToTicks(const HVTEMPOMAP* map, int64_t time) {
     double tempo = map->tempo, x = static_cast<double>(time);
     int64_t baseTick = 0;
-    int n = Count(map), m = 0;
+    int n = tempomap::Count(map), m = 0;
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     while (m < n && c[m].time <= time) {
         if (c[m].tempo) tempo = c[m].tempo;
@@ -186,7 +173,7 @@ int64_t TempoMap_TimeToTicks(const HVTEMPOMAP* map, int64_t time) {
         x -= static_cast<double>(c[m - 1].time);
         baseTick = c[m - 1].tick;
     }
-    return baseTick + Trunc(map->ticksPerQuarter / (tempo * 10.0) * x + 0.5);
+    return baseTick + tempomap::Trunc(map->ticksPerQuarter / (tempo * 10.0) * x + 0.5);
 }
 
 int64_t TempoMap_TimeToTicksSafe(const HVTEMPOMAP* map, int64_t time) {
@@ -201,7 +188,7 @@ int64_t TempoMap_TimeToTicksSafe(const HVTEMPOMAP* map, int64_t time) {
 int64_t TempoMap_TicksToTimeLive(const HVTEMPOMAP* map, int64_t ticks) {
     if (HvTransport_IsPlaying()) ticks -= map->playTickOffset;
     double tempo = map->tempo, base = 0.0;
-    int n = Count(map), m = 0;
+    int n = tempomap::Count(map), m = 0;
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     while (m < n && c[m].tick <= ticks) {
         if (c[m].tempo) tempo = c[m].tempo;
@@ -211,7 +198,7 @@ int64_t TempoMap_TicksToTimeLive(const HVTEMPOMAP* map, int64_t ticks) {
         base = static_cast<double>(c[m - 1].time);
         ticks -= c[m - 1].tick;
     }
-    return Trunc(10.0 / map->ticksPerQuarter * tempo * static_cast<double>(ticks) + base + 0.5) +
+    return tempomap::Trunc(10.0 / map->ticksPerQuarter * tempo * static_cast<double>(ticks) + base + 0.5) +
            map->playTimeOffset;
 }
 
@@ -223,7 +210,7 @@ int64_t TempoMap_TimeToTicksLive(const HVTEMPOMAP* map, int64_t time) {
 uint32_t TempoMap_GetTempoAt(const HVTEMPOMAP* map, int64_t tick, int32_t* index) {
     uint32_t tempo = map->tempo;
     int32_t at = -1;
-    int n = Count(map);
+    int n = tempomap::Count(map);
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n && c[i].tick <= tick; ++i) {
         if (!c[i].tempo) continue;
@@ -237,7 +224,7 @@ uint32_t TempoMap_GetTempoAt(const HVTEMPOMAP* map, int64_t tick, int32_t* index
 uint32_t TempoMap_GetMeterAt(const HVTEMPOMAP* map, int64_t tick, int32_t* index) {
     uint32_t meter = map->meter;
     int32_t at = -1;
-    int n = Count(map);
+    int n = tempomap::Count(map);
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n && c[i].tick <= tick; ++i) {
         if (!c[i].meter) continue;
@@ -250,7 +237,7 @@ uint32_t TempoMap_GetMeterAt(const HVTEMPOMAP* map, int64_t tick, int32_t* index
 
 uint32_t TempoMap_GetKeyAt(const HVTEMPOMAP* map, int64_t tick) {
     uint32_t key = map->key;
-    int n = Count(map);
+    int n = tempomap::Count(map);
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n && c[i].tick <= tick; ++i)
         if (c[i].key) key = c[i].key;
@@ -258,7 +245,7 @@ uint32_t TempoMap_GetKeyAt(const HVTEMPOMAP* map, int64_t tick) {
 }
 
 int64_t TempoMap_NextChangeTick(const HVTEMPOMAP* map, int64_t tick) {
-    int n = Count(map);
+    int n = tempomap::Count(map);
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n; ++i)
         if (c[i].tick >= tick) return c[i].tick;
@@ -266,7 +253,7 @@ int64_t TempoMap_NextChangeTick(const HVTEMPOMAP* map, int64_t tick) {
 }
 
 int64_t TempoMap_NextKeyChangeTick(const HVTEMPOMAP* map, int64_t tick) {
-    int n = Count(map);
+    int n = tempomap::Count(map);
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n; ++i)
         if (c[i].tick > tick && c[i].key) return c[i].tick;
@@ -274,30 +261,30 @@ int64_t TempoMap_NextKeyChangeTick(const HVTEMPOMAP* map, int64_t tick) {
 }
 
 uint32_t TempoMap_GetChangeCount(const HVTEMPOMAP* map) {
-    return static_cast<uint32_t>(Count(map));
+    return static_cast<uint32_t>(tempomap::Count(map));
 }
 
 int64_t TempoMap_GetChangeTick(const HVTEMPOMAP* map, int32_t index) {
-    if (index < 0 || index >= Count(map)) return 0;
+    if (index < 0 || index >= tempomap::Count(map)) return 0;
     return Changes(map)[index].tick;
 }
 
 int32_t TempoMap_FindChangeAtTick(const HVTEMPOMAP* map, int64_t tick) {
-    int n = Count(map), at = -1;
+    int n = tempomap::Count(map), at = -1;
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n && c[i].tick <= tick; ++i) at = i;
     return at;
 }
 
 int32_t TempoMap_FindChangeAtTime(const HVTEMPOMAP* map, int64_t time) {
-    int n = Count(map), at = -1;
+    int n = tempomap::Count(map), at = -1;
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n && c[i].time <= time; ++i) at = i;
     return at;
 }
 
 int32_t TempoMap_GetCurveAt(const HVTEMPOMAP* map, int64_t tick, int32_t* index) {
-    int n = Count(map), at = -1;
+    int n = tempomap::Count(map), at = -1;
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n && c[i].tick <= tick; ++i)
         if (c[i].tempo && c[i].curve != HVTEMPO_CURVE_GENERATED) at = i;
@@ -307,7 +294,7 @@ int32_t TempoMap_GetCurveAt(const HVTEMPOMAP* map, int64_t tick, int32_t* index)
 
 int TempoMap_HasTempoChangeIn(const HVTEMPOMAP* map, int64_t start, int64_t length) {
     const uint32_t tempo = TempoMap_GetTempoAt(map, start, nullptr);
-    int n = Count(map);
+    int n = tempomap::Count(map);
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n; ++i)
         if (c[i].tick > start && c[i].tick < start + length && c[i].tempo && c[i].tempo != tempo) return 1;
@@ -316,7 +303,7 @@ int TempoMap_HasTempoChangeIn(const HVTEMPOMAP* map, int64_t start, int64_t leng
 
 int TempoMap_HasKeyChangeIn(const HVTEMPOMAP* map, int64_t start, int64_t length) {
     const uint32_t key = TempoMap_GetKeyAt(map, start);
-    int n = Count(map);
+    int n = tempomap::Count(map);
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n; ++i)
         if (c[i].tick > start && c[i].tick < start + length && c[i].key && c[i].key != key) return 1;
@@ -327,7 +314,7 @@ double TempoMap_GetMeasureLength(const HVTEMPOMAP* map, int32_t index, int64_t* 
     uint32_t meter = map->meter;
     int64_t at = 0;
     double mark = 0.0;
-    int n = Count(map);
+    int n = tempomap::Count(map);
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = std::min(index - 1, n - 1); i >= 0; --i) {
         if (!c[i].meter) continue;
@@ -346,7 +333,7 @@ void TempoMap_TicksToMeasures(const HVTEMPOMAP* map, HVTIMEDISPLAYSETTINGS* form
                               int64_t* measures, int64_t* rest) {
     uint32_t meter = map->meter;
     int64_t prev = 0, whole = 0;
-    int n = Count(map);
+    int n = tempomap::Count(map);
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n && c[i].tick <= ticks; ++i) {
         if (!c[i].meter) continue;
@@ -369,7 +356,7 @@ int64_t TempoMap_MeasuresToTicks(const HVTEMPOMAP* map, uint32_t ticksPerQuarter
     uint32_t meter = map->meter;
     int64_t tpm = TicksPerMeasureF(meter, ticksPerQuarter);
     int64_t target = tpm * measures, base = 0, prev = 0;
-    int n = Count(map);
+    int n = tempomap::Count(map);
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n; ++i) {
         if (c[i].tick > target || measures <= 0) break;
@@ -385,13 +372,13 @@ int64_t TempoMap_MeasuresToTicks(const HVTEMPOMAP* map, uint32_t ticksPerQuarter
                             static_cast<double>(static_cast<float>(beats)) /
                             static_cast<double>(static_cast<float>(NoteValue(meter))) +
                         0.5;
-    return Trunc(beat) + base + tpm * measures + ticks;
+    return tempomap::Trunc(beat) + base + tpm * measures + ticks;
 }
 
 int64_t Tempo_TicksToTimeAtBpm(double bpm, int64_t ticks) {
     if (bpm == 0) return 0;
     double v = static_cast<double>(ticks) / HVTEMPOMAP_TICKS_PER_QUARTER / bpm * 600000000.0;
-    return Trunc(ticks < 0 ? v - 0.5 : v + 0.5);
+    return tempomap::Trunc(ticks < 0 ? v - 0.5 : v + 0.5);
 }
 
 int64_t Tempo_TimeToTicksAtBpm(double bpm, int64_t time) {
@@ -400,7 +387,7 @@ int64_t Tempo_TimeToTicksAtBpm(double bpm, int64_t time) {
 
 double Tempo_ToBpm(uint32_t tempo) {
     if (!tempo) return 0.0;
-    return static_cast<double>(Trunc(60000000.0 / tempo * 1000.0 + 0.5)) / 1000.0;
+    return static_cast<double>(tempomap::Trunc(60000000.0 / tempo * 1000.0 + 0.5)) / 1000.0;
 }
 
 void Meter_TicksToMeasures(uint32_t meter, HVTIMEDISPLAYSETTINGS* format, int64_t ticks, int64_t* measures,
@@ -418,7 +405,7 @@ int64_t Meter_MeasuresToTicks(uint32_t meter, uint32_t ticksPerQuarter, int64_t 
     double v =
         static_cast<double>(Beats(meter)) * 4.0 * ticksPerQuarter / note * static_cast<double>(measures) +
         static_cast<double>(ticksPerQuarter) * 4.0 * beats / note + static_cast<double>(ticks);
-    return Trunc(measures < 0 ? v - 0.5 : v + 0.5);
+    return tempomap::Trunc(measures < 0 ? v - 0.5 : v + 0.5);
 }
 
 namespace {
@@ -430,7 +417,7 @@ int32_t MeterChangeAt(const HVTEMPOMAP* map, int64_t position, int byTime) {
         TempoMap_GetMeterAt(map, TempoMap_TimeToTicks(map, position), &at);
         return at;
     }
-    int n = Count(map), at = -1;
+    int n = tempomap::Count(map), at = -1;
     const HVTEMPOCHANGE* c = n ? Changes(map) : nullptr;
     for (int i = 0; i < n && c[i].time <= position; ++i)
         if (c[i].meter) at = i;

@@ -1,4 +1,5 @@
 #include "project/tempomap.h"
+#include "project/tempomap_internal.h"
 
 #include "dialogs/appprefs.h"
 #include "hvcore/hvmem.h"
@@ -10,14 +11,8 @@
 
 namespace {
 
-constexpr int kListCapacity = 1024;
-constexpr uint32_t kListFlags = 0x40000004;
 // Finer ramp resolutions than 1/1024 of a quarter note would only multiply points.
 constexpr uint32_t kMaxRampShift = 11;
-
-int Count(const HVTEMPOMAP* map) {
-    return map->changes && map->changes->cbItem ? map->changes->nItems : 0;
-}
 
 HVTEMPOCHANGE* At(HVTEMPOMAP* map, int index) {
     return reinterpret_cast<HVTEMPOCHANGE*>(map->changes->pItems) + index;
@@ -26,7 +21,7 @@ HVTEMPOCHANGE* At(HVTEMPOMAP* map, int index) {
 HRESULT NewList(tHVLIST** out) {
     auto* list = static_cast<tHVLIST*>(HvMem_AllocZ(sizeof(tHVLIST)));
     if (!list) return E_OUTOFMEMORY;
-    HRESULT hr = HvList_CreateExZ(list, sizeof(HVTEMPOCHANGE), kListCapacity, kListCapacity, kListFlags,
+    HRESULT hr = HvList_CreateExZ(list, sizeof(HVTEMPOCHANGE), tempomap::kListCapacity, tempomap::kListCapacity, tempomap::kListFlags,
                                   nullptr, 0, nullptr);
     if (FAILED(hr)) {
         HvMem_Free(list);
@@ -49,16 +44,9 @@ HRESULT EnsureList(HVTEMPOMAP* map) {
     return NewList(&map->changes);
 }
 
-int64_t Trunc(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2233720368547748e18) return INT64_MAX;
-    if (v <= -9.2233720368547758e18) return INT64_MIN;
-    return static_cast<int64_t>(v);
-}
-
 // Inserts a change after every change at or before its tick.
 HRESULT InsertSorted(HVTEMPOMAP* map, const HVTEMPOCHANGE& change, int* outIndex = nullptr) {
-    int n = Count(map), at = 0;
+    int n = tempomap::Count(map), at = 0;
     while (at < n && At(map, at)->tick <= change.tick) ++at;
     HRESULT hr = HvList_InsertList(map->changes, at, &change, 1);
     if (SUCCEEDED(hr) && outIndex) *outIndex = at;
@@ -76,7 +64,7 @@ int SortByTick(void*, const void* a, const void* b) {
 // The index of the change at tick: the second of two at that tick; -1 when none.
 int FindTick(HVTEMPOMAP* map, int64_t tick) {
     int found = -1, seen = 0;
-    for (int i = 0; i < Count(map) && seen < 2; ++i) {
+    for (int i = 0; i < tempomap::Count(map) && seen < 2; ++i) {
         if (At(map, i)->tick != tick) continue;
         found = i;
         ++seen;
@@ -93,7 +81,7 @@ HRESULT Snapshot(HVTEMPOMAP* map) {
     DestroyList(&map->userChanges);
     HRESULT hr = NewList(&map->userChanges);
     if (FAILED(hr)) return hr;
-    int n = Count(map);
+    int n = tempomap::Count(map);
     if (n) hr = HvList_InsertList(map->userChanges, 0, map->changes->pItems, n);
     return hr;
 }
@@ -103,7 +91,7 @@ HRESULT Snapshot(HVTEMPOMAP* map) {
 void TempoMap_StripRampPoints(HVTEMPOMAP* map) {
     if (!map) return;
     int i = 0;
-    while (i < Count(map)) {
+    while (i < tempomap::Count(map)) {
         HVTEMPOCHANGE* c = At(map, i);
         if (c->tempo != 0 && c->curve == HVTEMPO_CURVE_GENERATED) {
             if (c->key == 0 && c->meter == 0) {
@@ -150,7 +138,7 @@ int32_t TempoMap_ExpandRamp(HVTEMPOMAP* map, int32_t a, int32_t b) {
     while (u < e) {
         while (At(map, index)->tick < u) ++index;
         const double B = static_cast<double>(offset) / static_cast<double>(span);
-        const uint32_t tempo = static_cast<uint32_t>(Trunc(((c3 * B + c2) * B + c1) * B + h));
+        const uint32_t tempo = static_cast<uint32_t>(tempomap::Trunc(((c3 * B + c2) * B + c1) * B + h));
         HVTEMPOCHANGE* here = At(map, index);
         if (here->tick == u) {
             here->tempo = tempo;
@@ -176,7 +164,7 @@ HRESULT TempoMap_Normalize(HVTEMPOMAP* map) {
     if (FAILED(hr)) return hr;
     if (map->suspendCount >= 1) return S_OK;
     auto nextTempo = [map](int from) {
-        for (int i = from; i < Count(map); ++i)
+        for (int i = from; i < tempomap::Count(map); ++i)
             if (At(map, i)->tempo) return i;
         return -1;
     };
@@ -198,17 +186,17 @@ HRESULT TempoMap_Refresh(HVTEMPOMAP* map, int noNotify) {
             const double k = 10.0 / map->ticksPerQuarter;
             double tempo = map->tempo, sum = 0.0;
             int64_t prev = 0;
-            for (int i = 0; i < Count(map); ++i) {
+            for (int i = 0; i < tempomap::Count(map); ++i) {
                 HVTEMPOCHANGE* c = At(map, i);
                 // Distances between neighbours are taken as unsigned 32-bit values.
                 const uint32_t d = static_cast<uint32_t>(c->tick) - static_cast<uint32_t>(prev);
                 sum = sum + tempo * k * d;
-                c->time = Trunc(sum);
+                c->time = tempomap::Trunc(sum);
                 if (c->tempo) tempo = c->tempo;
                 prev = c->tick;
             }
         }
-        if (!Count(map)) hr = S_OK;
+        if (!tempomap::Count(map)) hr = S_OK;
     }
     if (!noNotify) FxTempo_SyncProjectTempo();
     return hr;
@@ -220,7 +208,7 @@ HRESULT TempoMap_SetChange(HVTEMPOMAP* map, int64_t tick, uint32_t tempo, int32_
     HRESULT hr = EnsureList(map);
     if (FAILED(hr)) return hr;
     int at = -1;
-    for (int i = 0; i < Count(map) && at < 0; ++i)
+    for (int i = 0; i < tempomap::Count(map) && at < 0; ++i)
         if (At(map, i)->tick == tick) at = i;
     if (at >= 0) {
         HVTEMPOCHANGE* c = At(map, at);
@@ -269,7 +257,7 @@ HRESULT TempoMap_SetValuesAt(HVTEMPOMAP* map, int64_t tick, uint32_t tempo, uint
 HRESULT TempoMap_SetValuesAtIndex(HVTEMPOMAP* map, int32_t index, int64_t tick, uint32_t tempo, int32_t curve,
                                   uint32_t key, uint32_t meter) {
     if (!map || !map->ticksPerQuarter) return E_INVALIDARG;
-    if (index >= 0 && index < Count(map)) {
+    if (index >= 0 && index < tempomap::Count(map)) {
         HVTEMPOCHANGE* c = At(map, index);
         c->tempo = tempo;
         c->curve = curve;
@@ -279,7 +267,7 @@ HRESULT TempoMap_SetValuesAtIndex(HVTEMPOMAP* map, int32_t index, int64_t tick, 
     }
     // The last change at or before the tick that already sets that kind of value, else the default.
     int tempoAt = -1, keyAt = -1, meterAt = -1;
-    for (int i = 0; i < Count(map) && At(map, i)->tick <= tick; ++i) {
+    for (int i = 0; i < tempomap::Count(map) && At(map, i)->tick <= tick; ++i) {
         const HVTEMPOCHANGE* c = At(map, i);
         if (c->tempo && c->curve != HVTEMPO_CURVE_GENERATED) tempoAt = i;
         if (c->key) keyAt = i;
@@ -301,7 +289,7 @@ HRESULT TempoMap_SetValuesAtIndex(HVTEMPOMAP* map, int32_t index, int64_t tick, 
 }
 
 HRESULT TempoMap_DeleteChange(HVTEMPOMAP* map, int32_t index) {
-    if (!map || !map->changes || !map->changes->cbItem || index < 0 || index >= Count(map))
+    if (!map || !map->changes || !map->changes->cbItem || index < 0 || index >= tempomap::Count(map))
         return E_INVALIDARG;
     HRESULT hr = HvList_DeleteList(map->changes, index, 1, 0);
     if (FAILED(hr)) return hr;
@@ -311,7 +299,7 @@ HRESULT TempoMap_DeleteChange(HVTEMPOMAP* map, int32_t index) {
 HRESULT TempoMap_DeleteRange(HVTEMPOMAP* map, int64_t start, int64_t length) {
     if (!map) return E_INVALIDARG;
     bool deleted = false;
-    for (int i = Count(map) - 1; i >= 0; --i) {
+    for (int i = tempomap::Count(map) - 1; i >= 0; --i) {
         const int64_t tick = At(map, i)->tick;
         if (tick < start || tick >= start + length) continue;
         HvList_DeleteList(map->changes, i, 1, 0);
@@ -321,20 +309,20 @@ HRESULT TempoMap_DeleteRange(HVTEMPOMAP* map, int64_t start, int64_t length) {
 }
 
 HRESULT TempoMap_SetChangeTick(HVTEMPOMAP* map, int32_t index, int64_t tick) {
-    if (!map || !Count(map) || index < 0 || index >= Count(map)) return E_INVALIDARG;
+    if (!map || !tempomap::Count(map) || index < 0 || index >= tempomap::Count(map)) return E_INVALIDARG;
     At(map, index)->tick = tick;
     return TempoMap_Refresh(map, 0);
 }
 
 HRESULT TempoMap_MoveChange(HVTEMPOMAP* map, int32_t* index, int64_t* tick) {
-    if (!map || !index || !tick || *index < 0 || *index >= Count(map)) return E_INVALIDARG;
+    if (!map || !index || !tick || *index < 0 || *index >= tempomap::Count(map)) return E_INVALIDARG;
     const int64_t oldTick = At(map, *index)->tick, newTick = *tick;
     TempoMap_StripRampPoints(map);
     int at = FindTick(map, oldTick);
     if (at < 0) return E_INVALIDARG; // the index named a generated point that no longer exists
     HVTEMPOCHANGE* c = At(map, at);
     c->tick = newTick;
-    const int n = Count(map);
+    const int n = tempomap::Count(map);
     const bool passed =
         (at > 0 && At(map, at - 1)->tick > newTick) || (at + 1 < n && At(map, at + 1)->tick < newTick);
     if (passed) {
@@ -350,16 +338,16 @@ HRESULT TempoMap_MoveChange(HVTEMPOMAP* map, int32_t* index, int64_t* tick) {
 
 HRESULT TempoMap_ShiftChanges(HVTEMPOMAP* map, int64_t fromTick, int64_t delta) {
     if (!map) return E_INVALIDARG;
-    for (int i = 0; i < Count(map); ++i)
+    for (int i = 0; i < tempomap::Count(map); ++i)
         if (At(map, i)->tick >= fromTick) At(map, i)->tick += delta;
     return TempoMap_Refresh(map, 0);
 }
 
 HRESULT TempoMap_ScaleTempos(HVTEMPOMAP* map, double factor) {
     if (!map) return E_INVALIDARG;
-    auto scale = [factor](uint32_t tempo) { return static_cast<uint32_t>(Trunc(tempo * factor)); };
+    auto scale = [factor](uint32_t tempo) { return static_cast<uint32_t>(tempomap::Trunc(tempo * factor)); };
     map->tempo = scale(map->tempo);
-    for (int i = 0; i < Count(map); ++i)
+    for (int i = 0; i < tempomap::Count(map); ++i)
         if (At(map, i)->tempo) At(map, i)->tempo = scale(At(map, i)->tempo);
     return TempoMap_Refresh(map, 0);
 }
@@ -371,19 +359,19 @@ HRESULT TempoMap_ClampTempos(HVTEMPOMAP* map, uint32_t low, uint32_t high) {
         return 600000000u / std::clamp(600000000u / tempo, low, high);
     };
     map->tempo = clamp(map->tempo);
-    for (int i = 0; i < Count(map); ++i) At(map, i)->tempo = clamp(At(map, i)->tempo);
+    for (int i = 0; i < tempomap::Count(map); ++i) At(map, i)->tempo = clamp(At(map, i)->tempo);
     return TempoMap_Refresh(map, 0);
 }
 
 void TempoMap_GetBpmRange(const HVTEMPOMAP* map, int32_t* low, int32_t* high) {
     double lo = Tempo_ToBpm(map->tempo), hi = lo;
-    for (int i = 0; i < Count(map); ++i) {
+    for (int i = 0; i < tempomap::Count(map); ++i) {
         const HVTEMPOCHANGE* c = reinterpret_cast<const HVTEMPOCHANGE*>(map->changes->pItems) + i;
         if (!c->tempo) continue;
         lo = std::min(lo, Tempo_ToBpm(c->tempo));
         hi = std::max(hi, Tempo_ToBpm(c->tempo));
     }
-    int32_t l = static_cast<int32_t>(Trunc(lo)), h = static_cast<int32_t>(Trunc(std::ceil(hi)));
+    int32_t l = static_cast<int32_t>(tempomap::Trunc(lo)), h = static_cast<int32_t>(tempomap::Trunc(std::ceil(hi)));
     l = std::clamp(l, 20, 400);
     h = std::clamp(h, l, 400);
     if (low) *low = l;
@@ -418,16 +406,16 @@ HRESULT TempoMap_CopyRange(HVTEMPOMAP* map, int64_t start, int64_t length, int64
     // The user's changes travel; ramps are made again at their new place.
     TempoMap_StripRampPoints(map);
     std::vector<HVTEMPOCHANGE> copies;
-    for (int i = 0; i < Count(map); ++i) {
+    for (int i = 0; i < tempomap::Count(map); ++i) {
         HVTEMPOCHANGE c = *At(map, i);
         if (c.tick < start || c.tick >= start + length) continue;
         c.tick = c.tick - start + destination;
         c.time = 0;
         c.sortLast = 0;
-        if (c.tempo) c.tempo = static_cast<uint32_t>(Trunc(c.tempo * factor + 0.5));
+        if (c.tempo) c.tempo = static_cast<uint32_t>(tempomap::Trunc(c.tempo * factor + 0.5));
         copies.push_back(c);
     }
-    for (int i = Count(map) - 1; i >= 0; --i) {
+    for (int i = tempomap::Count(map) - 1; i >= 0; --i) {
         const int64_t tick = At(map, i)->tick;
         if (tick >= destination && tick < destination + length) HvList_DeleteList(map->changes, i, 1, 0);
     }

@@ -130,3 +130,8 @@ struct HVTRACK {
     void* midiPort;
     void* videoFx[4]; // video: effect chains and motion, freed with the track
 };
+
+// The track's events as an array of its event list's items.
+inline HVEVENT** Track_EventArray(const HVTRACK* track) {
+    return reinterpret_cast<HVEVENT**>(track->events->pItems);
+}

@@ -18,7 +18,7 @@ constexpr uint32_t kLevelInOptionsSize = 172;
 constexpr uint32_t kLevelOption = 0x20;
 
 enum : int {
-    kParamMute = 19,
+    kVideoParamMute = 19,
     kParamCompositeLevel = 21,
     kParamFade = 23,
 };
@@ -28,11 +28,11 @@ int32_t CompositingMode(int32_t stored) {
     return stored == 13 ? 12 : stored;
 }
 
-void SetParam(HVTRACK* track, int param, float value) {
+void SetVideoParam(HVTRACK* track, int param, float value) {
     if (track->automation) track->automation->SetParamValue(param, 0, 0, value);
 }
 
-float Param(const HVTRACK* track, int param) {
+float VideoParam(const HVTRACK* track, int param) {
     return track->automation ? track->automation->GetParamValue(param, 0) : 0.0f;
 }
 
@@ -102,8 +102,8 @@ HRESULT ReadV1(IStream* stream, uint32_t deep, HVTRACKTYPEPART* part, HVTRACK* t
     ResolvePlugInCompositor(&part->compositor);
     track->compositeLevel = (r.options & kLevelOption) ? 1 : 0;
     // These parts store no static values: the level and fade start from their neutral values.
-    SetParam(track, kParamCompositeLevel, 1.0f);
-    SetParam(track, kParamFade, 0.0f);
+    SetVideoParam(track, kParamCompositeLevel, 1.0f);
+    SetVideoParam(track, kParamFade, 0.0f);
     if (!deep) return S_OK;
     int32_t count = 0;
     hr = Stream_ReadInt32(stream, &count);
@@ -161,10 +161,10 @@ HRESULT TrackVideo_Write(HVTRACKTYPEPART* part, IStream* stream, uint32_t deep, 
     r.parentChainCount = FxChain_GetCount(track->videoFx[HVTRACKFX_PARENTCOMPOSITOR]);
     r.wordC = part->videoWordC;
     r.fxChainCount = FxChain_GetCount(track->videoFx[HVTRACKFX_VIDEO]);
-    r.compositeLevel = Param(track, kParamCompositeLevel);
-    r.fade = Param(track, kParamFade);
+    r.compositeLevel = VideoParam(track, kParamCompositeLevel);
+    r.fade = VideoParam(track, kParamFade);
     r.compositingLevel = track->compositeLevel;
-    r.muted = Param(track, kParamMute) != 0.0f ? 1 : 0;
+    r.muted = VideoParam(track, kVideoParamMute) != 0.0f ? 1 : 0;
     HRESULT hr = IStream_WriteExact(stream, &r, sizeof r);
     if (FAILED(hr) || !deep) return hr;
     const HVRECORDSERVICES& services = Project_RecordServices();
@@ -213,8 +213,8 @@ HRESULT TrackVideo_ReadV2(IStream* stream, uint32_t deep, HVTRACKTYPEPART* part,
     part->compositor.classId = r.compositorClass;
     ResolvePlugInCompositor(&part->compositor);
     track->compositeLevel = (r.options & kLevelOption) ? 1 : 0;
-    SetParam(track, kParamCompositeLevel, r.compositeLevel);
-    SetParam(track, kParamFade, r.fade);
+    SetVideoParam(track, kParamCompositeLevel, r.compositeLevel);
+    SetVideoParam(track, kParamFade, r.fade);
     if (!deep) return S_OK;
     hr = ReadMotionData(stream, track);
     if (SUCCEEDED(hr))
@@ -247,9 +247,9 @@ HRESULT TrackVideo_ReadV3(IStream* stream, uint32_t deep, HVTRACKTYPEPART* part,
     part->parentCompositor.classId = r.parentClass;
     track->compositeLevel =
         size <= kLevelInOptionsSize ? ((r.options & kLevelOption) ? 1 : 0) : r.compositingLevel;
-    SetParam(track, kParamCompositeLevel, r.compositeLevel);
-    SetParam(track, kParamFade, r.fade);
-    SetParam(track, kParamMute, r.muted ? 1.0f : 0.0f);
+    SetVideoParam(track, kParamCompositeLevel, r.compositeLevel);
+    SetVideoParam(track, kParamFade, r.fade);
+    SetVideoParam(track, kVideoParamMute, r.muted ? 1.0f : 0.0f);
     if (!deep) return S_OK;
     const HVRECORDSERVICES& services = Project_RecordServices();
     if (services.motion2DRead) {

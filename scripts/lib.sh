@@ -5,13 +5,25 @@ crale_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 
 crale_build_dir() { echo "${CRALE_BUILD_DIR:-$(crale_root)/build}"; }
 
-crale_configure_build() {
-  local root build
+# Configures a new build folder (CRALE_UNITY=1: unity build, as CI builds).
+crale_configure() {
+  local root build unity=OFF
   root=$(crale_root); build=$(crale_build_dir)
+  [ -n "${CRALE_UNITY:-}" ] && [ "${CRALE_UNITY}" != 0 ] && unity=ON
   if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+      -DCRALE_UNITY="$unity" >/dev/null
   fi
+}
+
+crale_build() {
+  local build
+  build=$(crale_build_dir)
   cmake --build "$build" -- -k 0 ${CRALE_BUILD_JOBS:+-j "$CRALE_BUILD_JOBS"} >"$build/build.log" 2>&1 || { grep -E "error|Error|FAILED" -A3 "$build/build.log" | head -80; echo "build failed: $build/build.log" >&2; return 1; }
+}
+
+crale_configure_build() {
+  crale_configure && crale_build
 }
 
 # Exports the Wine environment for a build folder.
@@ -58,6 +70,12 @@ REG
   touch "$WINEPREFIX/.crale-ready"
 }
 
+# Whether Wine leaves windows to a window manager (Y) or not (N). On our own virtual screen there is none, and
+# Wine would wait two seconds for one at every window that is hidden or destroyed.
+crale_wine_managed() {
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$1" /f >/dev/null 2>&1 </dev/null || true
+}
+
 # Starts one Xvfb (unless a display is set) and a persistent wineserver whose services do not hold a pipe.
 crale_wine_session() {
   local build=$1
@@ -73,6 +91,7 @@ crale_wine_session() {
   fi
   wineserver -p
   wine wineboot >/dev/null 2>&1 </dev/null || true
+  if [ -n "${CRALE_XVFB_PID:-}" ]; then crale_wine_managed N; else crale_wine_managed Y; fi
 }
 
 crale_wine_session_end() {

@@ -61,7 +61,7 @@ const Need kNeeds[] = {
 constexpr uint32_t kShellServed =
     HVCMDOPT_BIT(HVCMDOPT_NOWINDOW) | HVCMDOPT_BIT(HVCMDOPT_EXIT) | HVCMDOPT_BIT(HVCMDOPT_NOTIFYWINDOW);
 
-HvCmdLineState g_state;
+HvCmdLineState g_cmdLineState;
 HvCmdLineError g_error;
 std::deque<HvCmdLineState> g_queued;
 HvCmdLineHandlers g_handlers = {};
@@ -165,13 +165,13 @@ void Run(const HvCmdLineState& s) {
 } // namespace
 
 HRESULT HvCmdLine_Init(const wchar_t* processCommandLine) {
-    g_state = HvCmdLineState{};
+    g_cmdLineState = HvCmdLineState{};
     g_resultKind = 0;
-    return HvCmdLine_Parse(processCommandLine, 0, &g_state, &g_error);
+    return HvCmdLine_Parse(processCommandLine, 0, &g_cmdLineState, &g_error);
 }
 
 const HvCmdLineState& HvCmdLine_Get() {
-    return g_state;
+    return g_cmdLineState;
 }
 
 const HvCmdLineError& HvCmdLine_GetError() {
@@ -179,12 +179,12 @@ const HvCmdLineError& HvCmdLine_GetError() {
 }
 
 bool HvCmdLine_HasFlag(uint32_t flag) {
-    return (g_state.flags & flag) != 0;
+    return (g_cmdLineState.flags & flag) != 0;
 }
 
 HWND HvCmdLine_GetNotifyWindow(uint32_t* interval) {
-    if (interval) *interval = g_state.notifyInterval;
-    HWND window = g_state.notifyWindow;
+    if (interval) *interval = g_cmdLineState.notifyInterval;
+    HWND window = g_cmdLineState.notifyWindow;
     return window && IsWindow(window) ? window : nullptr;
 }
 
@@ -208,7 +208,7 @@ void HvCmdLine_RunStartup() {
         NoteFailure();
         return;
     }
-    Run(g_state);
+    Run(g_cmdLineState);
 }
 
 int HvCmdLine_GetResultKind() {

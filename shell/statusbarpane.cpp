@@ -15,7 +15,7 @@
 namespace {
 
 enum : unsigned {
-    IDS_PANE_RECORD = 16302,
+    IDS_PANE_RECORDTEXT = 16302,
 };
 
 constexpr DWORD kCacheMs = 5000;
@@ -136,7 +136,7 @@ void HvStatusBar_Update(int useCache) {
     COLORREF colour;
     HvStatusBar_RecordHighlight(g_cache.seconds, g_cache.armed, &fill, &colour);
     wchar_t format[128];
-    if (!Shell_LoadString(IDS_PANE_RECORD, format, 128)) return;
+    if (!Shell_LoadString(IDS_PANE_RECORDTEXT, format, 128)) return;
     const int64_t s = g_cache.seconds;
     HvStatusBar_SetPane(0, fill, colour, format, g_cache.channels, static_cast<int>(s / 3600),
                         static_cast<int>((s / 60) % 60), static_cast<int>(s % 60));

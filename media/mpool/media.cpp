@@ -25,9 +25,6 @@ void CopyText(wchar_t* to, size_t room, const wchar_t* text) {
     to[room - 1] = 0;
 }
 
-HVMEDIASTREAM** Streams(const HVMEDIA* media) {
-    return reinterpret_cast<HVMEDIASTREAM**>(media->streams.pItems);
-}
 } // namespace
 
 LONG Media_BusyCount() {
@@ -152,9 +149,9 @@ void HVMEDIA::Release(HVMEDIA* media) {
     if (!media || InterlockedDecrement(&media->objectRefs) > 0) return;
     ResetPeakState(media, 0, 1);
     for (int i = 0; i < media->streams.nItems; ++i) {
-        MediaStream_ReleaseReaders(Streams(media)[i]);
-        UsedRanges_Destroy(&Streams(media)[i]->usedRanges);
-        HvMem_Free(Streams(media)[i]);
+        MediaStream_ReleaseReaders(Media_StreamArray(media)[i]);
+        UsedRanges_Destroy(&Media_StreamArray(media)[i]->usedRanges);
+        HvMem_Free(Media_StreamArray(media)[i]);
     }
     if (media->reader) media->reader->Release();
     HvList_Destroy(&media->streams);
@@ -199,7 +196,7 @@ HRESULT HVMEDIA::GetLastError(const HVMEDIA* media, HRESULT* code, wchar_t* buff
 
 HVMEDIASTREAM* HVMEDIA::GetStream(const HVMEDIA* media, int index) {
     if (!media || index < 0 || index >= media->streams.nItems) return nullptr;
-    return Streams(media)[index];
+    return Media_StreamArray(media)[index];
 }
 
 bool HVMEDIA::HasOldId(const HVMEDIA* media, int32_t id) {
@@ -244,7 +241,7 @@ HVMEDIASTREAM* HVMEDIA::AddStream(HVMEDIA* media, int type) {
 HVMEDIASTREAM* HVMEDIA::FindNthStreamOfType(const HVMEDIA* media, int type, int n) {
     if (!media || n < 0) return nullptr;
     for (int i = 0; i < media->streams.nItems; ++i) {
-        HVMEDIASTREAM* stream = Streams(media)[i];
+        HVMEDIASTREAM* stream = Media_StreamArray(media)[i];
         if (stream->type == type && n-- == 0) return stream;
     }
     return nullptr;
@@ -258,7 +255,7 @@ int HVMEDIA::CountStreamsOfType(const HVMEDIA* media, int type) {
     if (!media) return 0;
     int n = 0;
     for (int i = 0; i < media->streams.nItems; ++i)
-        if (Streams(media)[i]->type == type) ++n;
+        if (Media_StreamArray(media)[i]->type == type) ++n;
     return n;
 }
 
@@ -286,7 +283,7 @@ int HVMEDIA::GetSourcePath(const HVMEDIA* media, wchar_t* buffer, int room, int 
 int64_t HVMEDIA::GetLength(const HVMEDIA* media) {
     int64_t length = 0;
     if (!media) return 0;
-    for (int i = 0; i < media->streams.nItems; ++i) length = std::max(length, Streams(media)[i]->length);
+    for (int i = 0; i < media->streams.nItems; ++i) length = std::max(length, Media_StreamArray(media)[i]->length);
     return length;
 }
 
@@ -304,7 +301,7 @@ HRESULT HVMEDIA::GetStreamText(HVMEDIA* media, int stream, wchar_t* text, int ca
 bool HVMEDIA::IsBusy(const HVMEDIA* media) {
     if (!media) return false;
     for (int i = 0; i < media->streams.nItems; ++i) {
-        const HVMEDIASTREAM* s = Streams(media)[i];
+        const HVMEDIASTREAM* s = Media_StreamArray(media)[i];
         if (s->type == MEDIASTREAM_AUDIO && (s->peakTask || (s->flags & STREAMF_PROXY_QUEUED))) return true;
         if (s->type == MEDIASTREAM_VIDEO && (s->flags & STREAMF_PROXY_QUEUED)) return true;
     }
@@ -325,7 +322,7 @@ void HVMEDIA::AlignAudioToVideo(HVMEDIA* media) {
     if (!media || (media->flags & MEDIAF_OFFLINE) || !media->reader) return;
     int64_t longest = 0, frame = 0;
     for (int i = 0; i < media->streams.nItems; ++i) {
-        HVMEDIASTREAM* s = Streams(media)[i];
+        HVMEDIASTREAM* s = Media_StreamArray(media)[i];
         if (s->type != MEDIASTREAM_VIDEO || (s->flags & STREAMF_FAILED) || !(s->frameRate > 0)) continue;
         int64_t snapped = HvTime_RoundToFrame(s->length, s->frameRate);
         if (std::llabs(snapped - s->length) <= 20) s->length = snapped;
@@ -334,7 +331,7 @@ void HVMEDIA::AlignAudioToVideo(HVMEDIA* media) {
     }
     if (longest == 0) return;
     for (int i = 0; i < media->streams.nItems; ++i) {
-        HVMEDIASTREAM* s = Streams(media)[i];
+        HVMEDIASTREAM* s = Media_StreamArray(media)[i];
         if (s->type != MEDIASTREAM_AUDIO || (s->flags & STREAMF_FAILED)) continue;
         int rate = s->sampleRate;
         int64_t time =
@@ -374,7 +371,7 @@ bool HVMEDIA::FindFileListIndex(const HVMEDIA* media, int32_t index) {
 int HVMEDIA::GetStreamExtraSize(const HVMEDIA* media, const HVMEDIASTREAM* stream) {
     if (!media || !stream || stream->media != media) return 0;
     for (int i = 0; i < media->streams.nItems; ++i)
-        if (Streams(media)[i] == stream) return stream->extraSize;
+        if (Media_StreamArray(media)[i] == stream) return stream->extraSize;
     return 0;
 }
 
@@ -387,7 +384,7 @@ HRESULT HVMEDIA::SetAudioFormat(HVMEDIA* media, const WAVEFORMATEX* format) {
     if (media->streams.nItems == 0) return E_FAIL;
     HRESULT result = 1;
     for (int i = 0; i < media->streams.nItems; ++i) {
-        HVMEDIASTREAM* s = Streams(media)[i];
+        HVMEDIASTREAM* s = Media_StreamArray(media)[i];
         if (s->type != MEDIASTREAM_AUDIO) continue;
         WAVEFORMATEX& own = s->waveFormat.Format;
         if (own.nSamplesPerSec == format->nSamplesPerSec && own.nAvgBytesPerSec == format->nAvgBytesPerSec &&

@@ -284,6 +284,11 @@ struct HVMEDIA {
                                      uint32_t takeAll, int32_t takeFlag4, int32_t openFlags);
 };
 
+// The media's stream records as an array of its stream list's items.
+inline HVMEDIASTREAM** Media_StreamArray(const HVMEDIA* media) {
+    return reinterpret_cast<HVMEDIASTREAM**>(media->streams.pItems);
+}
+
 // Stream-record operations that reach the reader.
 void MediaStream_Init(HVMEDIASTREAM* stream);
 HRESULT MediaStream_Describe(HVMEDIASTREAM* stream, HVMEDIA* media, IHvReadFile* reader,

@@ -22,9 +22,6 @@ BOOL CALLBACK MakeFio(PINIT_ONCE, PVOID, PVOID*) {
     return TRUE;
 }
 
-HVMEDIASTREAM** Streams(const HVMEDIA* media) {
-    return reinterpret_cast<HVMEDIASTREAM**>(media->streams.pItems);
-}
 
 // The message of a language-table id, formatted with an optional stream number.
 void StoreError(HVMEDIA* media, HRESULT code, UINT messageId, int streamNumber = -1) {
@@ -172,7 +169,7 @@ HRESULT HVMEDIA::VerifyStreams(HVMEDIA* media) {
     if (FAILED(hr)) return hr;
     if (count != media->streams.nItems) return HV_E_MEDIA_MISMATCH;
     for (int i = 0; i < media->streams.nItems; ++i) {
-        HVMEDIASTREAM* stream = Streams(media)[i];
+        HVMEDIASTREAM* stream = Media_StreamArray(media)[i];
         if (!stream) return E_POINTER;
         int bits = 0, nth = 0;
         hr = media->reader->GetStreamType(stream->readerIndex, &bits, &nth);
@@ -220,8 +217,8 @@ HRESULT HVMEDIA::fillMediaStreams(HVMEDIA* media) {
         }
         HVMEDIASTREAM* stream = nullptr;
         for (int i = 0; i < media->streams.nItems && !stream; ++i)
-            if (Streams(media)[i]->type == kind && Streams(media)[i]->index == nth)
-                stream = Streams(media)[i];
+            if (Media_StreamArray(media)[i]->type == kind && Media_StreamArray(media)[i]->index == nth)
+                stream = Media_StreamArray(media)[i];
         if (stream && kind == MEDIASTREAM_AUDIO) MediaStream_ReleaseReaders(stream);
         if (!stream && !(stream = NewStreamRecord(media))) {
             hr = E_OUTOFMEMORY;
@@ -316,7 +313,7 @@ HRESULT HVMEDIA::CloseReader(HVMEDIA* media, int) {
             return HV_E_MEDIA_BUSY;
         }
         for (int i = 0; i < media->streams.nItems; ++i) {
-            HVMEDIASTREAM* s = Streams(media)[i];
+            HVMEDIASTREAM* s = Media_StreamArray(media)[i];
             if (s->type == MEDIASTREAM_AUDIO && s->peakObject) s->peakObject->Refresh(0, 0);
             // An offline media holds no file: stream readers are opened again on demand.
             MediaStream_ReleaseReaders(s);

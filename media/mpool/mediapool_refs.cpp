@@ -8,12 +8,9 @@
 
 namespace {
 
-bool IsProjectPool(const MediaPool* pool) {
-    return pool && pool != MediaPool_GetGlobal();
-}
 
 void RaiseProjectMediaChanged(const MediaPool* pool) {
-    if (IsProjectPool(pool)) HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_PROJECTMEDIA);
+    if (MediaPool_IsProjectPool(pool)) HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_PROJECTMEDIA);
 }
 
 bool IsSubclip(const HVMEDIA* media) {
@@ -36,7 +33,7 @@ int AddRefNode(MediaPool* pool, MediaPoolNode* node, int withSources) {
     media->flags |= MEDIAF_CHANGED;
     RaiseProjectMediaChanged(pool);
     int count = node->refCount;
-    if (withSources && IsProjectPool(pool) && IsSubclip(media))
+    if (withSources && MediaPool_IsProjectPool(pool) && IsSubclip(media))
         ForEachPooledSource(pool, media,
                             [&](const wchar_t* source) { MediaPool_AddRefByPath(pool, source, 1); });
     return count;

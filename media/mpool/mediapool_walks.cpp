@@ -22,9 +22,6 @@ template <typename Visit> void ForEachMedia(MediaPool* pool, Visit visit) {
         visit(n->media);
 }
 
-bool IsProjectPool(const MediaPool* pool) {
-    return pool && pool != MediaPool_GetGlobal();
-}
 
 // The performance log: made on first use, serialised by a mutex made when the program starts.
 struct PerfLog {
@@ -185,14 +182,14 @@ HRESULT MediaPool_ReopenOffline(MediaPool* pool) {
         if (hr == HV_S_SOME_STREAMS_FAILED) warned = true;
         if (FAILED(hr) && hr != HV_E_MEDIA_LOCKED && !(media->flags & MEDIAF_KEEP_OFFLINE)) failed = true;
     });
-    if (IsProjectPool(pool)) HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_PROJECTMEDIA);
+    if (MediaPool_IsProjectPool(pool)) HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_PROJECTMEDIA);
     if (warned) HvErrorHandler_MsgBox(HvApp_GetFrameWindow(), 48, 4, HV_S_SOME_STREAMS_FAILED, nullptr, 1);
     return failed ? HV_S_SOME_MEDIA_NOT_REOPENED : S_OK;
 }
 
 void MediaPool_CloseAll(MediaPool* pool) {
     ForEachMedia(pool, [](HVMEDIA* media) { HVMEDIA::CloseReader(media, 0); });
-    if (pool && pool->valid && IsProjectPool(pool)) HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_PROJECTMEDIA);
+    if (pool && pool->valid && MediaPool_IsProjectPool(pool)) HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_PROJECTMEDIA);
 }
 
 void MediaPool_ClearChangeFlags(MediaPool* pool) {

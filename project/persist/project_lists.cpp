@@ -3,6 +3,7 @@
 #include "project/persist/marker.h"
 #include "project/persist/persist_results.h"
 #include "project/persist/project_file_ids.h"
+#include "project/persist/riff_list.h"
 #include "project/persist/typed_chunk.h"
 #include "project/project.h"
 
@@ -13,16 +14,6 @@
 namespace {
 
 using namespace projectfile;
-
-// Starts a list, runs members(), completes the list; the first failure is returned.
-template <typename Members> HRESULT WriteList(HANDLE file, const GUID& listType, Members members) {
-    uint64_t location;
-    HRESULT hr = riff64_PrepareList(file, &listType, &location);
-    if (FAILED(hr)) return hr;
-    hr = members();
-    if (FAILED(hr)) return hr;
-    return riff64_CompleteChunk(file, location);
-}
 
 // Each pointer item of a list as one chunk of the id; null items are skipped.
 HRESULT WritePointerItems(HANDLE file, IHvFileStream* stream, const tHVLIST* list, const GUID& id) {
@@ -68,11 +59,11 @@ HRESULT ReadRange(void* context, uint64_t dataSize, uint64_t* padded) {
     return ProjectFile_ReadTypedChunk(r->file, r->stream, padded, r->id, r->arg);
 }
 
-struct FolderReading : OneArg {
+struct SmartFolderReading : OneArg {
     bool stopped;
 };
 HRESULT ReadSmartFolder(void* context, uint64_t dataSize, uint64_t* padded) {
-    auto* r = static_cast<FolderReading*>(context);
+    auto* r = static_cast<SmartFolderReading*>(context);
     if (r->stopped) {
         int64_t skipped = riff64_SkipChunk(r->file, dataSize);
         *padded = skipped < 0 ? 0 : static_cast<uint64_t>(skipped);
@@ -210,7 +201,7 @@ HRESULT ProjectFile_ReadEventGroups(HANDLE file, IHvFileStream* stream, HVPROJEC
 
 HRESULT ProjectFile_ReadSmartFolders(HANDLE file, IHvFileStream* stream, tHVLIST* list, uint64_t dataSize) {
     if (!stream) return E_INVALIDARG;
-    FolderReading r{{{file, stream, kSmartFolderChunk}, list}, false};
+    SmartFolderReading r{{{file, stream, kSmartFolderChunk}, list}, false};
     return ProjectFile_ForEachMember(file, dataSize, kSmartFolderChunk, ReadSmartFolder, &r);
 }
 

@@ -3,6 +3,7 @@
 #include "project/persist/persist_results.h"
 #include "project/persist/project_file_ids.h"
 #include "project/persist/project_lists.h"
+#include "project/persist/riff_list.h"
 #include "project/persist/typed_chunk.h"
 #include "project/event.h"
 #include "project/events.h"
@@ -19,14 +20,6 @@ using namespace projectfile;
 
 // A track whose flags word has this bit gives every event of it the composited flag.
 constexpr uint32_t kTrackCompositedEvents = 0x200;
-
-template <typename Members> HRESULT WriteList(HANDLE file, const GUID& type, Members members) {
-    uint64_t location;
-    HRESULT hr = riff64_PrepareList(file, &type, &location);
-    if (SUCCEEDED(hr)) hr = members();
-    if (SUCCEEDED(hr)) hr = riff64_CompleteChunk(file, location);
-    return hr;
-}
 
 uint64_t Padded(uint64_t size) {
     return (size + 7) & ~uint64_t{7};

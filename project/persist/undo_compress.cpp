@@ -12,7 +12,7 @@ constexpr uint32_t kMaxMatch = 18;
 constexpr uint32_t kMaxDistance = 4095;
 
 // The encoder's position table and the totals of what was compressed, one for the whole program.
-std::mutex g_lock;
+std::mutex g_compressLock;
 int16_t g_positions[4096];
 uint64_t g_bytesIn = 0;
 uint64_t g_bytesSaved = 0;
@@ -22,7 +22,7 @@ uint32_t Hash(const uint8_t* p) {
     return ((40543u * mixed) >> 4) & 0xFFF;
 }
 
-// Caller holds g_lock.
+// Caller holds g_compressLock.
 uint16_t EncodeBlock(const uint8_t* in, uint8_t* out, uint32_t length) {
     for (int16_t& p : g_positions) p = -1;
     out[0] = kCompressed;
@@ -148,7 +148,7 @@ HRESULT UndoCompress_Buffer(const void* input, uint32_t length, void* output, ui
     if (!length) return S_OK;
     const uint8_t* in = static_cast<const uint8_t*>(input);
     uint8_t* out = static_cast<uint8_t*>(output);
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_compressLock);
     uint32_t consumed = 0, written = 0;
     while (consumed < length) {
         uint32_t n = length - consumed < UNDO_COMPRESS_BLOCK ? length - consumed : UNDO_COMPRESS_BLOCK;
@@ -188,7 +188,7 @@ HRESULT UndoDecompress_Buffer(const void* input, uint32_t length, void* output, 
 
 uint16_t UndoCompress_Block(const void* input, void* output, uint16_t length) {
     if (!input || !output || !length || length > UNDO_COMPRESS_BLOCK) return 0;
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_compressLock);
     return EncodeBlock(static_cast<const uint8_t*>(input), static_cast<uint8_t*>(output), length);
 }
 

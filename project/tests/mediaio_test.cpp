@@ -12,7 +12,7 @@ using namespace recordtest;
 
 namespace {
 
-const GUID kItem = {0x12121212, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+const GUID kMediaItem = {0x12121212, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
 
 class MediaRecords : public ProjectTest {
 protected:
@@ -52,7 +52,7 @@ protected:
         HVMEDIA::SetTapeName(m, L"tape 1");
         uint8_t region[16] = {1, 2, 3, 4};
         HvList_InsertList(&m->redEyeRegions, -1, region, 1);
-        Metadata_SetItem(m->metadata, kItem, 2, "md");
+        Metadata_SetItem(m->metadata, kMediaItem, 2, "md");
         m->umid.size = 32;
         for (int i = 0; i < 32; ++i) m->umid.data[i] = static_cast<uint8_t>(i + 1);
         return m;
@@ -125,7 +125,7 @@ TEST_F(MediaRecords, RecordStreamsRegionsAndItemsFieldByField) {
     EXPECT_EQ(b[u + 36], 1);
     EXPECT_EQ(b[u + 36 + 31], 32);
     EXPECT_EQ(b[u + 36 + 32], 0) << "zero-filled to 72 bytes";
-    EXPECT_TRUE(IsEqualGUID(ReadAt<GUID>(b, u + 28 + 72 + 8), kItem));
+    EXPECT_TRUE(IsEqualGUID(ReadAt<GUID>(b, u + 28 + 72 + 8), kMediaItem));
     EXPECT_EQ(b.size(), u + 28 + 72 + 28 + 2);
 }
 
@@ -282,7 +282,7 @@ TEST_F(MediaRecords, EveryOlderRecordForm) {
         if (size > 72) b.At<int32_t>(72, 1);
         b.Text(path);
         if (size > 64) b.Zeros(16);
-        if (size > 72) b.I32(28).I32(100).Guid(kItem).I32(0);
+        if (size > 72) b.I32(28).I32(100).Guid(kMediaItem).I32(0);
         b.I32(0x0FF);
         HVMEDIA* m = nullptr;
         MemStream s(b.bytes);

@@ -16,7 +16,7 @@ using namespace recordtest;
 
 namespace {
 
-std::vector<int64_t> Ids(const tHVLIST* list) {
+std::vector<int64_t> ObjectIds(const tHVLIST* list) {
     std::vector<int64_t> out;
     if (!list) return out;
     auto* ids = reinterpret_cast<const int64_t*>(list->pItems);
@@ -149,7 +149,7 @@ TEST(IdListRecord, BytesFieldByField) {
     int32_t value = 0;
     ASSERT_EQ(IdList_Read(s, &back, &value, 0), S_OK);
     EXPECT_EQ(value, 0x1234);
-    EXPECT_EQ(Ids(back), Ids(list));
+    EXPECT_EQ(ObjectIds(back), ObjectIds(list));
     IdList_Free(&back);
     IdList_Free(&list);
 }
@@ -245,8 +245,8 @@ TEST_F(RippleRecord, PackedBytesFieldByFieldAndBack) {
     EXPECT_EQ(r.rippleType, 3);
     ASSERT_EQ(r.rippleTracks->nItems, 1);
     EXPECT_EQ(*reinterpret_cast<int32_t*>(r.rippleTracks->pItems), 9);
-    EXPECT_EQ(Ids(r.movedEvents), std::vector<int64_t>{moved});
-    EXPECT_EQ(Ids(r.extraEvents), (std::vector<int64_t>{extra[0], extra[1]}));
+    EXPECT_EQ(ObjectIds(r.movedEvents), std::vector<int64_t>{moved});
+    EXPECT_EQ(ObjectIds(r.extraEvents), (std::vector<int64_t>{extra[0], extra[1]}));
 }
 
 TEST_F(RippleRecord, ASizeOfFourOrLessChangesNothing) {
@@ -480,7 +480,7 @@ TEST_F(ObjectDispatch, EventGroupsRoundTripWithNewNumbers) {
     ASSERT_EQ(project->eventGroups->nItems, before + 1);
     auto* read = static_cast<HVEVENTGROUP*>(HvList_GetItem(project->eventGroups, before));
     EXPECT_EQ(read->groupFlags, 0x21u);
-    EXPECT_EQ(Ids(read->members), Ids(group.members));
+    EXPECT_EQ(ObjectIds(read->members), ObjectIds(group.members));
     EXPECT_NE(read->number, 0);
     IdList_Free(&group.members);
 }

@@ -17,7 +17,7 @@ using namespace recordtest;
 
 namespace {
 
-const GUID kItem = {0x3C3C3C3C, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+const GUID kSettingsItem = {0x3C3C3C3C, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
 
 HVVIDEOFORMATDESC& Format0(HVPROJECT* p) {
     return reinterpret_cast<HVPROJECTVIDEOFORMAT**>(p->videoFormats->pItems)[0]->desc;
@@ -115,7 +115,7 @@ protected:
         d.extraSettings[179] = 0xDD;
         d.ocioDisplay = 0;
         d.ocioView = 1;
-        Metadata_SetItem(&p->metadata, kItem, 3, "set");
+        Metadata_SetItem(&p->metadata, kSettingsItem, 3, "set");
     }
 
     HVPROJECT* other = nullptr;
@@ -406,7 +406,7 @@ TEST_F(SettingsRecords, NoVideoFormatsTouchesNoFormatRecord) {
     FillProject();
     ByteBuilder b;
     b.I32(136).U32(0x000C0000).PadTo(56).I32(0).I32(8).PadTo(132).I32(1).Text(L"abc");
-    b.I32(28).I32(100).Guid(kItem).I32(1).U16(0x77);
+    b.I32(28).I32(100).Guid(kSettingsItem).I32(1).U16(0x77);
     Format0(other).width = 321;
     MemStream s(b.bytes);
     ASSERT_EQ(Project_ReadSettings(s, 0, other, nullptr), S_OK);

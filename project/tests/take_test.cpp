@@ -82,7 +82,7 @@ TEST_F(Takes, DefaultNamesAreNotStored) {
     EXPECT_EQ(e->activeTake->name, nullptr);
 }
 
-struct RangeCase {
+struct TakeRangeCase {
     bool loop;
     int64_t offset, length;
     int64_t storedOffset, storedLength;
@@ -90,7 +90,7 @@ struct RangeCase {
 
 TEST_F(Takes, RangesWrapForLoopsAndClampOtherwise) {
     const int64_t m = 10 * kSecond;
-    const RangeCase cases[] = {
+    const TakeRangeCase cases[] = {
         {true, -1, 2 * kSecond, m - 1, 1},
         {false, -1, 2 * kSecond, 0, 2 * kSecond},
         {false, 15 * kSecond, 2 * kSecond, m - 1, 1},
@@ -99,7 +99,7 @@ TEST_F(Takes, RangesWrapForLoopsAndClampOtherwise) {
     };
     HVMEDIA* media = MakeMedia(L"C:\\media\\range.wav", 2, m);
     HVTRACK* track = AddTrack(2);
-    for (const RangeCase& c : cases) {
+    for (const TakeRangeCase& c : cases) {
         HVEVENT* e = AddEventWithMedia(track, 0, 4 * kSecond, media);
         if (c.loop) e->flags |= HVEVENT_F_LOOP;
         int64_t offset = c.offset, length = c.length;

@@ -2,6 +2,8 @@
 // is not taken per pixel.
 #include "rizu/cgraphics/hvdibadjust.h"
 
+#include "rizu/cgraphics/dibpixel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -36,10 +38,6 @@ bool Inside(const Rows& r, const RECT* rect, RECT* out) {
            out->right > out->left && out->bottom > out->top;
 }
 
-bool IsBgra8(DWORD t) {
-    return t == HVPIXELTYPE_BGRA32 || t == HVPIXELTYPE_BGRA32_HV;
-}
-
 double Level(double v, double brightness, double contrast, double gamma) {
     const double k = contrast <= 0.0 ? 0.0 : contrast >= 1.0 ? 1e6 : contrast / (1.0 - contrast);
     v = std::clamp((v - 0.5) * k + 0.5 + (brightness - 0.5) * 2.0, 0.0, 1.0);
@@ -72,11 +70,6 @@ private:
     bool identity_[4];
 };
 
-inline BYTE ToByte(float v) {
-    v = v * 255.0f + 0.5f;
-    return static_cast<BYTE>(v <= 0.0f ? 0 : v >= 255.0f ? 255 : int(v));
-}
-
 void AdjustRow(BYTE* dst, const BYTE* src, int n, int srcBytes, const tHVDIBADJUST& a, const Levels& levels) {
     const float tint[3] = {a.rgbaColor.b, a.rgbaColor.g, a.rgbaColor.r};
     const float amount = float(a.dColorizeAmount);
@@ -101,7 +94,7 @@ void AdjustRow(BYTE* dst, const BYTE* src, int n, int srcBytes, const tHVDIBADJU
             }
             c[3] *= alphaScale;
         }
-        for (int k = 0; k < 4; ++k) dst[k] = ToByte(c[k]);
+        for (int k = 0; k < 4; ++k) dst[k] = cgraphics::FloatToByte(c[k]);
     }
 }
 
@@ -131,7 +124,7 @@ HRESULT HvDibAdjust(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT
     HRESULT hr = GetRows(dstHeader, dstBits, dstStride, &d);
     if (SUCCEEDED(hr)) hr = GetRows(srcHeader, srcBits, srcStride, &s);
     if (FAILED(hr)) return hr;
-    if (!IsBgra8(d.type) || !(IsBgra8(s.type) || s.type == HVPIXELTYPE_BGR24)) return E_NOTIMPL;
+    if (!cgraphics::IsBgra8(d.type) || !(cgraphics::IsBgra8(s.type) || s.type == HVPIXELTYPE_BGR24)) return E_NOTIMPL;
     RECT rd, rs;
     if (!Inside(d, dstRect, &rd) || !Inside(s, srcRect, &rs)) return E_INVALIDARG;
     const int w = rd.right - rd.left, h = rd.bottom - rd.top;

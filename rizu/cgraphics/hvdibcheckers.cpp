@@ -3,6 +3,8 @@
 // vectorised blend on data in cache.
 #include "rizu/cgraphics/hvdibcheckers.h"
 
+#include "rizu/cgraphics/dibpixel.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,23 +15,14 @@ int FloorDiv(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-BYTE ToByte(float v) {
-    v = v * 255.0f + 0.5f;
-    return static_cast<BYTE>(v <= 0.0f ? 0 : v >= 255.0f ? 255 : int(v));
-}
-
 // One pixel of a checker colour, premultiplied, in the layout of the pixel type.
 void ColourPixel(const tHVRGBAFLOAT& c, bool floats, BYTE out[16]) {
     const float px[4] = {c.b * c.a, c.g * c.a, c.r * c.a, c.a};
     if (floats) {
         std::memcpy(out, px, 16);
     } else {
-        for (int k = 0; k < 4; ++k) out[k] = ToByte(px[k]);
+        for (int k = 0; k < 4; ++k) out[k] = cgraphics::FloatToByte(px[k]);
     }
-}
-
-bool IsBgra8(DWORD t) {
-    return t == HVPIXELTYPE_BGRA32 || t == HVPIXELTYPE_BGRA32_HV;
 }
 
 } // namespace
@@ -41,7 +34,7 @@ HRESULT HvDibAlphaToCheckers(const BITMAPINFOHEADER* header, void* bits, const R
     if (!header || !first || !second) return E_POINTER;
     const DWORD type = HvGetPixelType(header);
     const bool floats = type == HVPIXELTYPE_BGRAF;
-    if (!floats && !IsBgra8(type)) return E_NOTIMPL;
+    if (!floats && !cgraphics::IsBgra8(type)) return E_NOTIMPL;
     if (cellWidth < 1 || cellHeight < 1) return E_INVALIDARG;
     const LONG width = header->biWidth, height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
     const RECT r = rect ? *rect : RECT{0, 0, width, height};
@@ -57,7 +50,7 @@ HRESULT HvDibAlphaToCheckers(const BITMAPINFOHEADER* header, void* bits, const R
     if (FAILED(hr)) return hr;
     if (dstHeader) {
         const DWORD dstType = HvGetPixelType(dstHeader);
-        const bool sameLayout = floats ? dstType == HVPIXELTYPE_BGRAF : IsBgra8(dstType);
+        const bool sameLayout = floats ? dstType == HVPIXELTYPE_BGRAF : cgraphics::IsBgra8(dstType);
         const LONG dstHeight = dstHeader->biHeight < 0 ? -dstHeader->biHeight : dstHeader->biHeight;
         if (!sameLayout || dstHeader->biWidth != width || dstHeight != height) return E_NOTIMPL;
         hr = HvDibRowAccess(dstHeader, dstBits, dstStride, &dstTop, &dstStep);

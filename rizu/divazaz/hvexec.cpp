@@ -34,6 +34,11 @@ CHvApp* HvGetApp() {
     return static_cast<CHvApp*>(g_pApp);
 }
 
+HINSTANCE HvGetAppInstance() {
+    CHvApp* app = HvGetApp();
+    return app && app->GetInstance() ? app->GetInstance() : GetModuleHandleW(nullptr);
+}
+
 // ---- Description ----
 
 CHvExecInfo::CHvExecInfo()

@@ -352,6 +352,8 @@ protected:
 
 // The global application pointer, set by the CHvExec constructor.
 CHvApp* HvGetApp();
+// The application's instance, or the program module's before there is an application.
+HINSTANCE HvGetAppInstance();
 
 // Activates the application's common-controls activation context for the length of a scope.
 class CHvActivationScope {

@@ -9,7 +9,7 @@ HWND g_hotkeyWindow = nullptr;
 
 constexpr int kListCapacity = 64;
 constexpr int kListGrowth = 32;
-constexpr uint32_t kListFlags = 0x4000000C;
+constexpr uint32_t kKeyMapListFlags = 0x4000000C;
 
 const tHVKEYBINDING* Items(const tHVLIST* list) {
     return reinterpret_cast<const tHVKEYBINDING*>(list->pItems);
@@ -119,7 +119,7 @@ HRESULT NewList(tHVLIST** out, int capacity) {
     auto* list = static_cast<tHVLIST*>(HvMem_AllocZ(sizeof(tHVLIST)));
     if (!list) return E_OUTOFMEMORY;
     HRESULT hr =
-        HvList_CreateExZ(list, sizeof(tHVKEYBINDING), capacity, kListGrowth, kListFlags, nullptr, 0, nullptr);
+        HvList_CreateExZ(list, sizeof(tHVKEYBINDING), capacity, kListGrowth, kKeyMapListFlags, nullptr, 0, nullptr);
     if (FAILED(hr)) {
         HvMem_Free(list);
         return hr;

@@ -11,15 +11,10 @@ namespace {
 // The sheet whose window is being made: PropertySheetW hands the callback no context of its own.
 CHvPropertySheet* g_sheetBeingCreated = nullptr;
 
-HINSTANCE AppInstance() {
-    CHvApp* app = HvGetApp();
-    return app && app->GetInstance() ? app->GetInstance() : GetModuleHandleW(nullptr);
-}
-
 const DLGTEMPLATE* LanguageTemplate(int id) {
     CHvApp* app = HvGetApp();
     HINSTANCE module = app && app->GetLanguage() ? HvLang_GetModule(app->GetLanguage()) : nullptr;
-    if (!module) module = AppInstance();
+    if (!module) module = HvGetAppInstance();
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id & 0xFFFF), MAKEINTRESOURCEW(5));
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     return loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
@@ -33,7 +28,7 @@ HPROPSHEETPAGE CHvPropertyPage::CreatePage(DWORD flags) {
     PROPSHEETPAGEW page = {};
     page.dwSize = sizeof page;
     page.dwFlags = flags;
-    page.hInstance = AppInstance();
+    page.hInstance = HvGetAppInstance();
     if (flags & PSP_DLGINDIRECT)
         page.pResource = m_pTemplate;
     else
@@ -143,7 +138,7 @@ HRESULT CHvPropertySheet::Show(HWND parent, const wchar_t* caption, DWORD flags,
         header.dwSize = sizeof header;
         header.dwFlags = flags | PSH_USECALLBACK;
         header.hwndParent = parent;
-        header.hInstance = AppInstance();
+        header.hInstance = HvGetAppInstance();
         header.pszCaption = caption;
         header.nPages = static_cast<UINT>(count);
         header.nStartPage = static_cast<UINT>(startPage);

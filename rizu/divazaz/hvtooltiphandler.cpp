@@ -7,11 +7,6 @@
 
 namespace {
 
-HINSTANCE AppInstance() {
-    CHvApp* app = HvGetApp();
-    return app && app->GetInstance() ? app->GetInstance() : GetModuleHandleW(nullptr);
-}
-
 const wchar_t* LanguageString(UINT id) {
     CHvApp* app = HvGetApp();
     const wchar_t* s = HvGetString(app ? app->GetLanguage() : nullptr, id);
@@ -44,7 +39,7 @@ HRESULT CHvToolTipHandler::Create(HWND owner, DWORD style) {
     m_hwndOwner = owner;
     m_dwStyle = style;
     m_hwndTip = CreateWindowExW(0, TOOLTIPS_CLASSW, L"", style | WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, AppInstance(), nullptr);
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, HvGetAppInstance(), nullptr);
     return m_hwndTip ? S_OK : LastError();
 }
 
@@ -53,7 +48,7 @@ TOOLINFOW CHvToolTipHandler::Tool(UINT_PTR id) const {
     tool.cbSize = sizeof tool;
     tool.hwnd = m_hwndOwner;
     tool.uId = id;
-    tool.hinst = AppInstance();
+    tool.hinst = HvGetAppInstance();
     return tool;
 }
 

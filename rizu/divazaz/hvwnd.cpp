@@ -29,11 +29,6 @@ bool ModalStackValid() {
         HvList_CreateExZ(&g_modalStack, sizeof(ModalRecord), 10, 10, 0x4000000C, nullptr, 0, nullptr));
 }
 
-HINSTANCE AppInstance() {
-    CHvApp* app = HvGetApp();
-    return app && app->GetInstance() ? app->GetInstance() : GetModuleHandleW(nullptr);
-}
-
 HHVLANG AppLanguage() {
     CHvApp* app = HvGetApp();
     return app ? app->GetLanguage() : nullptr;
@@ -121,7 +116,7 @@ HRESULT CHvWnd::Create(DWORD exStyle, const wchar_t* className, const wchar_t* t
     {
         CHvActivationScope scope;
         hwnd = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menuOrId,
-                               AppInstance(), this);
+                               HvGetAppInstance(), this);
     }
     if (!hwnd) {
         m_hWnd = nullptr;
@@ -139,7 +134,7 @@ HRESULT CHvWnd::RegisterClass(const WNDCLASSW* wc) {
 }
 
 HRESULT CHvWnd::UnregisterClass(const wchar_t* className) {
-    return HvUnregisterClass(className, AppInstance()) ? S_OK : E_INVALIDARG;
+    return HvUnregisterClass(className, HvGetAppInstance()) ? S_OK : E_INVALIDARG;
 }
 
 CHvWnd* CHvWnd::FromHandle(HWND hwnd) {
@@ -354,7 +349,7 @@ HRESULT CHvCtl::Create(const wchar_t* className, const wchar_t* title, DWORD sty
     {
         CHvActivationScope scope;
         hwnd = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menuOrId,
-                               AppInstance(), param);
+                               HvGetAppInstance(), param);
     }
     if (!hwnd) return E_OUTOFMEMORY;
     m_fCreated = 1;

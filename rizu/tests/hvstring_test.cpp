@@ -8,7 +8,7 @@
 
 namespace {
 
-int Refs(const CHvString& s) { return s.GetData()->nRefs; }
+int StringRefs(const CHvString& s) { return s.GetData()->nRefs; }
 
 HHVLANG TestLanguage() {
     static HHVLANG lang = [] {
@@ -34,13 +34,13 @@ TEST(CHvStringLayout, EmptyStringsShareOneStaticBlockAndAllocateNothing) {
     const wchar_t* empty = CHvString::GetEmptyString().GetString();
     for (const CHvString* s : {&a, &b, &c, &d, &e}) {
         EXPECT_EQ(s->GetString(), empty);
-        EXPECT_EQ(Refs(*s), -1);
+        EXPECT_EQ(StringRefs(*s), -1);
         EXPECT_EQ(s->GetAllocLength(), 0);
     }
     CHvString copy(a);
     copy = b;
     EXPECT_EQ(copy.GetString(), empty);
-    EXPECT_EQ(Refs(a), -1) << "copying the empty string never counts it";
+    EXPECT_EQ(StringRefs(a), -1) << "copying the empty string never counts it";
 }
 
 TEST(CHvStringLayout, ResourceIdInATextPointerGivesEmpty) {
@@ -52,11 +52,11 @@ TEST(CHvStringSharing, CopiesShareAndWritesUnshare) {
     CHvString a(L"shared");
     CHvString b(a);
     EXPECT_EQ(a.GetString(), b.GetString());
-    EXPECT_EQ(Refs(a), 2);
+    EXPECT_EQ(StringRefs(a), 2);
     b += L"!";
     EXPECT_STREQ(a, L"shared");
     EXPECT_STREQ(b, L"shared!");
-    EXPECT_EQ(Refs(a), 1);
+    EXPECT_EQ(StringRefs(a), 1);
     CHvString c(a);
     c.SetAt(0, L'S');
     EXPECT_STREQ(a, L"shared");
@@ -88,7 +88,7 @@ TEST(CHvStringSharing, AppendInPlaceOnlyWhenUnsharedAndRoomy) {
 TEST(CHvStringLocking, LockedBuffersAreCopiedNotShared) {
     CHvString s(L"0123456789");
     s.LockBuffer();
-    EXPECT_EQ(Refs(s), -1);
+    EXPECT_EQ(StringRefs(s), -1);
     const wchar_t* block = s.GetString();
 
     CHvString copy(s);
@@ -97,19 +97,19 @@ TEST(CHvStringLocking, LockedBuffersAreCopiedNotShared) {
 
     s = CHvString(L"short");
     EXPECT_EQ(s.GetString(), block) << "a text that fits goes into the same buffer";
-    EXPECT_EQ(Refs(s), -1) << "and the lock stays";
+    EXPECT_EQ(StringRefs(s), -1) << "and the lock stays";
     EXPECT_STREQ(s, L"short");
 
     s = CHvString(L"a much longer text than before");
     EXPECT_NE(s.GetString(), block);
-    EXPECT_EQ(Refs(s), 1) << "a longer text replaces the block and the lock is gone";
+    EXPECT_EQ(StringRefs(s), 1) << "a longer text replaces the block and the lock is gone";
 
     s.LockBuffer();
     s.Empty();
     EXPECT_EQ(s.GetLength(), 0);
-    EXPECT_EQ(Refs(s), -1) << "emptying a locked string keeps its block";
+    EXPECT_EQ(StringRefs(s), -1) << "emptying a locked string keeps its block";
     s.UnlockBuffer();
-    EXPECT_EQ(Refs(s), 1);
+    EXPECT_EQ(StringRefs(s), 1);
 }
 
 TEST(CHvStringBuffer, GetBufferReleaseBufferAndFreeExtra) {
@@ -371,7 +371,7 @@ TEST(CHvStringThreads, ConcurrentCopiesKeepCountsExact) {
         });
     go = true;
     for (auto& th : threads) th.join();
-    EXPECT_EQ(Refs(source), 1);
+    EXPECT_EQ(StringRefs(source), 1);
     EXPECT_STREQ(source, L"shared between threads");
 }
 

@@ -27,17 +27,6 @@ BOOL CALLBACK InitLock(PINIT_ONCE, PVOID, PVOID*) {
     return TRUE;
 }
 
-class Locked {
-public:
-    Locked() {
-        HvTask_GetQueue();
-        EnterCriticalSection(&g_queue.lock);
-    }
-    ~Locked() { LeaveCriticalSection(&g_queue.lock); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-};
-
 HRESULT DefaultRun(HvTask* task, int) {
     return task->result;
 }
@@ -89,7 +78,7 @@ int HoldWaiting(HvTaskQueue& q) {
 // A task that no UI thread will complete (no frame): it is counted as done and freed without its completion.
 void FinishWithoutFrame(HvTask* task) {
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         if (task->flags & HVTASK_F_MODAL) HvTaskQueue_EndModal(&g_queue, task, false);
         if ((task->flags & HVTASK_F_BLOCKING) && g_queue.blockingCount > 0) --g_queue.blockingCount;
     }
@@ -102,7 +91,7 @@ void FinishWithoutFrame(HvTask* task) {
 HRESULT RunWork(HvTask* task) {
     bool cancelledBefore;
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         g_queue.currentTask = task;
         cancelledBefore = g_queue.cancelAll != 0;
         if (!cancelledBefore) g_queue.taskStartTick = GetTickCount();
@@ -110,7 +99,7 @@ HRESULT RunWork(HvTask* task) {
     if (cancelledBefore) return HV_E_CANCELLED; // the cancel-all word stays until the held tasks are resolved
     const DWORD start = GetTickCount();
     HRESULT hr = task->run ? task->run(task, 0) : task->result;
-    Locked lock;
+    HvTaskQueueLock lock;
     g_queue.batchMs += static_cast<int>(GetTickCount() - start);
     if (g_queue.cancelAll) {
         if (SUCCEEDED(hr)) hr = HV_E_CANCELLED;
@@ -153,14 +142,14 @@ DWORD TaskThreadBody() {
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (HHVLANG lang = Shell_GetLanguage()) SetThreadLocale(HvLang_GetLCID(lang));
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         q.workerState = 1;
     }
     for (;;) {
         HvTask* task;
         HWND frame;
         {
-            Locked lock;
+            HvTaskQueueLock lock;
             task = static_cast<HvTask*>(HvQueueRemove(q.runQueue));
             if (!task) {
                 q.progressValue = 0;
@@ -173,7 +162,7 @@ DWORD TaskThreadBody() {
         if (!task) {
             if (frame) PostMessageW(frame, WM_HVTASK_IDLE, 0, 0);
             HvQueueWait(q.runQueue, INFINITE);
-            Locked lock;
+            HvTaskQueueLock lock;
             q.workerState = 2;
             continue;
         }
@@ -186,7 +175,7 @@ DWORD TaskThreadBody() {
         HRESULT hr = RunWork(task);
         task->result = hr;
 
-        Locked lock;
+        HvTaskQueueLock lock;
         if (FAILED(hr) && !(task->flags & HVTASK_F_NOHOLDONFAIL)) {
             if (!q.holding) {
                 q.holding = 1;
@@ -219,7 +208,7 @@ DWORD TaskThreadBody() {
         q.lastMs = q.batchMs;
     }
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         q.workerState = 4;
     }
     if (SUCCEEDED(com)) CoUninitialize();
@@ -269,7 +258,7 @@ HvTask* HvTask_Alloc(uint32_t size) {
 void HvTask_Free(HvTask* task) {
     if (!task) return;
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         if (g_queue.currentTask == task) g_queue.currentTask = nullptr;
     }
     if (task->destroy) task->destroy(task);
@@ -277,13 +266,13 @@ void HvTask_Free(HvTask* task) {
 }
 
 bool HvTask_IsStarted() {
-    Locked lock;
+    HvTaskQueueLock lock;
     return g_queue.started;
 }
 
 int HvTask_Startup() {
     HvTaskQueue& q = *HvTask_GetQueue();
-    Locked lock;
+    HvTaskQueueLock lock;
     if (q.started) return 1;
     HRESULT hr = HvQueueInitialize(&q.runQueue);
     if (SUCCEEDED(hr)) hr = HvQueueInitialize(&q.heldQueue);
@@ -318,7 +307,7 @@ void HvTask_Shutdown() {
     HvTaskQueue& q = *HvTask_GetQueue();
     HANDLE thread;
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         if (!q.started) return;
         q.cancelAll = 1;
         if (q.currentTask) q.currentTask->flags |= HVTASK_F_CANCEL;
@@ -344,7 +333,7 @@ void HvTask_Shutdown() {
     std::vector<HvTask*> held = Drain(q.heldQueue);
     left.insert(left.end(), held.begin(), held.end());
     for (HvTask* task : left) HvTask_Free(task);
-    Locked lock;
+    HvTaskQueueLock lock;
     HvQueueDelete(q.runQueue);
     HvQueueDelete(q.heldQueue);
     CloseHandle(q.wakeEvent);
@@ -364,7 +353,7 @@ void HvTask_Quiesce() {
     HvTaskQueue& q = *HvTask_GetQueue();
     std::vector<HvTask*> dropped;
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         if (!q.started) return;
         q.cancelAll = 1;
         if (q.currentTask) q.currentTask->flags |= HVTASK_F_CANCEL;
@@ -379,7 +368,7 @@ void HvTask_Quiesce() {
     // its UI step waits in vain: its own thread finishes it.
     for (;;) {
         {
-            Locked lock;
+            HvTaskQueueLock lock;
             if (q.handoverState == HVTASK_HANDOVER_PENDING) {
                 q.handoverState = HVTASK_HANDOVER_ABANDONED;
                 SetEvent(q.wakeEvent);
@@ -395,7 +384,7 @@ HRESULT HvTask_Queue(HvTask* task) {
     HvTaskQueue& q = *HvTask_GetQueue();
     std::vector<HvTask*> cancelled;
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         if (!q.started) {
             // Nothing can run it: it is dropped as cancelled.
             task->result = HV_E_CANCELLED;
@@ -448,7 +437,7 @@ void HvTask_Requeue(HvTask* task) {
     if (!task) return;
     HvTaskQueue& q = *HvTask_GetQueue();
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         if (!q.started) return;
         HvQueueInsertHead(q.runQueue, task);
     }
@@ -457,7 +446,7 @@ void HvTask_Requeue(HvTask* task) {
 
 void HvTask_CancelByOwner(uint32_t ownerId, void* owner) {
     HvTaskQueue& q = *HvTask_GetQueue();
-    Locked lock;
+    HvTaskQueueLock lock;
     auto mark = [&](HvTask* t) {
         if (t && t->ownerId == ownerId && t->owner == owner)
             t->flags |= HVTASK_F_CANCEL | HVTASK_F_NOHOLDONFAIL;
@@ -476,7 +465,7 @@ void HvTask_ResolveHeld(int resume) {
     HvTaskQueue& q = *HvTask_GetQueue();
     std::vector<HvTask*> cancelled;
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         std::vector<HvTask*> held = Drain(q.heldQueue);
         if (resume) {
             q.batchCount = q.batchDone = q.failedIndex;
@@ -506,7 +495,7 @@ void HvTask_ResolveHeld(int resume) {
     for (HvTask* t : cancelled) {
         HWND frame;
         {
-            Locked lock;
+            HvTaskQueueLock lock;
             frame = q.frame;
             if (frame && PostMessageW(frame, WM_HVTASK_CANCELHELD, 0, reinterpret_cast<LPARAM>(t))) {
                 ++q.pendingCompletions;
@@ -538,7 +527,7 @@ void HvTaskQueue_FinishCancelled(HvTask* task) {
     task->result = HV_E_CANCELLED;
     if (task->run) task->run(task, 1);
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         HvTaskQueue_EndModal(&q, task, true);
         if ((task->flags & HVTASK_F_BLOCKING) && q.blockingCount > 0) --q.blockingCount;
         if (q.currentTask == task) q.currentTask = nullptr;
@@ -549,13 +538,13 @@ void HvTaskQueue_FinishCancelled(HvTask* task) {
 // ---- Progress state ----
 
 void HvApp_SetProgressValue(HvTask*, int value) {
-    Locked lock;
+    HvTaskQueueLock lock;
     g_queue.progressValue = value;
 }
 
 bool HvProgress_GetState(HvTask** current, int* progress, uint32_t* startTick, int* count, int* done,
                          int* milliseconds, HRESULT* lastResult) {
-    Locked lock;
+    HvTaskQueueLock lock;
     const HvTaskQueue& q = g_queue;
     const bool busy = q.currentTask || q.batchCount != 0 || q.holding;
     if (current) *current = q.currentTask;
@@ -569,23 +558,23 @@ bool HvProgress_GetState(HvTask** current, int* progress, uint32_t* startTick, i
 }
 
 bool HvProgress_IsBusy() {
-    Locked lock;
+    HvTaskQueueLock lock;
     return g_queue.currentTask || g_queue.batchCount != 0 || g_queue.holding;
 }
 
 bool HvProgress_IsCancelled() {
-    Locked lock;
+    HvTaskQueueLock lock;
     return g_queue.cancelAll || (g_queue.currentTask && (g_queue.currentTask->flags & HVTASK_F_CANCEL));
 }
 
 void HvProgress_CancelAll() {
-    Locked lock;
+    HvTaskQueueLock lock;
     g_queue.cancelAll = 1;
     if (g_queue.currentTask) g_queue.currentTask->flags |= HVTASK_F_CANCEL;
 }
 
 int HvProgress_GetResultKind() {
-    Locked lock;
+    HvTaskQueueLock lock;
     HRESULT hr = g_queue.lastResult;
     if (SUCCEEDED(hr)) return 0;
     return hr == HV_E_CANCELLED ? 1 : 2;
@@ -593,7 +582,7 @@ int HvProgress_GetResultKind() {
 
 void HvTask_GetCounts(HvTaskQueueCounts* c) {
     if (!c) return;
-    Locked lock;
+    HvTaskQueueLock lock;
     const HvTaskQueue& q = g_queue;
     c->batchCount = q.batchCount;
     c->batchDone = q.batchDone;

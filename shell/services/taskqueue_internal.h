@@ -51,6 +51,18 @@ struct HvTaskQueue {
 
 HvTaskQueue* HvTask_GetQueue();
 
+// Holds the queue's lock for a scope.
+class HvTaskQueueLock {
+public:
+    HvTaskQueueLock() : q_(HvTask_GetQueue()) { EnterCriticalSection(&q_->lock); }
+    ~HvTaskQueueLock() { LeaveCriticalSection(&q_->lock); }
+    HvTaskQueueLock(const HvTaskQueueLock&) = delete;
+    HvTaskQueueLock& operator=(const HvTaskQueueLock&) = delete;
+
+private:
+    HvTaskQueue* q_;
+};
+
 // Under the lock: ends a modal task's modal state (callback code 2, the frame's cover removed at 0). When
 // handBegin is set and other modal tasks remain, the task now at the head of the run queue gets its begin.
 void HvTaskQueue_EndModal(HvTaskQueue* q, HvTask* task, bool handBegin);

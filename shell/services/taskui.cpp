@@ -20,17 +20,6 @@ enum : unsigned {
     IDS_TASK_CONFIRMSTOP = 16877,
 };
 
-class Locked {
-public:
-    Locked() : q_(HvTask_GetQueue()) { EnterCriticalSection(&q_->lock); }
-    ~Locked() { LeaveCriticalSection(&q_->lock); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    HvTaskQueue* q_;
-};
-
 void ShowTaskError(HvTask* task, HRESULT hr) {
     if (hr == S_OK || hr == S_FALSE) return;
     HvApp_CloseSplash();
@@ -43,7 +32,7 @@ void ShowTaskError(HvTask* task, HRESULT hr) {
 // The UI thread takes a handed-over task: from here on the task thread waits for the wake event.
 bool TakeHandover(HvTask* task) {
     HvTaskQueue* q = HvTask_GetQueue();
-    Locked lock;
+    HvTaskQueueLock lock;
     if (q->handoverTask != task || q->handoverState != HVTASK_HANDOVER_PENDING) return false;
     q->handoverState = HVTASK_HANDOVER_TAKEN;
     return true;
@@ -51,14 +40,14 @@ bool TakeHandover(HvTask* task) {
 
 void Wake() {
     HvTaskQueue* q = HvTask_GetQueue();
-    Locked lock;
+    HvTaskQueueLock lock;
     if (q->wakeEvent) SetEvent(q->wakeEvent);
 }
 
 void ResolveAfter(HRESULT hr) {
     bool holding;
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         holding = HvTask_GetQueue()->holding != 0;
     }
     if (holding) HvTask_ResolveHeld(SUCCEEDED(hr) ? 1 : 0);
@@ -70,7 +59,7 @@ void OnFinished(HvTask* task) {
     HRESULT hr = task->run ? task->run(task, 1) : task->result;
     task->result = hr;
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         HvTaskQueue_EndModal(q, task, false);
     }
     ShowTaskError(task, hr);
@@ -85,7 +74,7 @@ void OnBlockingDone(HvTask* task, bool runCompletion) {
     task->result = hr;
     HWND focus = GetFocus();
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         ++q->batchDone;
         q->lastResult = hr;
         q->progressValue = 0;
@@ -98,7 +87,7 @@ void OnBlockingDone(HvTask* task, bool runCompletion) {
     ShowTaskError(task, hr);
     ResolveAfter(hr);
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         if ((task->flags & HVTASK_F_BLOCKING) && q->blockingCount > 0) --q->blockingCount;
         if (q->currentTask == task) q->currentTask = nullptr;
     }
@@ -122,7 +111,7 @@ void OnInterrupted(HvTask* task) {
 
 void DonePending() {
     HvTaskQueue* q = HvTask_GetQueue();
-    Locked lock;
+    HvTaskQueueLock lock;
     if (q->pendingCompletions > 0) --q->pendingCompletions;
 }
 
@@ -132,7 +121,7 @@ void PostQuitWithResult() {
 
 bool QueueIsIdleFor(int blockingOnly) {
     HvTaskQueue* q = HvTask_GetQueue();
-    Locked lock;
+    HvTaskQueueLock lock;
     // Idle also means that every finished task has had its completion on this thread.
     const bool busy = q->currentTask || q->batchCount != 0 || q->holding || q->pendingCompletions != 0;
     return (blockingOnly == 1 || !busy) && q->blockingCount == 0;
@@ -146,7 +135,7 @@ void CancelEverything() {
 
 void HvTask_AttachFrame(HWND frame) {
     HvTaskQueue* q = HvTask_GetQueue();
-    Locked lock;
+    HvTaskQueueLock lock;
     if (!frame && q->frame && q->timerId) {
         KillTimer(q->frame, HVTASK_TIMER_ID);
         q->timerId = 0;
@@ -163,14 +152,14 @@ void HvTask_AttachFrame(HWND frame) {
 
 HWND HvTask_GetFrame() {
     HvTaskQueue* q = HvTask_GetQueue();
-    Locked lock;
+    HvTaskQueueLock lock;
     return q->frame;
 }
 
 void HvTaskQueue_StartTimer(HvTaskQueue* q) {
     HWND frame;
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         frame = q->frame;
         if (!frame || q->timerId) return;
     }
@@ -179,14 +168,14 @@ void HvTaskQueue_StartTimer(HvTaskQueue* q) {
         return;
     }
     UINT_PTR id = SetTimer(frame, HVTASK_TIMER_ID, HVTASK_TIMER_MS, nullptr);
-    Locked lock;
+    HvTaskQueueLock lock;
     q->timerId = id;
 }
 
 void HvTaskQueue_StopTimer(HvTaskQueue* q) {
     HWND frame;
     {
-        Locked lock;
+        HvTaskQueueLock lock;
         frame = q->frame;
         if (!q->timerId) return;
         q->timerId = 0;
@@ -267,7 +256,7 @@ namespace {
 // A task runs or waits to run (a batch whose last task has finished is not work any more).
 bool HasWork() {
     HvTaskQueue* q = HvTask_GetQueue();
-    Locked lock;
+    HvTaskQueueLock lock;
     return q->currentTask || q->holding || (q->runQueue && HvQueueGetCount(q->runQueue) > 0) ||
            (q->heldQueue && HvQueueGetCount(q->heldQueue) > 0);
 }

@@ -17,7 +17,7 @@ std::vector<std::string>* g_calls;
 bool g_failCreate;
 bool g_failInit;
 
-LRESULT Message(HvDockWindow* dock, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT DockMessage(HvDockWindow* dock, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
         g_calls->push_back(dock->window ? "create" : "create-without-window");
         if (g_failCreate) return -1;
@@ -38,7 +38,7 @@ void Release(HvDockWindow*) {
     g_calls->push_back("release");
 }
 
-const HvDockWindowOps kOps = {Message, ParentChanged, Initialise, Release, nullptr, nullptr, nullptr};
+const HvDockWindowOps kDockOps = {DockMessage, ParentChanged, Initialise, Release, nullptr, nullptr, nullptr};
 
 class DockWindow : public ::testing::Test {
 protected:
@@ -53,7 +53,7 @@ protected:
         cratest::PumpMessages(20);
     }
     HvDockWindow* Create(uint32_t flags, int kind, int id) {
-        return HvDockWindow_Create(flags, kind, &kOps, L"Explorer", nullptr, id, nullptr, 16,
+        return HvDockWindow_Create(flags, kind, &kDockOps, L"Explorer", nullptr, id, nullptr, 16,
                                    reinterpret_cast<void*>(0x42));
     }
     HWND frame_ = nullptr;

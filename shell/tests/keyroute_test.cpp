@@ -26,7 +26,7 @@ std::vector<Sent>* g_frameCommands;
 void DockCommand(HvDockWindow*, UINT command, UINT modifiers, LPARAM) {
     g_windowCommands->push_back({command, modifiers});
 }
-LRESULT DockMessage(HvDockWindow* dock, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT KeyDockMessage(HvDockWindow* dock, UINT message, WPARAM wParam, LPARAM lParam) {
     return HvDockWindow_DefProc(dock, message, wParam, lParam);
 }
 int FrameCommand(void*, UINT id, UINT code, HWND) {
@@ -34,7 +34,7 @@ int FrameCommand(void*, UINT id, UINT code, HWND) {
     return 1;
 }
 
-const HvDockWindowOps kOps = {DockMessage, nullptr, nullptr, nullptr, nullptr, nullptr, DockCommand};
+const HvDockWindowOps kKeyDockOps = {KeyDockMessage, nullptr, nullptr, nullptr, nullptr, nullptr, DockCommand};
 
 void SetModifiers(bool ctrl, bool shift) {
     BYTE state[256];
@@ -59,10 +59,10 @@ protected:
         ASSERT_EQ(KeyMap_CreateFromDefaults(windowTable, &windowMap_), S_OK);
         ASSERT_EQ(KeyMap_CreateFromDefaults(globalTable, &globalMap_), S_OK);
         previousGlobal_ = HvApp_SetKeyMapList(HVKEYMAP_ROW_GLOBAL, globalMap_);
-        dock_ = HvDockWindow_Create(HVDOCK_F_DOCKED, -1, &kOps, L"View", nullptr, 5, nullptr, 0, nullptr);
+        dock_ = HvDockWindow_Create(HVDOCK_F_DOCKED, -1, &kKeyDockOps, L"View", nullptr, 5, nullptr, 0, nullptr);
         ASSERT_NE(dock_, nullptr);
         dock_->keyMap = windowMap_;
-        other_ = HvDockWindow_Create(HVDOCK_F_DOCKED, -1, &kOps, L"Other", nullptr, 6, nullptr, 0, nullptr);
+        other_ = HvDockWindow_Create(HVDOCK_F_DOCKED, -1, &kKeyDockOps, L"Other", nullptr, 6, nullptr, 0, nullptr);
         ASSERT_NE(other_, nullptr);
         SetModifiers(false, false);
     }

@@ -263,12 +263,12 @@ std::ostream& operator<<(std::ostream& os, const Edit& edit) {
     return os << edit.name;
 }
 
-HVTRACK* T(HVPROJECT* p, int i) {
+HVTRACK* TrackAt(HVPROJECT* p, int i) {
     return Project_GetTrack(p, i);
 }
 
 HVEVENT* E(HVPROJECT* p, int track, int i) {
-    return Track_GetEvent(T(p, track), i);
+    return Track_GetEvent(TrackAt(p, track), i);
 }
 
 void MoveEvent(HVPROJECT* p, HVEVENT* event, int64_t start) {
@@ -285,60 +285,60 @@ const Edit kEdits[] = {
      }},
     {"RemoveTrack",
      [](RoundTripProject&, HVPROJECT* p) {
-         ASSERT_GE(UndoSaveTrack(p, T(p, 0), HVUNDOPART_TRACKREMOVED, 0), 0);
-         ASSERT_EQ(Project_DeleteTrack(p, T(p, 0), 0), S_OK);
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 0), HVUNDOPART_TRACKREMOVED, 0), 0);
+         ASSERT_EQ(Project_DeleteTrack(p, TrackAt(p, 0), 0), S_OK);
      }},
     {"RemoveVideoTrack",
      [](RoundTripProject&, HVPROJECT* p) {
-         ASSERT_GE(UndoSaveTrack(p, T(p, 2), HVUNDOPART_TRACKREMOVED, 0), 0);
-         ASSERT_EQ(Project_DeleteTrack(p, T(p, 2), 0), S_OK);
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 2), HVUNDOPART_TRACKREMOVED, 0), 0);
+         ASSERT_EQ(Project_DeleteTrack(p, TrackAt(p, 2), 0), S_OK);
      }},
     {"RenameTrack",
      [](RoundTripProject&, HVPROJECT* p) {
-         ASSERT_GE(UndoSaveTrack(p, T(p, 1), HVUNDOPART_TRACKHEADER, 0), 0);
-         ASSERT_EQ(Project_SetTrackName(p, T(p, 1), L"Renamed"), S_OK);
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 1), HVUNDOPART_TRACKHEADER, 0), 0);
+         ASSERT_EQ(Project_SetTrackName(p, TrackAt(p, 1), L"Renamed"), S_OK);
      }},
     {"TrackAudioPart",
      [](RoundTripProject&, HVPROJECT* p) {
-         ASSERT_GE(UndoSaveTrack(p, T(p, 0), HVUNDOPART_TRACKAUDIO, 0), 0);
-         T(p, 0)->typePart.panBlock[1] = 7;
-         T(p, 0)->typePart.outputBus = 1;
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 0), HVUNDOPART_TRACKAUDIO, 0), 0);
+         TrackAt(p, 0)->typePart.panBlock[1] = 7;
+         TrackAt(p, 0)->typePart.outputBus = 1;
      }},
     {"TrackVideoPart",
      [](RoundTripProject&, HVPROJECT* p) {
-         ASSERT_GE(UndoSaveTrack(p, T(p, 2), HVUNDOPART_VIDEOHEADER, 0), 0);
-         T(p, 2)->typePart.fadeColors[0][0] = 0.25f;
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 2), HVUNDOPART_VIDEOHEADER, 0), 0);
+         TrackAt(p, 2)->typePart.fadeColors[0][0] = 0.25f;
      }},
     {"EnvelopePoints",
      [](RoundTripProject&, HVPROJECT* p) {
-         ASSERT_GE(UndoSaveTrack(p, T(p, 0), HVUNDOPART_TRACKENVELOPES, 0), 0);
-         tHVENVELOPE* envelope = HvEnvelopeSet_FindByType(&T(p, 0)->envelopes, 1);
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 0), HVUNDOPART_TRACKENVELOPES, 0), 0);
+         tHVENVELOPE* envelope = HvEnvelopeSet_FindByType(&TrackAt(p, 0)->envelopes, 1);
          ASSERT_NE(envelope, nullptr);
          tHVENVELOPE_PT point{};
          point.time = 8 * kSecond;
          point.value = 0.1f;
-         ASSERT_GE(HvEnvelopeSet_InsertPoint(&T(p, 0)->envelopes, envelope, point.time, point.value, 0), 0);
+         ASSERT_GE(HvEnvelopeSet_InsertPoint(&TrackAt(p, 0)->envelopes, envelope, point.time, point.value, 0), 0);
      }},
     {"NewEnvelope",
      [](RoundTripProject&, HVPROJECT* p) {
-         ASSERT_GE(UndoSaveTrack(p, T(p, 1), HVUNDOPART_TRACKAUDIOANDENVELOPES, 0), 0);
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 1), HVUNDOPART_TRACKAUDIOANDENVELOPES, 0), 0);
          tHVENVELOPE_PT point{};
          point.value = 0.3f;
-         ASSERT_EQ(HvEnvelopeSet_AddNew(&T(p, 1)->envelopes, 0, 20 * kSecond, -1, 1, 0, 2, 1, &point), S_OK);
+         ASSERT_EQ(HvEnvelopeSet_AddNew(&TrackAt(p, 1)->envelopes, 0, 20 * kSecond, -1, 1, 0, 2, 1, &point), S_OK);
      }},
     {"AddEvent",
      [](RoundTripProject& t, HVPROJECT* p) {
-         ASSERT_GE(UndoSaveTrack(p, T(p, 0), HVUNDOPART_TRACKEVENTS, 0), 0);
-         t.AddEventForTest(T(p, 0), 14 * kSecond, kSecond);
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 0), HVUNDOPART_TRACKEVENTS, 0), 0);
+         t.AddEventForTest(TrackAt(p, 0), 14 * kSecond, kSecond);
      }},
     {"RemoveEvent",
      [](RoundTripProject&, HVPROJECT* p) {
-         ASSERT_GE(UndoSaveTrack(p, T(p, 0), HVUNDOPART_TRACKEVENTS, 0), 0);
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 0), HVUNDOPART_TRACKEVENTS, 0), 0);
          ASSERT_EQ(Project_DeleteEvent(p, E(p, 0, 1), 0), S_OK);
      }},
     {"MoveEventPastAnother",
      [](RoundTripProject&, HVPROJECT* p) {
-         ASSERT_GE(UndoSaveTrack(p, T(p, 0), HVUNDOPART_TRACKEVENTS, 0), 0);
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 0), HVUNDOPART_TRACKEVENTS, 0), 0);
          MoveEvent(p, E(p, 0, 0), 13 * kSecond);
      }},
     {"MoveEventInPlace",
@@ -348,9 +348,9 @@ const Edit kEdits[] = {
      }},
     {"MoveEventToOtherTrack",
      [](RoundTripProject&, HVPROJECT* p) {
-         ASSERT_GE(UndoSaveTrack(p, T(p, 0), HVUNDOPART_TRACKEVENTS, 0), 0);
-         ASSERT_GE(UndoSaveTrack(p, T(p, 1), HVUNDOPART_TRACKEVENTS, 0), 0);
-         ASSERT_EQ(Event_MoveToTrack(p, T(p, 1), E(p, 0, 2), 12 * kSecond, 0), S_OK);
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 0), HVUNDOPART_TRACKEVENTS, 0), 0);
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 1), HVUNDOPART_TRACKEVENTS, 0), 0);
+         ASSERT_EQ(Event_MoveToTrack(p, TrackAt(p, 1), E(p, 0, 2), 12 * kSecond, 0), S_OK);
      }},
     {"TrimEvent",
      [](RoundTripProject&, HVPROJECT* p) {
@@ -449,7 +449,7 @@ const Edit kEdits[] = {
          // Media that no track uses any more leave the pool: the pool is saved with the list.
          ASSERT_GE(UndoSaveMedia(p, HVUNDOPART_MEDIAPOOL, nullptr), 0);
          ASSERT_GE(UndoSaveTrackOrder(p, HVUNDOPART_TRACKLIST), 0);
-         while (Project_GetTrackCount(p) > 1) ASSERT_EQ(Project_DeleteTrack(p, T(p, 0), 0), S_OK);
+         while (Project_GetTrackCount(p) > 1) ASSERT_EQ(Project_DeleteTrack(p, TrackAt(p, 0), 0), S_OK);
      }},
     {"OutputEnvelopes",
      [](RoundTripProject&, HVPROJECT* p) {
@@ -462,13 +462,13 @@ const Edit kEdits[] = {
      [](RoundTripProject&, HVPROJECT* p) {
          ASSERT_GE(UndoSaveMedia(p, HVUNDOPART_MEDIAPOOL, nullptr), 0);
          ASSERT_GE(UndoSaveProjectPart(p, nullptr, HVUNDOPART_SETTINGS, 0), 0);
-         ASSERT_GE(UndoSaveTrack(p, T(p, 1), HVUNDOPART_TRACKHEADER, 0), 0);
-         ASSERT_GE(UndoSaveTrack(p, T(p, 1), HVUNDOPART_TRACKEVENTS, 0), 0);
-         ASSERT_GE(UndoSaveTrack(p, T(p, 0), HVUNDOPART_TRACKREMOVED, 0), 0);
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 1), HVUNDOPART_TRACKHEADER, 0), 0);
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 1), HVUNDOPART_TRACKEVENTS, 0), 0);
+         ASSERT_GE(UndoSaveTrack(p, TrackAt(p, 0), HVUNDOPART_TRACKREMOVED, 0), 0);
          Project_SetRulerOffset(p, kSecond);
-         ASSERT_EQ(Project_SetTrackName(p, T(p, 1), L"Kept"), S_OK);
+         ASSERT_EQ(Project_SetTrackName(p, TrackAt(p, 1), L"Kept"), S_OK);
          ASSERT_EQ(Project_DeleteEvent(p, E(p, 1, 0), 0), S_OK);
-         ASSERT_EQ(Project_DeleteTrack(p, T(p, 0), 0), S_OK);
+         ASSERT_EQ(Project_DeleteTrack(p, TrackAt(p, 0), 0), S_OK);
      }},
 };
 
@@ -522,13 +522,13 @@ INSTANTIATE_TEST_SUITE_P(Edits, UndoRoundTrip, testing::ValuesIn(kEdits),
                          });
 
 // Damage done to the last record of the undo file, at the first part's header.
-struct Damage {
+struct UndoDamage {
     const char* name;
     std::function<void(HANDLE file, uint32_t partAt)> apply;
     HRESULT expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const Damage& damage) {
+std::ostream& operator<<(std::ostream& os, const UndoDamage& damage) {
     return os << damage.name;
 }
 
@@ -538,7 +538,7 @@ void Overwrite(HANDLE file, uint32_t at, uint32_t value) {
     ASSERT_TRUE(WriteFile(file, &value, sizeof value, &written, nullptr));
 }
 
-const Damage kDamages[] = {
+const UndoDamage kDamages[] = {
     {"Truncated",
      [](HANDLE file, uint32_t at) {
          SetFilePointer(file, static_cast<LONG>(at + 40), nullptr, FILE_BEGIN);
@@ -556,7 +556,7 @@ const Damage kDamages[] = {
      [](HANDLE file, uint32_t at) { Overwrite(file, at - UNDO_RECORD_HEADER_SIZE + 32, 5); }, HV_E_READ},
 };
 
-class DamagedUndoRecord : public RoundTripProject, public testing::WithParamInterface<Damage> {};
+class DamagedUndoRecord : public RoundTripProject, public testing::WithParamInterface<UndoDamage> {};
 
 TEST_P(DamagedUndoRecord, FailsAndLeavesTheProjectAlone) {
     ASSERT_GE(UndoBegin(project, 7, nullptr), 0);
@@ -579,7 +579,7 @@ TEST_P(DamagedUndoRecord, FailsAndLeavesTheProjectAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedUndoRecord, testing::ValuesIn(kDamages),
-                         [](const testing::TestParamInfo<Damage>& info) {
+                         [](const testing::TestParamInfo<UndoDamage>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -13,18 +13,18 @@
 
 namespace {
 
-struct Bytes {
+struct PeakBytes {
     std::vector<uint8_t> b;
-    Bytes& u32(uint32_t v) {
+    PeakBytes& u32(uint32_t v) {
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
         return *this;
     }
-    Bytes& i16(int16_t v) {
+    PeakBytes& i16(int16_t v) {
         b.push_back(static_cast<uint8_t>(v));
         b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
         return *this;
     }
-    Bytes& raw(const char* text, size_t n) {
+    PeakBytes& raw(const char* text, size_t n) {
         b.insert(b.end(), text, text + n);
         return *this;
     }
@@ -39,8 +39,8 @@ uint32_t Dos(FILETIME t, bool local) {
 }
 
 // The 64-byte header as the peak file format lays it out.
-Bytes Header(const HVMEDIA* media, uint32_t channels, uint32_t frames, uint32_t version = 1) {
-    Bytes h;
+PeakBytes Header(const HVMEDIA* media, uint32_t channels, uint32_t frames, uint32_t version = 1) {
+    PeakBytes h;
     h.raw("HVPK", 4).u32(version).u32(64).u32(Dos(media->lastWriteTime, true)).u32(16).u32(channels).u32(512);
     h.u32(frames).u32(0).u32(Dos(media->lastWriteTime, false));
     for (int i = 0; i < 6; ++i) h.u32(0);
@@ -71,18 +71,18 @@ std::pair<int16_t, int16_t> TrueMinMax(int64_t first, int64_t count, int channel
 }
 
 // 2 whole groups of 512 frames and a partial one.
-constexpr int64_t kFrames = 1300;
+constexpr int64_t kPeakFrames = 1300;
 
 TEST(PeakFile, AHandBuiltFileOfWholeGroupsIsReadAsItIs) {
     std::wstring folder = TestFolder(L"peakfile");
     std::wstring path = folder + L"tone.wav", peakPath = folder + L"tone.hvk";
-    ASSERT_TRUE(WriteBytes(path, MakeToneWav(48000, 2, kFrames)));
+    ASSERT_TRUE(WriteBytes(path, MakeToneWav(48000, 2, kPeakFrames)));
     HVMEDIA* media = nullptr;
     ASSERT_EQ(HVMEDIA::Create(path.c_str(), nullptr, &media, nullptr, 0), S_OK);
     HVMEDIASTREAM* s = HVMEDIA::GetStream(media, 0);
 
     // A file as the live recorder writes it: whole groups only, values that are not the samples' own.
-    Bytes file = Header(media, 2, kFrames);
+    PeakBytes file = Header(media, 2, kPeakFrames);
     file.i16(-100).i16(100).i16(-200).i16(200).i16(-300).i16(300).i16(-400).i16(400);
     ASSERT_EQ(file.b.size(), 64u + 2 * 2 * 4);
     ASSERT_TRUE(WriteBytes(peakPath, file.b));
@@ -110,7 +110,7 @@ TEST(PeakFile, AHandBuiltFileOfWholeGroupsIsReadAsItIs) {
                  {"group", 24, 256},        {"frames", 28, 1299}};
     for (const Stale& st : stale) {
         SCOPED_TRACE(st.what);
-        Bytes broken = file;
+        PeakBytes broken = file;
         std::memcpy(&broken.b[st.offset], &st.value, 4);
         ASSERT_TRUE(WriteBytes(peakPath, broken.b));
         ASSERT_EQ(HvAudioPeak_CreateInstance(&peak, s, path.c_str(), 1), S_OK);
@@ -118,7 +118,7 @@ TEST(PeakFile, AHandBuiltFileOfWholeGroupsIsReadAsItIs) {
         peak->Release();
     }
     // A file shorter than its whole groups is stale too.
-    Bytes cut = file;
+    PeakBytes cut = file;
     cut.b.resize(cut.b.size() - 2);
     ASSERT_TRUE(WriteBytes(peakPath, cut.b));
     ASSERT_EQ(HvAudioPeak_CreateInstance(&peak, s, path.c_str(), 1), S_OK);
@@ -128,18 +128,18 @@ TEST(PeakFile, AHandBuiltFileOfWholeGroupsIsReadAsItIs) {
     // What the builder wrote: the same header and the samples' own minima and maxima, the partial last group
     // included.
     std::vector<uint8_t> written = ReadAll(peakPath);
-    Bytes expected = Header(media, 2, kFrames);
+    PeakBytes expected = Header(media, 2, kPeakFrames);
     for (int64_t g = 0; g < 3; ++g)
         for (int c = 0; c < 2; ++c) {
-            auto [lo, hi] = TrueMinMax(g * 512, std::min<int64_t>(512, kFrames - g * 512), c);
+            auto [lo, hi] = TrueMinMax(g * 512, std::min<int64_t>(512, kPeakFrames - g * 512), c);
             expected.i16(lo).i16(hi);
         }
     EXPECT_EQ(written, expected.b);
     // And it reads back.
     ASSERT_EQ(HvAudioPeak_CreateInstance(&peak, s, path.c_str(), 1), S_OK);
     EXPECT_EQ(peak->Build(1, nullptr), HV_S_NO_NEW_PEAKS);
-    ASSERT_EQ(peak->GetMinMax(1024, kFrames - 1024, mm, &points), S_OK);
-    EXPECT_EQ(mm[2], TrueMinMax(1024, kFrames - 1024, 1).first);
+    ASSERT_EQ(peak->GetMinMax(1024, kPeakFrames - 1024, mm, &points), S_OK);
+    EXPECT_EQ(mm[2], TrueMinMax(1024, kPeakFrames - 1024, 1).first);
     peak->Release();
     HVMEDIA::Release(media);
 }

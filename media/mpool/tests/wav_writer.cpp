@@ -6,7 +6,7 @@
 #include <cstring>
 
 namespace {
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
+void PutLe32(std::vector<uint8_t>& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 void Put16(std::vector<uint8_t>& b, uint16_t v) {
@@ -28,32 +28,32 @@ int16_t ToneSample(int64_t frame, int channel, int rate) {
 std::vector<uint8_t> MakeToneWav(int rate, int channels, int64_t frames, const std::vector<WavCue>& cues) {
     std::vector<uint8_t> b;
     PutId(b, "RIFF");
-    Put32(b, 0);
+    PutLe32(b, 0);
     PutId(b, "WAVE");
     PutId(b, "fmt ");
-    Put32(b, 16);
+    PutLe32(b, 16);
     Put16(b, 1);
     Put16(b, static_cast<uint16_t>(channels));
-    Put32(b, rate);
-    Put32(b, rate * channels * 2);
+    PutLe32(b, rate);
+    PutLe32(b, rate * channels * 2);
     Put16(b, static_cast<uint16_t>(channels * 2));
     Put16(b, 16);
     PutId(b, "data");
-    Put32(b, static_cast<uint32_t>(frames * channels * 2));
+    PutLe32(b, static_cast<uint32_t>(frames * channels * 2));
     b.reserve(b.size() + frames * channels * 2 + 1024);
     for (int64_t f = 0; f < frames; ++f)
         for (int c = 0; c < channels; ++c) Put16(b, static_cast<uint16_t>(ToneSample(f, c, rate)));
     if (!cues.empty()) {
         PutId(b, "cue ");
-        Put32(b, static_cast<uint32_t>(4 + 24 * cues.size()));
-        Put32(b, static_cast<uint32_t>(cues.size()));
+        PutLe32(b, static_cast<uint32_t>(4 + 24 * cues.size()));
+        PutLe32(b, static_cast<uint32_t>(cues.size()));
         for (size_t i = 0; i < cues.size(); ++i) {
-            Put32(b, static_cast<uint32_t>(i + 1));
-            Put32(b, cues[i].sample);
+            PutLe32(b, static_cast<uint32_t>(i + 1));
+            PutLe32(b, cues[i].sample);
             PutId(b, "data");
-            Put32(b, 0);
-            Put32(b, 0);
-            Put32(b, cues[i].sample);
+            PutLe32(b, 0);
+            PutLe32(b, 0);
+            PutLe32(b, cues[i].sample);
         }
         std::vector<uint8_t> adtl;
         PutId(adtl, "adtl");
@@ -62,22 +62,22 @@ std::vector<uint8_t> MakeToneWav(int rate, int channels, int64_t frames, const s
             for (wchar_t ch : cues[i].name) name.push_back(static_cast<char>(ch));
             name.push_back(0);
             PutId(adtl, "labl");
-            Put32(adtl, static_cast<uint32_t>(4 + name.size()));
-            Put32(adtl, static_cast<uint32_t>(i + 1));
+            PutLe32(adtl, static_cast<uint32_t>(4 + name.size()));
+            PutLe32(adtl, static_cast<uint32_t>(i + 1));
             adtl.insert(adtl.end(), name.begin(), name.end());
             if (name.size() & 1) adtl.push_back(0);
             if (cues[i].length) {
                 PutId(adtl, "ltxt");
-                Put32(adtl, 20);
-                Put32(adtl, static_cast<uint32_t>(i + 1));
-                Put32(adtl, cues[i].length);
+                PutLe32(adtl, 20);
+                PutLe32(adtl, static_cast<uint32_t>(i + 1));
+                PutLe32(adtl, cues[i].length);
                 PutId(adtl, "rgn ");
-                Put32(adtl, 0);
-                Put32(adtl, 0);
+                PutLe32(adtl, 0);
+                PutLe32(adtl, 0);
             }
         }
         PutId(b, "LIST");
-        Put32(b, static_cast<uint32_t>(adtl.size()));
+        PutLe32(b, static_cast<uint32_t>(adtl.size()));
         b.insert(b.end(), adtl.begin(), adtl.end());
     }
     uint32_t riff = static_cast<uint32_t>(b.size() - 8);

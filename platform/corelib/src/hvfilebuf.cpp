@@ -24,19 +24,19 @@ struct FileBuffer {
 // Few handles are ever buffered at once: a save and an open or two.
 constexpr int kSlots = 16;
 FileBuffer* g_slots[kSlots];
-SRWLOCK g_lock = SRWLOCK_INIT;
+SRWLOCK g_bufferListLock = SRWLOCK_INIT;
 volatile LONG g_attached = 0;
 
 FileBuffer* Find(HANDLE file) {
     if (g_attached == 0) return nullptr;
     FileBuffer* found = nullptr;
-    AcquireSRWLockShared(&g_lock);
+    AcquireSRWLockShared(&g_bufferListLock);
     for (FileBuffer* b : g_slots)
         if (b && b->file == file) {
             found = b;
             break;
         }
-    ReleaseSRWLockShared(&g_lock);
+    ReleaseSRWLockShared(&g_bufferListLock);
     return found;
 }
 
@@ -183,7 +183,7 @@ HRESULT HvFileBuf_Attach(HANDLE file, uint32_t capacity) {
     b->base = b->position = now.QuadPart;
     b->size = size.QuadPart;
     HRESULT hr = E_OUTOFMEMORY;
-    AcquireSRWLockExclusive(&g_lock);
+    AcquireSRWLockExclusive(&g_bufferListLock);
     for (FileBuffer*& slot : g_slots)
         if (!slot) {
             slot = b;
@@ -191,7 +191,7 @@ HRESULT HvFileBuf_Attach(HANDLE file, uint32_t capacity) {
             hr = S_OK;
             break;
         }
-    ReleaseSRWLockExclusive(&g_lock);
+    ReleaseSRWLockExclusive(&g_bufferListLock);
     if (FAILED(hr)) {
         HeapFree(GetProcessHeap(), 0, b->data);
         HeapFree(GetProcessHeap(), 0, b);
@@ -204,13 +204,13 @@ HRESULT HvFileBuf_Detach(HANDLE file) {
     if (!b) return S_FALSE;
     BOOL ok = Sync(b);
     bool failed = !ok || b->failure;
-    AcquireSRWLockExclusive(&g_lock);
+    AcquireSRWLockExclusive(&g_bufferListLock);
     for (FileBuffer*& slot : g_slots)
         if (slot == b) {
             slot = nullptr;
             InterlockedDecrement(&g_attached);
         }
-    ReleaseSRWLockExclusive(&g_lock);
+    ReleaseSRWLockExclusive(&g_bufferListLock);
     HeapFree(GetProcessHeap(), 0, b->data);
     HeapFree(GetProcessHeap(), 0, b);
     return failed ? HV_E_WRITE : S_OK;

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_logLock;
 HANDLE g_file = INVALID_HANDLE_VALUE;
 
 } // namespace
@@ -16,26 +16,26 @@ HRESULT HvLog_Open(const wchar_t* path, BOOL truncate) {
     HANDLE f = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            truncate ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_logLock);
     if (g_file != INVALID_HANDLE_VALUE) CloseHandle(g_file);
     g_file = f;
     return S_OK;
 }
 
 void HvLog_Close(void) {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_logLock);
     if (g_file != INVALID_HANDLE_VALUE) CloseHandle(g_file);
     g_file = INVALID_HANDLE_VALUE;
 }
 
 BOOL HvLog_IsOpen(void) {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_logLock);
     return g_file != INVALID_HANDLE_VALUE;
 }
 
 void HvLog_WriteV(const wchar_t* format, va_list args) {
     {
-        std::lock_guard guard(g_lock);
+        std::lock_guard guard(g_logLock);
         if (g_file == INVALID_HANDLE_VALUE) return;
     }
     wchar_t line[2048];
@@ -49,7 +49,7 @@ void HvLog_WriteV(const wchar_t* format, va_list args) {
     int bytes = WideCharToMultiByte(CP_UTF8, 0, line, n, nullptr, 0, nullptr, nullptr);
     std::string utf8(bytes, '\0');
     WideCharToMultiByte(CP_UTF8, 0, line, n, utf8.data(), bytes, nullptr, nullptr);
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_logLock);
     if (g_file == INVALID_HANDLE_VALUE) return;
     DWORD written;
     WriteFile(g_file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);

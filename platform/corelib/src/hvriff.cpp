@@ -39,7 +39,7 @@ HRESULT SeekTo(HANDLE file, uint64_t pos) {
     return HvFileBuf_SetFilePointerEx(file, to, nullptr, FILE_BEGIN) ? S_OK : LastError();
 }
 
-HRESULT WriteAll(HANDLE file, const void* data, uint64_t size) {
+HRESULT WriteAllToFile(HANDLE file, const void* data, uint64_t size) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     while (size) {
         DWORD part = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
@@ -65,13 +65,13 @@ uint64_t Padded(uint64_t size) {
 HRESULT WritePadding(HANDLE file, uint64_t size) {
     static const uint8_t zeros[8] = {};
     uint64_t pad = Padded(size) - size;
-    return pad ? WriteAll(file, zeros, pad) : S_OK;
+    return pad ? WriteAllToFile(file, zeros, pad) : S_OK;
 }
 
 // Writes a 64-bit value at an absolute offset and returns to where the position was.
 HRESULT PatchSize(HANDLE file, uint64_t at, uint64_t value, uint64_t back) {
     HRESULT hr = SeekTo(file, at);
-    if (SUCCEEDED(hr)) hr = WriteAll(file, &value, sizeof value);
+    if (SUCCEEDED(hr)) hr = WriteAllToFile(file, &value, sizeof value);
     HRESULT hrBack = SeekTo(file, back);
     return FAILED(hr) ? hr : hrBack;
 }
@@ -86,7 +86,7 @@ bool FitsIn(uint64_t padded, uint64_t left) {
 HRESULT riff64_WriteFileID(HANDLE file, const GUID* fileId, uint64_t bodySize) {
     if (!fileId || bodySize > HVRIFF64_MAX_SIZE) return E_INVALIDARG;
     FileHeader h{HVRIFF64_ID_RIFF, HVRIFF64_FILE_HEADER_SIZE + bodySize, *fileId};
-    return WriteAll(file, &h, sizeof h);
+    return WriteAllToFile(file, &h, sizeof h);
 }
 
 HRESULT riff64_ReadFileID(HANDLE file, uint64_t* bodySize, GUID* fileId) {
@@ -108,14 +108,14 @@ HRESULT riff64_PrepareChunk(HANDLE file, const GUID* id, uint64_t* location) {
     HRESULT hr = Tell(file, location);
     if (FAILED(hr)) return hr;
     ChunkHeader h{*id, 0};
-    return WriteAll(file, &h, sizeof h);
+    return WriteAllToFile(file, &h, sizeof h);
 }
 
 HRESULT riff64_PrepareList(HANDLE file, const GUID* listType, uint64_t* location) {
     if (!listType) return E_POINTER;
     HRESULT hr = riff64_PrepareChunk(file, &HVRIFF64_ID_LIST, location);
     if (FAILED(hr)) return hr;
-    return WriteAll(file, listType, sizeof *listType);
+    return WriteAllToFile(file, listType, sizeof *listType);
 }
 
 HRESULT riff64_CompleteChunk(HANDLE file, uint64_t location) {
@@ -137,8 +137,8 @@ HRESULT riff64_WriteChunk(HANDLE file, const GUID* id, const void* data, uint64_
     HRESULT hr = Tell(file, &start);
     if (FAILED(hr)) return hr;
     ChunkHeader h{*id, HVRIFF64_CHUNK_HEADER_SIZE + size};
-    hr = WriteAll(file, &h, sizeof h);
-    if (SUCCEEDED(hr)) hr = WriteAll(file, data, size);
+    hr = WriteAllToFile(file, &h, sizeof h);
+    if (SUCCEEDED(hr)) hr = WriteAllToFile(file, data, size);
     if (SUCCEEDED(hr)) hr = WritePadding(file, size);
     if (SUCCEEDED(hr) && location) *location = start;
     return hr;
@@ -286,7 +286,7 @@ HRESULT riff64_RestoreLocation(HANDLE file, uint64_t location) {
 
 HRESULT riff_WriteFileID(HANDLE file, uint32_t formType) {
     const uint32_t header[3] = {HV_FOURCC('R', 'I', 'F', 'F'), 4, formType};
-    return WriteAll(file, header, sizeof header);
+    return WriteAllToFile(file, header, sizeof header);
 }
 
 HRESULT riff_UpdateRIFFSize(HANDLE file, int32_t delta) {
@@ -300,7 +300,7 @@ HRESULT riff_UpdateRIFFSize(HANDLE file, int32_t delta) {
         size = static_cast<uint32_t>(static_cast<int64_t>(size) + delta);
         hr = SeekTo(file, 4);
     }
-    if (SUCCEEDED(hr)) hr = WriteAll(file, &size, sizeof size);
+    if (SUCCEEDED(hr)) hr = WriteAllToFile(file, &size, sizeof size);
     HRESULT back = SeekTo(file, here);
     return FAILED(hr) ? hr : back;
 }

@@ -11,7 +11,7 @@ constexpr int32_t kVersion = 1;
 constexpr int32_t kMaxItems = 4096;
 constexpr uint32_t kMaxTextBytes = 65536;
 
-HRESULT WriteAll(IStream* stream, const void* data, ULONG size) {
+HRESULT WriteAllToStream(IStream* stream, const void* data, ULONG size) {
     ULONG n = 0;
     HRESULT hr = stream->Write(data, size, &n);
     if (FAILED(hr)) return hr;
@@ -30,13 +30,13 @@ HRESULT ReadAll(IStream* stream, void* data, ULONG size) {
 HRESULT HvSummary_Persist(const HvSummary* summary, IStream* stream) {
     if (!summary || !stream) return E_POINTER;
     int32_t header[4] = {kHeaderSize, kVersion, HvSummary_GetCount(summary), 0};
-    HRESULT hr = WriteAll(stream, header, sizeof header);
+    HRESULT hr = WriteAllToStream(stream, header, sizeof header);
     for (int i = 0; SUCCEEDED(hr) && i < header[2]; ++i) {
         const tHVSUMMARYITEM* item = HvSummary_GetItem(summary, i);
         const wchar_t* text = item->text ? item->text : L"";
         uint32_t words[2] = {item->id, static_cast<uint32_t>((std::wcslen(text) + 1) * sizeof(wchar_t))};
-        hr = WriteAll(stream, words, sizeof words);
-        if (SUCCEEDED(hr)) hr = WriteAll(stream, text, words[1]);
+        hr = WriteAllToStream(stream, words, sizeof words);
+        if (SUCCEEDED(hr)) hr = WriteAllToStream(stream, text, words[1]);
     }
     return hr;
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string ReadFile(const wchar_t* path) {
+std::string ReadLogText(const wchar_t* path) {
     std::ifstream f(path, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
@@ -26,7 +26,7 @@ TEST(HvErrorHandler, HeadlessBoxWritesTextCodeAndDetailsToTheLogWithoutBlocking)
     HvErrorHandler_DetailsAddString(HV_E_READ, L"reading %s", L"clip.wav");
     EXPECT_EQ(HvErrorHandler_MsgBox(nullptr, 48, 0, HV_E_NOTFOUND, L"extra text", 0), IDOK);
     HvLog_Close();
-    std::string log = ReadFile(path);
+    std::string log = ReadLogText(path);
     EXPECT_NE(log.find("0x8004E00A"), std::string::npos) << log;
     EXPECT_NE(log.find("extra text"), std::string::npos) << log;
     EXPECT_NE(log.find("reading clip.wav"), std::string::npos) << log;

@@ -33,7 +33,7 @@ namespace {
 using namespace ptest;
 using namespace projectfile;
 
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kMediaListSecond = 10000000;
 const wchar_t kProjectPath[] = L"C:\\Projects\\media.crp";
 const GUID kForeignChunk = {0x0BADF00D, 0x5555, 0x6666, {7, 7, 8, 8, 9, 9, 1, 1}};
 
@@ -128,7 +128,7 @@ struct RichProject {
                       S_OK);
             for (int e = 0; e < 25; ++e) {
                 HVEVENT* event = nullptr;
-                EXPECT_EQ(Project_AddEventToTrack(&event, p, track, int64_t(e) * kSecond, kSecond / 3), S_OK);
+                EXPECT_EQ(Project_AddEventToTrack(&event, p, track, int64_t(e) * kMediaListSecond, kMediaListSecond / 3), S_OK);
                 int takes = 1 + (t + e) % 3;
                 for (int k = 0; k < takes; ++k)
                     EXPECT_EQ(
@@ -137,7 +137,7 @@ struct RichProject {
             }
         }
         for (int i = 0; i < 5; ++i) {
-            _hvmarker* m = Marker_New(i * kSecond, i % 2 ? kSecond : 0, i % 2, i + 1, L"mark");
+            _hvmarker* m = Marker_New(i * kMediaListSecond, i % 2 ? kMediaListSecond : 0, i % 2, i + 1, L"mark");
             HvList_InsertList(p->markerList, -1, &m, 1);
         }
     }
@@ -319,7 +319,7 @@ TEST_F(MediaLists, TopLevelListsComeInTheWritersOrder) {
     HVPROJECT* p = saved.project.handle();
     HvSummary_SetItem(&p->summary, HVSUMMARY_ID('I', 'N', 'A', 'M'), L"Order");
     for (tHVLIST* list : {p->commandMarkerList, p->keyframeMarkerList, p->cdMarkerList}) {
-        _hvmarker* m = Marker_New(kSecond, 0, 0, 1, L"m");
+        _hvmarker* m = Marker_New(kMediaListSecond, 0, 0, 1, L"m");
         HvList_InsertList(list, -1, &m, 1);
     }
     HVMEDIABIN* bin = nullptr;

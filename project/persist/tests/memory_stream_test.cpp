@@ -7,13 +7,13 @@
 
 namespace {
 
-LARGE_INTEGER Li(int64_t v) {
+LARGE_INTEGER MemLi(int64_t v) {
     LARGE_INTEGER l;
     l.QuadPart = v;
     return l;
 }
 
-ULARGE_INTEGER Uli(uint64_t v) {
+ULARGE_INTEGER MemUli(uint64_t v) {
     ULARGE_INTEGER l;
     l.QuadPart = v;
     return l;
@@ -63,7 +63,7 @@ TEST(MemoryStream, ReadsAndSeeks) {
     ULONG n;
     ASSERT_EQ(s->Write("abcdef", 6, &n), S_OK);
     ULARGE_INTEGER at{};
-    ASSERT_EQ(s->Seek(Li(1), STREAM_SEEK_SET, &at), S_OK);
+    ASSERT_EQ(s->Seek(MemLi(1), STREAM_SEEK_SET, &at), S_OK);
     char b[8] = {};
     EXPECT_EQ(s->Read(b, 8, &n), S_OK) << "a short read that returns something succeeds";
     EXPECT_EQ(n, 5u);
@@ -72,19 +72,19 @@ TEST(MemoryStream, ReadsAndSeeks) {
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(s->Read(b, 0, &n), S_OK);
 
-    ASSERT_EQ(s->Seek(Li(-2), STREAM_SEEK_END, &at), S_OK);
+    ASSERT_EQ(s->Seek(MemLi(-2), STREAM_SEEK_END, &at), S_OK);
     EXPECT_EQ(at.QuadPart, 4u);
-    ASSERT_EQ(s->Seek(Li(-1), STREAM_SEEK_CUR, &at), S_OK);
+    ASSERT_EQ(s->Seek(MemLi(-1), STREAM_SEEK_CUR, &at), S_OK);
     EXPECT_EQ(at.QuadPart, 3u);
-    EXPECT_EQ(s->Seek(Li(-4), STREAM_SEEK_CUR, &at), STG_E_INVALIDFUNCTION);
-    EXPECT_EQ(s->Seek(Li(0), 9, &at), STG_E_INVALIDFUNCTION);
-    ASSERT_EQ(s->Seek(Li(0x100000002ll), STREAM_SEEK_SET, &at), S_OK) << "only the low 32 bits count";
+    EXPECT_EQ(s->Seek(MemLi(-4), STREAM_SEEK_CUR, &at), STG_E_INVALIDFUNCTION);
+    EXPECT_EQ(s->Seek(MemLi(0), 9, &at), STG_E_INVALIDFUNCTION);
+    ASSERT_EQ(s->Seek(MemLi(0x100000002ll), STREAM_SEEK_SET, &at), S_OK) << "only the low 32 bits count";
     EXPECT_EQ(at.QuadPart, 2u);
 
-    ASSERT_EQ(s->Seek(Li(100), STREAM_SEEK_SET, &at), S_OK);
+    ASSERT_EQ(s->Seek(MemLi(100), STREAM_SEEK_SET, &at), S_OK);
     EXPECT_EQ(s.Size(), 6u) << "seeking never changes the size";
     EXPECT_EQ(s->Read(b, 1, &n), E_FAIL);
-    ASSERT_EQ(s->Seek(Li(70000), STREAM_SEEK_SET, &at), S_OK);
+    ASSERT_EQ(s->Seek(MemLi(70000), STREAM_SEEK_SET, &at), S_OK);
     EXPECT_EQ(s->GetCapacity(), 98304u) << "a seek past the capacity grows the buffer";
     EXPECT_EQ(s.Size(), 6u);
     ASSERT_EQ(s->Write("z", 1, &n), S_OK);
@@ -93,15 +93,15 @@ TEST(MemoryStream, ReadsAndSeeks) {
 
 TEST(MemoryStream, SetSizeAllocatesAndShrinksOnlyTheSize) {
     Stream s;
-    ASSERT_EQ(s->SetSize(Uli(10)), S_OK);
+    ASSERT_EQ(s->SetSize(MemUli(10)), S_OK);
     EXPECT_EQ(s.Size(), 10u);
     EXPECT_EQ(s->GetCapacity(), 32768u);
     EXPECT_EQ(s->GetPosition(), 0u);
-    ASSERT_EQ(s->SetSize(Uli(0)), S_OK);
+    ASSERT_EQ(s->SetSize(MemUli(0)), S_OK);
     EXPECT_EQ(s.Size(), 0u);
     EXPECT_EQ(s->GetCapacity(), 32768u);
-    for (auto r : {s->Commit(0), s->Revert(), s->LockRegion(Uli(0), Uli(1), 0),
-                   s->UnlockRegion(Uli(0), Uli(1), 0), s->Stat(nullptr, 0), s->Clone(nullptr)})
+    for (auto r : {s->Commit(0), s->Revert(), s->LockRegion(MemUli(0), MemUli(1), 0),
+                   s->UnlockRegion(MemUli(0), MemUli(1), 0), s->Stat(nullptr, 0), s->Clone(nullptr)})
         EXPECT_EQ(r, E_NOTIMPL);
 }
 
@@ -116,15 +116,15 @@ TEST(MemoryStream, BorrowedBufferIsNeverGrownOrFreed) {
     EXPECT_EQ(s->AttachBuffer(mine.data(), 16, 0), E_FAIL);
 
     ULARGE_INTEGER at;
-    ASSERT_EQ(s->Seek(Li(10), STREAM_SEEK_SET, &at), S_OK);
+    ASSERT_EQ(s->Seek(MemLi(10), STREAM_SEEK_SET, &at), S_OK);
     ULONG n;
     ASSERT_EQ(s->Write("0123456789", 10, &n), S_OK);
     EXPECT_EQ(n, 6u) << "cut at the capacity";
     EXPECT_EQ(std::memcmp(mine.data() + 10, "012345", 6), 0);
     EXPECT_EQ(s->Write("x", 1, &n), E_FAIL);
-    EXPECT_EQ(s->Seek(Li(17), STREAM_SEEK_SET, &at), STG_E_INVALIDFUNCTION);
-    EXPECT_EQ(s->SetSize(Uli(17)), STG_E_MEDIUMFULL);
-    EXPECT_EQ(s->SetSize(Uli(12)), S_OK);
+    EXPECT_EQ(s->Seek(MemLi(17), STREAM_SEEK_SET, &at), STG_E_INVALIDFUNCTION);
+    EXPECT_EQ(s->SetSize(MemUli(17)), STG_E_MEDIUMFULL);
+    EXPECT_EQ(s->SetSize(MemUli(12)), S_OK);
     EXPECT_EQ(s->Release(), 0u);
     EXPECT_EQ(mine[0], 0xEE) << "the caller's buffer outlives the stream";
 
@@ -155,16 +155,16 @@ TEST(MemoryStream, CopyToWritesTheRestIntoTheTarget) {
     ULONG n;
     ASSERT_EQ(from->Write("0123456789", 10, &n), S_OK);
     ULARGE_INTEGER at, read, written;
-    ASSERT_EQ(from->Seek(Li(4), STREAM_SEEK_SET, &at), S_OK);
-    ASSERT_EQ(from->CopyTo(to.s, Uli(100), &read, &written), S_OK);
+    ASSERT_EQ(from->Seek(MemLi(4), STREAM_SEEK_SET, &at), S_OK);
+    ASSERT_EQ(from->CopyTo(to.s, MemUli(100), &read, &written), S_OK);
     EXPECT_EQ(read.QuadPart, 6u);
     EXPECT_EQ(written.QuadPart, 6u);
     void* data;
     ULONG size;
     to->GetBuffer(&data, &size);
     EXPECT_EQ(std::string(static_cast<char*>(data), size), "456789");
-    EXPECT_EQ(from->CopyTo(to.s, Uli(0x7FFFFFFFFFFFFFFFull), &read, &written), E_UNEXPECTED);
-    EXPECT_EQ(from->CopyTo(nullptr, Uli(1), &read, &written), STG_E_INVALIDPOINTER);
+    EXPECT_EQ(from->CopyTo(to.s, MemUli(0x7FFFFFFFFFFFFFFFull), &read, &written), E_UNEXPECTED);
+    EXPECT_EQ(from->CopyTo(nullptr, MemUli(1), &read, &written), STG_E_INVALIDPOINTER);
 }
 
 } // namespace

@@ -86,7 +86,7 @@ private:
 
 static_assert(sizeof(void*) == 8);
 
-std::string Bytes(IHvMemoryBufferStream* s) {
+std::string StreamBytes(IHvMemoryBufferStream* s) {
     void* data;
     ULONG size;
     s->GetBuffer(&data, &size);
@@ -104,7 +104,7 @@ TEST(ObjectState, SavedWithStateAndRestoredIntoTheSameClass) {
     from.state = 0x11223344;
     auto* stream = new IHvMemoryBufferStream();
     ASSERT_EQ(ProjectFile_SaveObjectState(stream, TRUE, &from), S_OK);
-    std::string b = Bytes(stream);
+    std::string b = StreamBytes(stream);
     ASSERT_EQ(b.size(), 8u + 16u + 4u);
     int32_t words[2];
     std::memcpy(words, b.data(), 8);
@@ -131,7 +131,7 @@ TEST(ObjectState, WithoutStateOnlyTheEnabledFlagTravels) {
     from.state = 99;
     auto* stream = new IHvMemoryBufferStream();
     ASSERT_EQ(ProjectFile_SaveObjectState(stream, FALSE, &from), S_OK);
-    std::string b = Bytes(stream);
+    std::string b = StreamBytes(stream);
     ASSERT_EQ(b.size(), 8u);
     int32_t words[2];
     std::memcpy(words, b.data(), 8);

@@ -13,8 +13,8 @@ namespace {
 using namespace ptest;
 using namespace projectfile;
 
-const GUID kUnknownChunk = {0x0BADF00D, 0x1111, 0x2222, {1, 1, 2, 2, 3, 3, 4, 4}};
-const GUID kUnknownList = {0x0DDBA11, 0x3333, 0x4444, {5, 5, 6, 6, 7, 7, 8, 8}};
+const GUID kFileUnknownChunk = {0x0BADF00D, 0x1111, 0x2222, {1, 1, 2, 2, 3, 3, 4, 4}};
+const GUID kFileUnknownList = {0x0DDBA11, 0x3333, 0x4444, {5, 5, 6, 6, 7, 7, 8, 8}};
 const wchar_t kSavedPath[] = L"C:\\Users\\a\\Projects\\Song\\song.crp";
 const wchar_t kOpenedPath[] = L"E:\\Backup\\Song\\song.crp";
 
@@ -133,13 +133,13 @@ TEST_F(ProjectFileTest, ReadsBackWhatItWrote) {
 
 TEST_F(ProjectFileTest, ListsInAnyOrderAndUnknownChunksAreWalked) {
     Bytes file = File(kFileIdKind1, {
-                                        Chunk(kUnknownChunk, Bytes(13, 0xAB)),
-                                        List(kTrackList, {Chunk(kUnknownChunk, Bytes(5, 1))}),
-                                        List(kUnknownList, {Chunk(kUnknownChunk, Bytes(40, 2))}),
+                                        Chunk(kFileUnknownChunk, Bytes(13, 0xAB)),
+                                        List(kTrackList, {Chunk(kFileUnknownChunk, Bytes(5, 1))}),
+                                        List(kFileUnknownList, {Chunk(kFileUnknownChunk, Bytes(40, 2))}),
                                         HeaderChunk(kSavedPath),
-                                        List(kMediaList, {Chunk(kUnknownChunk, Bytes(3, 3))}),
+                                        List(kMediaList, {Chunk(kFileUnknownChunk, Bytes(3, 3))}),
                                         List(kTrackList, {}),
-                                        Chunk(kUnknownChunk, Bytes(1, 4)),
+                                        Chunk(kFileUnknownChunk, Bytes(1, 4)),
                                     });
     FakeProject project;
     FakeTask task;
@@ -216,7 +216,7 @@ TEST_F(ProjectFileTest, ClassifyingFiles) {
 
     ScratchFile other(L"classify.w64");
     const GUID wave = {0x65766177, 0xACF3, 0x11D3, {0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
-    other.Store(File(wave, {Chunk(kUnknownChunk, Bytes(8))}));
+    other.Store(File(wave, {Chunk(kFileUnknownChunk, Bytes(8))}));
     uint64_t body = 0;
     EXPECT_EQ(ProjectFile_ReadFileId(other.handle(), &body, &kind), 0);
     EXPECT_EQ(kind, 0);
@@ -238,7 +238,7 @@ TEST_F(ProjectFileTest, CurrentFormatNeedsKind1AndTheCurrentHeader) {
     };
     const GUID header = kHeaderChunk;
     const Case cases[] = {
-        {"current", File(kFileIdKind1, {Chunk(kUnknownChunk, {}), HeaderChunk(kSavedPath)}), 0},
+        {"current", File(kFileIdKind1, {Chunk(kFileUnknownChunk, {}), HeaderChunk(kSavedPath)}), 0},
         {"older format word", File(kFileIdKind1, {HeaderChunk(kSavedPath, 0x000B0000)}), 1},
         {"smaller record", File(kFileIdKind1, {Chunk(header, SettingsRecord(L"", 0x000C0000, 120))}), 1},
         {"kind 2", File(kFileIdKind2a, {HeaderChunk(kSavedPath)}), 1},
@@ -270,7 +270,7 @@ TEST_F(ProjectFileTest, HeaderProblemsStopTheRead) {
          static_cast<HRESULT>(0x8004E016), 0x00020000},
         {"missing header", File(kFileIdKind1, {List(kTrackList, {})}), HV_E_NOTFOUND, 0},
         {"header chunk empty", File(kFileIdKind1, {Chunk(kHeaderChunk, {})}), HV_E_READ, 0},
-        {"not a project file", File(kUnknownChunk, {HeaderChunk(kSavedPath)}), HV_E_READ, 0},
+        {"not a project file", File(kFileUnknownChunk, {HeaderChunk(kSavedPath)}), HV_E_READ, 0},
     };
     for (const Case& c : cases) {
         FakeProject project;
@@ -284,20 +284,20 @@ TEST_F(ProjectFileTest, HeaderProblemsStopTheRead) {
 TEST_F(ProjectFileTest, SizesMustAddUpUpToTheLastPadding) {
     // The last list lacks its padding and the outer size says so: accepted.
     Bytes unpadded = File(
-        kFileIdKind1, {HeaderChunk(kSavedPath), List(kTrackList, {Chunk(kUnknownChunk, {1}, false)}, false)});
+        kFileIdKind1, {HeaderChunk(kSavedPath), List(kTrackList, {Chunk(kFileUnknownChunk, {1}, false)}, false)});
     ASSERT_NE(unpadded.size() % 8, 0u);
     FakeProject project;
     EXPECT_EQ(Read(unpadded, project), S_OK);
 
     // A list that claims 16 bytes more than remain.
     Bytes overlong =
-        File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kTrackList, {Chunk(kUnknownChunk, {1})})});
+        File(kFileIdKind1, {HeaderChunk(kSavedPath), List(kTrackList, {Chunk(kFileUnknownChunk, {1})})});
     size_t list = overlong.size() - 72;
     Set64(overlong, list + 16, Get64(overlong, list + 16) + 16);
     EXPECT_EQ(Read(overlong, project), E_FAIL);
 
     // A plain chunk that runs past the body.
-    Bytes chunk = File(kFileIdKind1, {HeaderChunk(kSavedPath), Chunk(kUnknownChunk, Bytes(8))});
+    Bytes chunk = File(kFileIdKind1, {HeaderChunk(kSavedPath), Chunk(kFileUnknownChunk, Bytes(8))});
     Set64(chunk, chunk.size() - 32 + 16, 24 + 64);
     EXPECT_EQ(Read(chunk, project), E_FAIL);
 

@@ -27,10 +27,10 @@ namespace {
 using namespace ptest;
 using namespace projectfile;
 
-const GUID kUnknownChunk = {0x0BADF00D, 0x1111, 0x2222, {1, 1, 2, 2, 3, 3, 4, 4}};
+const GUID kListsUnknownChunk = {0x0BADF00D, 0x1111, 0x2222, {1, 1, 2, 2, 3, 3, 4, 4}};
 const GUID kTestList = {0x7E57A11, 0x5555, 0x6666, {9, 9, 9, 9, 9, 9, 9, 9}};
 const GUID kTestRecord = {0x7E57A12, 0x5555, 0x6666, {9, 9, 9, 9, 9, 9, 9, 9}};
-const wchar_t kPath[] = L"C:\\Projects\\lists.crp";
+const wchar_t kListsPath[] = L"C:\\Projects\\lists.crp";
 
 // A stand-in video plug-in: an instance is an int32 id; the id 0 stands for a plug-in that is not installed.
 struct Plugin {
@@ -172,7 +172,7 @@ TEST_F(ProjectLists, MarkerListSkipsForeignChunks) {
     _hvmarker* m1 = Marker_New(10, 0, 0, 1, L"one");
     _hvmarker* m2 = Marker_New(20, 5, HVMARKER_FLAG_REGION, 2, L"two");
     uint64_t size =
-        Enter(List(kMarkerList, {Chunk(kMarkerChunk, MarkerBytes(m1)), Chunk(kUnknownChunk, Bytes(7, 1)),
+        Enter(List(kMarkerList, {Chunk(kMarkerChunk, MarkerBytes(m1)), Chunk(kListsUnknownChunk, Bytes(7, 1)),
                                  Chunk(kMarkerChunk, MarkerBytes(m2))}));
     FakeProject project;
     tHVLIST* list = Project_GetMarkerList(project.handle());
@@ -362,7 +362,7 @@ TEST_F(ProjectLists, CdMarkersSnapToSectors) {
 // same byte for byte, and the markers are the ones put in.
 TEST_F(ProjectLists, ProjectRoundTripKeepsMarkersAndSummary) {
     FakeProject saved;
-    saved.SetPath(kPath);
+    saved.SetPath(kListsPath);
     HVPROJECT* p = saved.handle();
     tHVLIST* lists[] = {p->markerList, p->commandMarkerList, p->keyframeMarkerList, p->cdMarkerList};
     for (int l = 0; l < 4; ++l) {
@@ -391,7 +391,7 @@ TEST_F(ProjectLists, ProjectRoundTripKeepsMarkersAndSummary) {
     FakeProject opened;
     first.Seek(0);
     IHvFileStream* s2 = new IHvFileStream(first.handle());
-    ASSERT_EQ(ProjectFile_Read(first.handle(), s2, opened.handle(), 0, task.handle(), kPath, nullptr, nullptr,
+    ASSERT_EQ(ProjectFile_Read(first.handle(), s2, opened.handle(), 0, task.handle(), kListsPath, nullptr, nullptr,
                                FALSE),
               S_OK);
     s2->Release();
@@ -416,7 +416,7 @@ TEST_F(ProjectLists, ProjectRoundTripKeepsMarkersAndSummary) {
 
 TEST_F(ProjectLists, ProjectFileLayoutOfMarkersByteForByte) {
     FakeProject project;
-    project.SetPath(kPath);
+    project.SetPath(kListsPath);
     _hvmarker* m = Marker_New(5, 0, 0, 1, L"m");
     HvList_InsertList(project.handle()->keyframeMarkerList, -1, &m, 1);
     _hvmarker* c = Marker_New(7, 0, 0, 0, L"c");
@@ -424,7 +424,7 @@ TEST_F(ProjectLists, ProjectFileLayoutOfMarkersByteForByte) {
     HvList_InsertList(project.handle()->commandMarkerList, -1, &c, 1);
     FakeTask task;
     ASSERT_EQ(ProjectFile_Write(file.handle(), stream, project.handle(), 0, task.handle()), S_OK);
-    Bytes expected = ProjectFileOf(kPath, project.handle(),
+    Bytes expected = ProjectFileOf(kListsPath, project.handle(),
                                    {List(kCommandMarkerList, {Chunk(kMarkerChunk, MarkerBytes(c))}),
                                     List(kKeyframeMarkerList, {Chunk(kMarkerChunk, MarkerBytes(m))})});
     EXPECT_EQ(Written(), expected);

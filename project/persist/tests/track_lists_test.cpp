@@ -25,7 +25,7 @@ namespace {
 using namespace ptest;
 using namespace projectfile;
 
-constexpr int64_t kSecond = 10000000;
+constexpr int64_t kTrackListSecond = 10000000;
 
 class TrackLists : public testing::Test {
 protected:
@@ -62,7 +62,7 @@ TEST_F(TrackLists, TracksEventsAndTakesRoundTrip) {
         if (t == 4) continue; // a track without events
         for (int e = 0; e < 20; ++e) {
             HVEVENT* event = nullptr;
-            ASSERT_EQ(Project_AddEventToTrack(&event, p, track, int64_t(e) * 3 * kSecond, 2 * kSecond), S_OK);
+            ASSERT_EQ(Project_AddEventToTrack(&event, p, track, int64_t(e) * 3 * kTrackListSecond, 2 * kTrackListSecond), S_OK);
             Event_SetName(p, track, event, (L"ev" + std::to_wstring(e)).c_str());
         }
     }
@@ -97,7 +97,7 @@ TEST_F(TrackLists, EventGroupsRoundTripWithTheirMembers) {
     std::vector<int64_t> ids;
     for (int e = 0; e < 4; ++e) {
         HVEVENT* event = nullptr;
-        ASSERT_EQ(Project_AddEventToTrack(&event, p, e % 2 ? b : a, e * kSecond, kSecond), S_OK);
+        ASSERT_EQ(Project_AddEventToTrack(&event, p, e % 2 ? b : a, e * kTrackListSecond, kTrackListSecond), S_OK);
         ids.push_back(event->id);
     }
     for (int g = 0; g < 2; ++g) {
@@ -154,7 +154,7 @@ TEST_F(TrackLists, DamagedTrackListsFailCleanly) {
     Project_InsertTrack(&track, saved.handle(), 2, -1, nullptr, 0);
     for (int e = 0; e < 3; ++e) {
         HVEVENT* event = nullptr;
-        Project_AddEventToTrack(&event, saved.handle(), track, e * kSecond, kSecond / 2);
+        Project_AddEventToTrack(&event, saved.handle(), track, e * kTrackListSecond, kTrackListSecond / 2);
     }
     Bytes good = SaveOf(saved);
     for (size_t cut = 40; cut < good.size(); cut += 5) {

@@ -1,3 +1,4 @@
+#include "rizu/cgraphics/tests/dib_pixels.h"
 #include "rizu/cgraphics/chvdib.h"
 #include "rizu/cgraphics/hvdibdrawmode.h"
 
@@ -7,23 +8,9 @@
 
 namespace {
 
-tHVRGBA Bgra(int b, int g, int r, int a) {
-    tHVRGBA p;
-    p.b = BYTE(b), p.g = BYTE(g), p.r = BYTE(r), p.a = BYTE(a);
-    return p;
-}
-
-// Writes pixel (x, y), y from the top, of a 24- or 32-bit DIB.
-void Put(CHvDib& d, int x, int y, tHVRGBA p) {
-    BYTE* q =
-        d.GetTopRow() + static_cast<ptrdiff_t>(d.GetSignedStride()) * y + x * (d.GetHeader()->biBitCount / 8);
-    q[0] = p.b, q[1] = p.g, q[2] = p.r;
-    if (d.GetHeader()->biBitCount == 32) q[3] = p.a;
-}
-
 // A distinct opaque colour for each pixel.
 tHVRGBA Pattern(int x, int y) {
-    return Bgra(40 * x + 5, 40 * y + 5, 100 + x + 10 * y, 255);
+    return dibtest::Bgra(40 * x + 5, 40 * y + 5, 100 + x + 10 * y, 255);
 }
 
 #define EXPECT_RGBA_NEAR(actual, expected, tol)                                                              \
@@ -53,7 +40,7 @@ public:
     void Fill(tHVRGBA p) {
         GdiFlush();
         for (int y = 0; y < dib_.GetHeight(); ++y)
-            for (int x = 0; x < dib_.GetWidth(); ++x) Put(dib_, x, y, p);
+            for (int x = 0; x < dib_.GetWidth(); ++x) dibtest::Put(dib_, x, y, p);
     }
     tHVRGBA At(int x, int y) {
         GdiFlush();
@@ -108,7 +95,7 @@ TEST(CHvDib, GetPixelCountsRowsFromTheTop) {
         CHvDib d;
         ASSERT_EQ(d.Create(HVPIXELTYPE_BGRA32, 4, height), S_OK);
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 4; ++x) Put(d, x, y, Pattern(x, y));
+            for (int x = 0; x < 4; ++x) dibtest::Put(d, x, y, Pattern(x, y));
         EXPECT_EQ(d.GetPixel(2, 1).dw, Pattern(2, 1).dw);
         // The displayed top row of a bottom-up DIB is the last row in memory.
         const BYTE* last = static_cast<BYTE*>(d.GetBits()) + 2 * d.GetStride();
@@ -119,8 +106,8 @@ TEST(CHvDib, GetPixelCountsRowsFromTheTop) {
     }
     CHvDib rgb;
     ASSERT_EQ(rgb.Create(HVPIXELTYPE_BGR24, 2, 2), S_OK);
-    Put(rgb, 1, 1, Bgra(1, 2, 3, 0));
-    EXPECT_EQ(rgb.GetPixel(1, 1).dw, Bgra(1, 2, 3, 255).dw);
+    dibtest::Put(rgb, 1, 1, dibtest::Bgra(1, 2, 3, 0));
+    EXPECT_EQ(rgb.GetPixel(1, 1).dw, dibtest::Bgra(1, 2, 3, 255).dw);
     CHvDib floats;
     ASSERT_EQ(floats.Create(HVPIXELTYPE_BGRAF, 2, 2), S_OK);
     EXPECT_EQ(floats.GetPixel(0, 0).dw, 0u);
@@ -194,16 +181,16 @@ TEST(CHvDib, PremultiplyByPixelType) {
     }
     CHvDib d;
     ASSERT_EQ(d.Create(HVPIXELTYPE_BGRA32, 3, 1), S_OK);
-    Put(d, 1, 0, Bgra(200, 100, 50, 128));
+    dibtest::Put(d, 1, 0, dibtest::Bgra(200, 100, 50, 128));
     ASSERT_EQ(d.Premultiply(), S_OK);
-    EXPECT_EQ(d.GetPixel(1, 0).dw, Bgra(100, 50, 25, 128).dw);
+    EXPECT_EQ(d.GetPixel(1, 0).dw, dibtest::Bgra(100, 50, 25, 128).dw);
 }
 
 TEST(CHvDib, CopyRectWholeAndScaled) {
     CHvDib src, same, empty;
     ASSERT_EQ(src.Create(HVPIXELTYPE_BGRA32, 4, 4), S_OK);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) Put(src, x, y, Pattern(x, y));
+        for (int x = 0; x < 4; ++x) dibtest::Put(src, x, y, Pattern(x, y));
     EXPECT_EQ(CHvDib::CopyRect(&same, &src, nullptr, nullptr, 35), E_FAIL);
     EXPECT_EQ(CHvDib::CopyRect(&src, &empty, nullptr, nullptr, 35), E_FAIL);
 
@@ -233,34 +220,34 @@ TEST(CHvDib, CopyRectWholeAndScaled) {
     CHvDib grey, small;
     ASSERT_EQ(grey.Create(HVPIXELTYPE_BGRA32, 9, 7), S_OK);
     for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 9; ++x) Put(grey, x, y, Bgra(90, 90, 90, 255));
+        for (int x = 0; x < 9; ++x) dibtest::Put(grey, x, y, dibtest::Bgra(90, 90, 90, 255));
     ASSERT_EQ(small.Create(HVPIXELTYPE_BGRA32, 4, 3), S_OK);
     for (DWORD mode : {0x6000004u, 35u}) {
         ASSERT_EQ(CHvDib::CopyRect(&small, &grey, nullptr, nullptr, mode), S_OK);
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 4; ++x) EXPECT_EQ(small.GetPixel(x, y).dw, Bgra(90, 90, 90, 255).dw);
+            for (int x = 0; x < 4; ++x) EXPECT_EQ(small.GetPixel(x, y).dw, dibtest::Bgra(90, 90, 90, 255).dw);
     }
 }
 
 TEST(CHvDib, AlphaBlendToDCComposites) {
     Canvas canvas(4, 2);
-    canvas.Fill(Bgra(255, 255, 255, 255));
+    canvas.Fill(dibtest::Bgra(255, 255, 255, 255));
     HDC screen = GetDC(nullptr);
     CHvDib src;
     ASSERT_EQ(src.Create(HVPIXELTYPE_BGRA32, 2, 1, screen), S_OK);
     ReleaseDC(nullptr, screen);
-    Put(src, 0, 0, Bgra(0, 0, 128, 128)); // premultiplied half red
-    Put(src, 1, 0, Bgra(0, 255, 0, 255)); // opaque green
+    dibtest::Put(src, 0, 0, dibtest::Bgra(0, 0, 128, 128)); // premultiplied half red
+    dibtest::Put(src, 1, 0, dibtest::Bgra(0, 255, 0, 255)); // opaque green
     ASSERT_EQ(src.AlphaBlendToDC(canvas.dc(), 0, 0, -1, -1, 0, 0, -1, -1, 255), S_OK);
-    EXPECT_RGBA_NEAR(canvas.At(0, 0), Bgra(127, 127, 255, 255), 1);
-    EXPECT_RGBA_NEAR(canvas.At(1, 0), Bgra(0, 255, 0, 255), 1);
-    EXPECT_RGBA_NEAR(canvas.At(2, 0), Bgra(255, 255, 255, 255), 0);
-    EXPECT_RGBA_NEAR(canvas.At(0, 1), Bgra(255, 255, 255, 255), 0);
+    EXPECT_RGBA_NEAR(canvas.At(0, 0), dibtest::Bgra(127, 127, 255, 255), 1);
+    EXPECT_RGBA_NEAR(canvas.At(1, 0), dibtest::Bgra(0, 255, 0, 255), 1);
+    EXPECT_RGBA_NEAR(canvas.At(2, 0), dibtest::Bgra(255, 255, 255, 255), 0);
+    EXPECT_RGBA_NEAR(canvas.At(0, 1), dibtest::Bgra(255, 255, 255, 255), 0);
 
     // With a constant alpha of 128 the opaque green source counts half; stretched to 2 x 2 at (2, 0).
     ASSERT_EQ(src.AlphaBlendToDC(canvas.dc(), 2, 0, 2, 2, 1, 0, 1, 1, 128), S_OK);
     for (int y = 0; y < 2; ++y)
-        for (int x = 2; x < 4; ++x) EXPECT_RGBA_NEAR(canvas.At(x, y), Bgra(127, 255, 127, 255), 1);
+        for (int x = 2; x < 4; ++x) EXPECT_RGBA_NEAR(canvas.At(x, y), dibtest::Bgra(127, 255, 127, 255), 1);
 
     // The bitmap was selected only for the call: another DC can take it now.
     HDC other = CreateCompatibleDC(canvas.dc());
@@ -292,9 +279,9 @@ TEST(CHvDib, DrawToDCUnscaledSubRectangles) {
             CHvDib src;
             ASSERT_EQ(src.Create(k.type, 4, k.height), S_OK);
             for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x) Put(src, x, y, Pattern(x, y));
+                for (int x = 0; x < 4; ++x) dibtest::Put(src, x, y, Pattern(x, y));
             Canvas canvas(4, 3);
-            canvas.Fill(Bgra(0, 0, 0, 0));
+            canvas.Fill(dibtest::Bgra(0, 0, 0, 0));
             src.DrawToDC(drawDib ? hdd : nullptr, canvas.dc(), 1, 0, 2, 2, 1, 1, 2, 2);
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < 2; ++x) {
@@ -326,13 +313,13 @@ TEST(CHvDib, DrawToDCScaled) {
                 ASSERT_EQ(src.Create(type, 4, 4), S_OK);
                 for (int y = 0; y < 4; ++y)
                     for (int x = 0; x < 4; ++x)
-                        Put(src, x, y, y < 2 ? Bgra(0, 0, 200, 255) : Bgra(200, 0, 0, 255));
+                        dibtest::Put(src, x, y, y < 2 ? dibtest::Bgra(0, 0, 200, 255) : dibtest::Bgra(200, 0, 0, 255));
                 Canvas canvas(8, 8);
-                canvas.Fill(Bgra(0, 0, 0, 0));
+                canvas.Fill(dibtest::Bgra(0, 0, 0, 0));
                 src.DrawToDC(drawDib ? hdd : nullptr, canvas.dc(), 0, 0, 8, 8, 0, 0, -1, -1);
                 for (int x = 0; x < 8; ++x) {
-                    EXPECT_RGBA_NEAR(canvas.At(x, 0), Bgra(0, 0, 200, canvas.At(x, 0).a), 2);
-                    EXPECT_RGBA_NEAR(canvas.At(x, 7), Bgra(200, 0, 0, canvas.At(x, 7).a), 2);
+                    EXPECT_RGBA_NEAR(canvas.At(x, 0), dibtest::Bgra(0, 0, 200, canvas.At(x, 0).a), 2);
+                    EXPECT_RGBA_NEAR(canvas.At(x, 7), dibtest::Bgra(200, 0, 0, canvas.At(x, 7).a), 2);
                     EXPECT_GT(canvas.At(x, 2).r, canvas.At(x, 2).b + 100);
                     EXPECT_GT(canvas.At(x, 5).b, canvas.At(x, 5).r + 100);
                 }

@@ -1,22 +1,10 @@
+#include "rizu/cgraphics/tests/dib_pixels.h"
 #include "rizu/cgraphics/chvdib.h"
 #include "rizu/cgraphics/hvdibadjust.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-tHVRGBA Bgra(int b, int g, int r, int a) {
-    tHVRGBA p;
-    p.b = BYTE(b), p.g = BYTE(g), p.r = BYTE(r), p.a = BYTE(a);
-    return p;
-}
-
-void Put(CHvDib& d, int x, int y, tHVRGBA p) {
-    BYTE* q =
-        d.GetTopRow() + static_cast<ptrdiff_t>(d.GetSignedStride()) * y + x * (d.GetHeader()->biBitCount / 8);
-    q[0] = p.b, q[1] = p.g, q[2] = p.r;
-    if (d.GetHeader()->biBitCount == 32) q[3] = p.a;
-}
 
 tHVDIBADJUST Neutral() {
     tHVDIBADJUST a{};
@@ -61,58 +49,58 @@ TEST(HvDibAdjust, NeutralRecordCopiesPixels) {
     ASSERT_EQ(src.Create(HVPIXELTYPE_BGR24, 5, 3), S_OK);
     ASSERT_EQ(dst.Create(HVPIXELTYPE_BGRA32, 5, -3), S_OK);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) Put(src, x, y, Bgra(x * 50, y * 100, x + y, 0));
+        for (int x = 0; x < 5; ++x) dibtest::Put(src, x, y, dibtest::Bgra(x * 50, y * 100, x + y, 0));
     const tHVDIBADJUST a = Neutral();
     ASSERT_EQ(HvDibAdjust(dst.GetHeader(), dst.GetBits(), nullptr, dst.GetStride(), src.GetHeader(),
                           src.GetBits(), nullptr, src.GetStride(), &a),
               S_OK);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(dst.GetPixel(x, y).dw, Bgra(x * 50, y * 100, x + y, 255).dw);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(dst.GetPixel(x, y).dw, dibtest::Bgra(x * 50, y * 100, x + y, 255).dw);
 }
 
 TEST(HvDibAdjust, ColorizeKeepsLumaOnTheTintLine) {
     struct Case {
         tHVRGBA in, out;
     } cases[] = {
-        {Bgra(0, 0, 0, 255), Bgra(0, 0, 0, 255)},
-        {Bgra(255, 255, 255, 255), Bgra(255, 255, 255, 255)},
-        {Bgra(64, 64, 64, 255), Bgra(0, 0, 128, 255)},        // luma 0.251: red x 0.502
-        {Bgra(191, 191, 191, 255), Bgra(127, 127, 255, 255)}, // luma 0.749: toward white by 0.498
-        {Bgra(255, 0, 0, 255), Bgra(0, 0, 58, 255)},          // pure blue, luma 0.114: red 0.228
+        {dibtest::Bgra(0, 0, 0, 255), dibtest::Bgra(0, 0, 0, 255)},
+        {dibtest::Bgra(255, 255, 255, 255), dibtest::Bgra(255, 255, 255, 255)},
+        {dibtest::Bgra(64, 64, 64, 255), dibtest::Bgra(0, 0, 128, 255)},        // luma 0.251: red x 0.502
+        {dibtest::Bgra(191, 191, 191, 255), dibtest::Bgra(127, 127, 255, 255)}, // luma 0.749: toward white by 0.498
+        {dibtest::Bgra(255, 0, 0, 255), dibtest::Bgra(0, 0, 58, 255)},          // pure blue, luma 0.114: red 0.228
     };
     tHVDIBADJUST red = Colorize(255, 0, 0, 255);
     red.bSourcePremultiplied = 0;
     CHvDib d;
     ASSERT_EQ(d.Create(HVPIXELTYPE_BGRA32, 5, 1), S_OK);
-    for (int i = 0; i < 5; ++i) Put(d, i, 0, cases[i].in);
+    for (int i = 0; i < 5; ++i) dibtest::Put(d, i, 0, cases[i].in);
     ASSERT_EQ(AdjustInPlace(d, red), S_OK);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(d.GetPixel(i, 0).dw, cases[i].out.dw) << i;
 
     // Half the amount: halfway between the pixel and its tint; a half-transparent tint halves the alpha.
     red.dColorizeAmount = 0.5;
-    Put(d, 0, 0, Bgra(64, 64, 64, 255));
+    dibtest::Put(d, 0, 0, dibtest::Bgra(64, 64, 64, 255));
     ASSERT_EQ(AdjustInPlace(d, red, nullptr), S_OK);
-    EXPECT_EQ(d.GetPixel(0, 0).dw, Bgra(32, 32, 96, 255).dw);
+    EXPECT_EQ(d.GetPixel(0, 0).dw, dibtest::Bgra(32, 32, 96, 255).dw);
     red.dColorizeAmount = 1.0;
     red.rgbaColor.a = 0.5f;
-    Put(d, 0, 0, Bgra(255, 255, 255, 255));
+    dibtest::Put(d, 0, 0, dibtest::Bgra(255, 255, 255, 255));
     ASSERT_EQ(AdjustInPlace(d, red), S_OK);
-    EXPECT_EQ(d.GetPixel(0, 0).dw, Bgra(255, 255, 255, 128).dw);
+    EXPECT_EQ(d.GetPixel(0, 0).dw, dibtest::Bgra(255, 255, 255, 128).dw);
 }
 
 TEST(HvDibAdjust, SkinColorizeThenPremultiply) {
     // A premultiplied skin image: adjusted to straight colour, then premultiplied again by the caller.
     CHvDib d;
     ASSERT_EQ(d.Create(HVPIXELTYPE_BGRA32, 3, 1), S_OK);
-    Put(d, 0, 0, Bgra(64, 64, 64, 128)); // straight grey 0.5 at half alpha
-    Put(d, 1, 0, Bgra(0, 0, 0, 0));
-    Put(d, 2, 0, Bgra(255, 255, 255, 255));
+    dibtest::Put(d, 0, 0, dibtest::Bgra(64, 64, 64, 128)); // straight grey 0.5 at half alpha
+    dibtest::Put(d, 1, 0, dibtest::Bgra(0, 0, 0, 0));
+    dibtest::Put(d, 2, 0, dibtest::Bgra(255, 255, 255, 255));
     ASSERT_EQ(AdjustInPlace(d, Colorize(255, 0, 0, 255)), S_OK);
-    EXPECT_EQ(d.GetPixel(0, 0).dw, Bgra(0, 0, 255, 128).dw);
-    EXPECT_EQ(d.GetPixel(1, 0).dw, Bgra(0, 0, 0, 0).dw);
+    EXPECT_EQ(d.GetPixel(0, 0).dw, dibtest::Bgra(0, 0, 255, 128).dw);
+    EXPECT_EQ(d.GetPixel(1, 0).dw, dibtest::Bgra(0, 0, 0, 0).dw);
     ASSERT_EQ(d.Premultiply(), S_OK);
-    EXPECT_EQ(d.GetPixel(0, 0).dw, Bgra(0, 0, 128, 128).dw);
-    EXPECT_EQ(d.GetPixel(2, 0).dw, Bgra(255, 255, 255, 255).dw);
+    EXPECT_EQ(d.GetPixel(0, 0).dw, dibtest::Bgra(0, 0, 128, 128).dw);
+    EXPECT_EQ(d.GetPixel(2, 0).dw, dibtest::Bgra(255, 255, 255, 255).dw);
 }
 
 TEST(HvDibAdjust, LevelsPerChannel) {
@@ -123,20 +111,20 @@ TEST(HvDibAdjust, LevelsPerChannel) {
     a.dBrightness[3] = 0.4; // alpha - 0.2
     CHvDib d;
     ASSERT_EQ(d.Create(HVPIXELTYPE_BGRA32_HV, 3, 1), S_OK);
-    Put(d, 0, 0, Bgra(204, 153, 100, 255));
-    Put(d, 1, 0, Bgra(0, 102, 255, 100));
-    Put(d, 2, 0, Bgra(255, 51, 0, 0));
+    dibtest::Put(d, 0, 0, dibtest::Bgra(204, 153, 100, 255));
+    dibtest::Put(d, 1, 0, dibtest::Bgra(0, 102, 255, 100));
+    dibtest::Put(d, 2, 0, dibtest::Bgra(255, 51, 0, 0));
     ASSERT_EQ(AdjustInPlace(d, a), S_OK);
-    EXPECT_EQ(d.GetPixel(0, 0).dw, Bgra(131, 204, 151, 204).dw); // 0.8^3 = 0.512; 0.6 -> 0.8; 100 + 51
-    EXPECT_EQ(d.GetPixel(1, 0).dw, Bgra(0, 51, 255, 49).dw);     // 0.4 -> 0.2; red clamps; alpha 100 - 51
-    EXPECT_EQ(d.GetPixel(2, 0).dw, Bgra(255, 0, 51, 0).dw);      // 0.2 -> below 0
+    EXPECT_EQ(d.GetPixel(0, 0).dw, dibtest::Bgra(131, 204, 151, 204).dw); // 0.8^3 = 0.512; 0.6 -> 0.8; 100 + 51
+    EXPECT_EQ(d.GetPixel(1, 0).dw, dibtest::Bgra(0, 51, 255, 49).dw);     // 0.4 -> 0.2; red clamps; alpha 100 - 51
+    EXPECT_EQ(d.GetPixel(2, 0).dw, dibtest::Bgra(255, 0, 51, 0).dw);      // 0.2 -> below 0
 }
 
 TEST(HvDibAdjust, RectanglesAndOverlap) {
     CHvDib d;
     ASSERT_EQ(d.Create(HVPIXELTYPE_BGRA32, 6, 4), S_OK);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) Put(d, x, y, Bgra(x * 40, y * 60, 7, 255));
+        for (int x = 0; x < 6; ++x) dibtest::Put(d, x, y, dibtest::Bgra(x * 40, y * 60, 7, 255));
     // Within one DIB, from one rectangle into an overlapping one shifted by a pixel.
     const RECT src = {0, 0, 5, 3}, dst = {1, 1, 6, 4};
     const tHVDIBADJUST a = Neutral();
@@ -147,7 +135,7 @@ TEST(HvDibAdjust, RectanglesAndOverlap) {
         for (int x = 0; x < 6; ++x) {
             const bool moved = x >= 1 && y >= 1;
             EXPECT_EQ(d.GetPixel(x, y).dw,
-                      moved ? Bgra((x - 1) * 40, (y - 1) * 60, 7, 255).dw : Bgra(x * 40, y * 60, 7, 255).dw)
+                      moved ? dibtest::Bgra((x - 1) * 40, (y - 1) * 60, 7, 255).dw : dibtest::Bgra(x * 40, y * 60, 7, 255).dw)
                 << x << "," << y;
         }
 }

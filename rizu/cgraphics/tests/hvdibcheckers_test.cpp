@@ -1,3 +1,4 @@
+#include "rizu/cgraphics/tests/dib_pixels.h"
 #include "rizu/cgraphics/chvdib.h"
 #include "rizu/cgraphics/hvdibcheckers.h"
 
@@ -7,19 +8,9 @@
 
 namespace {
 
-tHVRGBA Bgra(int b, int g, int r, int a) {
-    tHVRGBA p;
-    p.b = BYTE(b), p.g = BYTE(g), p.r = BYTE(r), p.a = BYTE(a);
-    return p;
-}
-
-void Put(CHvDib& d, int x, int y, tHVRGBA p) {
-    std::memcpy(d.GetTopRow() + static_cast<ptrdiff_t>(d.GetSignedStride()) * y + x * 4, &p, 4);
-}
-
 void FillAll(CHvDib& d, tHVRGBA p) {
     for (int y = 0; y < d.GetHeight(); ++y)
-        for (int x = 0; x < d.GetWidth(); ++x) Put(d, x, y, p);
+        for (int x = 0; x < d.GetWidth(); ++x) dibtest::Put(d, x, y, p);
 }
 
 const tHVRGBAFLOAT kGrey6 = {0.6f, 0.6f, 0.6f, 1.0f}; // 153
@@ -45,7 +36,7 @@ TEST(HvDibAlphaToCheckers, TransparentPictureShowsTheCheckerboard) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 20; ++x) {
                 const int g = Grey(x, y, 8, 8);
-                ASSERT_EQ(d.GetPixel(x, y).dw, Bgra(g, g, g, 255).dw)
+                ASSERT_EQ(d.GetPixel(x, y).dw, dibtest::Bgra(g, g, g, 255).dw)
                     << x << "," << y << " height " << height;
             }
     }
@@ -55,32 +46,32 @@ TEST(HvDibAlphaToCheckers, HalfTransparentPixelsBlend) {
     // Premultiplied half red over grey 153: 128 + 153 x 127 / 255 = 204.2; over 204: 128 + 101.6.
     CHvDib d;
     ASSERT_EQ(d.Create(HVPIXELTYPE_BGRA32, 16, 8), S_OK);
-    FillAll(d, Bgra(0, 0, 128, 128));
+    FillAll(d, dibtest::Bgra(0, 0, 128, 128));
     ASSERT_EQ(InPlace(d, nullptr, 8, 8), S_OK);
-    EXPECT_EQ(d.GetPixel(3, 3).dw, Bgra(76, 76, 204, 255).dw);
-    EXPECT_EQ(d.GetPixel(12, 3).dw, Bgra(102, 102, 230, 255).dw);
+    EXPECT_EQ(d.GetPixel(3, 3).dw, dibtest::Bgra(76, 76, 204, 255).dw);
+    EXPECT_EQ(d.GetPixel(12, 3).dw, dibtest::Bgra(102, 102, 230, 255).dw);
 
     // The same colour given straight (alpha-type switch off).
-    FillAll(d, Bgra(0, 0, 255, 128));
+    FillAll(d, dibtest::Bgra(0, 0, 255, 128));
     ASSERT_EQ(InPlace(d, nullptr, 8, 8, FALSE), S_OK);
-    EXPECT_EQ(d.GetPixel(3, 3).dw, Bgra(76, 76, 204, 255).dw);
-    EXPECT_EQ(d.GetPixel(12, 3).dw, Bgra(102, 102, 230, 255).dw);
+    EXPECT_EQ(d.GetPixel(3, 3).dw, dibtest::Bgra(76, 76, 204, 255).dw);
+    EXPECT_EQ(d.GetPixel(12, 3).dw, dibtest::Bgra(102, 102, 230, 255).dw);
 
     // Keeping the picture's alpha instead of the checkerboard's.
-    FillAll(d, Bgra(0, 0, 128, 128));
+    FillAll(d, dibtest::Bgra(0, 0, 128, 128));
     ASSERT_EQ(InPlace(d, nullptr, 8, 8, TRUE, 0, 0, FALSE), S_OK);
-    EXPECT_EQ(d.GetPixel(3, 3).dw, Bgra(76, 76, 204, 128).dw);
+    EXPECT_EQ(d.GetPixel(3, 3).dw, dibtest::Bgra(76, 76, 204, 128).dw);
 
     // Opaque pixels stay as they are.
-    FillAll(d, Bgra(1, 2, 3, 255));
+    FillAll(d, dibtest::Bgra(1, 2, 3, 255));
     ASSERT_EQ(InPlace(d, nullptr, 8, 8), S_OK);
-    EXPECT_EQ(d.GetPixel(9, 7).dw, Bgra(1, 2, 3, 255).dw);
+    EXPECT_EQ(d.GetPixel(9, 7).dw, dibtest::Bgra(1, 2, 3, 255).dw);
 }
 
 TEST(HvDibAlphaToCheckers, RectangleCellSizeAndOrigin) {
     CHvDib d;
     ASSERT_EQ(d.Create(HVPIXELTYPE_BGRA32_HV, 12, 9), S_OK);
-    FillAll(d, Bgra(0, 0, 0, 0));
+    FillAll(d, dibtest::Bgra(0, 0, 0, 0));
     const RECT r = {2, 1, 10, 8};
     ASSERT_EQ(InPlace(d, &r, 4, 2, TRUE, 3, -1), S_OK);
     for (int y = 0; y < 9; ++y)
@@ -90,7 +81,7 @@ TEST(HvDibAlphaToCheckers, RectangleCellSizeAndOrigin) {
                 continue;
             }
             const int g = Grey(x - 2 + 3, y - 1 - 1, 4, 2);
-            ASSERT_EQ(d.GetPixel(x, y).dw, Bgra(g, g, g, 255).dw) << x << "," << y;
+            ASSERT_EQ(d.GetPixel(x, y).dw, dibtest::Bgra(g, g, g, 255).dw) << x << "," << y;
         }
 }
 
@@ -98,17 +89,17 @@ TEST(HvDibAlphaToCheckers, IntoADestination) {
     CHvDib picture, out;
     ASSERT_EQ(picture.Create(HVPIXELTYPE_BGRA32, 10, 6), S_OK);
     ASSERT_EQ(out.Create(HVPIXELTYPE_BGRA32, 10, -6), S_OK);
-    FillAll(picture, Bgra(0, 0, 128, 128));
-    FillAll(out, Bgra(9, 9, 9, 9));
+    FillAll(picture, dibtest::Bgra(0, 0, 128, 128));
+    FillAll(out, dibtest::Bgra(9, 9, 9, 9));
     const RECT r = {0, 0, 10, 4};
     for (BOOL opaque : {TRUE, FALSE}) {
         ASSERT_EQ(HvDibAlphaToCheckers(picture.GetHeader(), picture.GetBits(), &r, 0, out.GetHeader(),
                                        out.GetBits(), 0, 5, 5, &kGrey6, &kGrey8, TRUE, 0, 0, opaque),
                   S_OK);
-        EXPECT_EQ(out.GetPixel(0, 0).dw, Bgra(76, 76, 204, opaque ? 255 : 128).dw);
-        EXPECT_EQ(out.GetPixel(7, 3).dw, Bgra(102, 102, 230, opaque ? 255 : 128).dw);
-        EXPECT_EQ(out.GetPixel(7, 4).dw, Bgra(9, 9, 9, 9).dw); // outside the rectangle
-        EXPECT_EQ(picture.GetPixel(0, 0).dw, Bgra(0, 0, 128, 128).dw);
+        EXPECT_EQ(out.GetPixel(0, 0).dw, dibtest::Bgra(76, 76, 204, opaque ? 255 : 128).dw);
+        EXPECT_EQ(out.GetPixel(7, 3).dw, dibtest::Bgra(102, 102, 230, opaque ? 255 : 128).dw);
+        EXPECT_EQ(out.GetPixel(7, 4).dw, dibtest::Bgra(9, 9, 9, 9).dw); // outside the rectangle
+        EXPECT_EQ(picture.GetPixel(0, 0).dw, dibtest::Bgra(0, 0, 128, 128).dw);
     }
 }
 
@@ -119,8 +110,8 @@ TEST(HvDibAlphaToCheckers, TranslucentCheckerColours) {
     ASSERT_EQ(HvDibAlphaToCheckers(d.GetHeader(), d.GetBits(), nullptr, 0, nullptr, nullptr, 0, 1, 1, &half,
                                    &kGrey8, TRUE, 0, 0, TRUE),
               S_OK);
-    EXPECT_EQ(d.GetPixel(0, 0).dw, Bgra(51, 51, 51, 102).dw);
-    EXPECT_EQ(d.GetPixel(1, 0).dw, Bgra(204, 204, 204, 255).dw);
+    EXPECT_EQ(d.GetPixel(0, 0).dw, dibtest::Bgra(51, 51, 51, 102).dw);
+    EXPECT_EQ(d.GetPixel(1, 0).dw, dibtest::Bgra(204, 204, 204, 255).dw);
 }
 
 TEST(HvDibAlphaToCheckers, FloatPictures) {

@@ -1,3 +1,4 @@
+#include "rizu/cgraphics/tests/dib_pixels.h"
 #include "rizu/cgraphics/hvdibload.h"
 #include "rizu/cgraphics/hvwic.h"
 
@@ -14,18 +15,12 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-tHVRGBA Bgra(int b, int g, int r, int a) {
-    tHVRGBA p;
-    p.b = BYTE(b), p.g = BYTE(g), p.r = BYTE(r), p.a = BYTE(a);
-    return p;
-}
-
 // The test picture: blocks of flat colours as large as a JPEG's colour blocks (so JPEG keeps their insides
 // nearly exact), with alpha varying by column for the formats that carry it.
 constexpr int kW = 48, kH = 32, kBlock = 16;
 tHVRGBA Picture(int x, int y, bool alpha) {
-    static const tHVRGBA blocks[6] = {Bgra(200, 60, 60, 0), Bgra(60, 200, 60, 0),   Bgra(60, 60, 200, 0),
-                                      Bgra(40, 80, 160, 0), Bgra(240, 240, 240, 0), Bgra(10, 10, 10, 0)};
+    static const tHVRGBA blocks[6] = {dibtest::Bgra(200, 60, 60, 0), dibtest::Bgra(60, 200, 60, 0),   dibtest::Bgra(60, 60, 200, 0),
+                                      dibtest::Bgra(40, 80, 160, 0), dibtest::Bgra(240, 240, 240, 0), dibtest::Bgra(10, 10, 10, 0)};
     tHVRGBA p = blocks[(x / kBlock + 3 * (y / kBlock)) % 6];
     p.a = alpha ? BYTE(255 - x * 5) : 255;
     return p;

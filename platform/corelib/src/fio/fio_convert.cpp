@@ -18,15 +18,11 @@ Pix KindOf(const BITMAPINFOHEADER& b) {
     return Pix::None;
 }
 
-inline uint8_t Clamp(int v) {
-    return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
 inline void YuvToBgr(int y, int u, int v, uint8_t* bgr) {
     const int c = 298 * (y - 16), d = u - 128, e = v - 128;
-    bgr[0] = Clamp((c + 516 * d + 128) >> 8);
-    bgr[1] = Clamp((c - 100 * d - 208 * e + 128) >> 8);
-    bgr[2] = Clamp((c + 409 * e + 128) >> 8);
+    bgr[0] = ClampByte((c + 516 * d + 128) >> 8);
+    bgr[1] = ClampByte((c - 100 * d - 208 * e + 128) >> 8);
+    bgr[2] = ClampByte((c + 409 * e + 128) >> 8);
 }
 
 // Row r of an image in memory order, counted from the top of the picture.

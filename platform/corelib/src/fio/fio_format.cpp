@@ -1,8 +1,7 @@
 // Stream format records, wave formats, frame sizes and the time conversions that all readers share.
 #include "fio_internal.h"
 
-#include <ks.h>
-#include <ksmedia.h>
+#include <mmreg.h>
 
 #include <cmath>
 #include <cstring>

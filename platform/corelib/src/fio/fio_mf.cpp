@@ -154,10 +154,6 @@ bool IsDvFile(const File& f, const uint8_t* head, size_t n) {
     return false;
 }
 
-inline uint8_t Clamp(int v) {
-    return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
 // NV12 (top row first) to bottom-up BGRA in studio range, BT.709 for HD and BT.601 below.
 void Nv12ToBgra(const uint8_t* y, const uint8_t* uv, int stride, int w, int h, uint8_t* dst) {
     const bool hd = h >= 720;
@@ -168,9 +164,9 @@ void Nv12ToBgra(const uint8_t* y, const uint8_t* uv, int stride, int w, int h, u
         uint8_t* d = dst + (size_t)(h - 1 - r) * w * 4;
         for (int x = 0; x < w; ++x, d += 4) {
             const int c = 298 * (yr[x] - 16), u = cr[x & ~1] - 128, v = cr[(x & ~1) + 1] - 128;
-            d[0] = Clamp((c + bu * u + 128) >> 8);
-            d[1] = Clamp((c - gu * u - gv * v + 128) >> 8);
-            d[2] = Clamp((c + rv * v + 128) >> 8);
+            d[0] = ClampByte((c + bu * u + 128) >> 8);
+            d[1] = ClampByte((c - gu * u - gv * v + 128) >> 8);
+            d[2] = ClampByte((c + rv * v + 128) >> 8);
             d[3] = 255;
         }
     }

@@ -45,7 +45,7 @@ HRESULT File::ReadSome(uint64_t offset, void* data, size_t bytes, size_t* got) c
         OVERLAPPED ov{};
         ov.Offset = (DWORD)offset;
         ov.OffsetHigh = (DWORD)(offset >> 32);
-        if (!ReadFile(handle_, p, chunk, &read, &ov)) {
+        if (!::ReadFile(handle_, p, chunk, &read, &ov)) {
             DWORD e = GetLastError();
             if (e == ERROR_HANDLE_EOF) break;
             return HV_E_READ;

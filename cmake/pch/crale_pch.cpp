@@ -1,0 +1,1 @@
+int crale_pch_anchor;
