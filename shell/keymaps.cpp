@@ -116,7 +116,7 @@ void BuildRows() {
     g_rowCount = HVKEYMAP_BUILTIN_ROWS + g_extraRows;
 }
 
-HHVMETRIC Settings() {
+HHVMETRIC KeyMapSettings() {
     CHvApp* app = HvGetApp();
     return app ? app->GetSettings() : HvMetric_GetDefault();
 }
@@ -124,7 +124,7 @@ HHVMETRIC Settings() {
 // The folder of the key-map files: the preference, else the program's data folder.
 void KeyMapFolder(wchar_t* folder) {
     folder[0] = 0;
-    if (HHVMETRIC store = Settings()) HvGetMetricString(store, HVPREF_KEYMAP_FOLDER, folder, kPathRoom);
+    if (HHVMETRIC store = KeyMapSettings()) HvGetMetricString(store, HVPREF_KEYMAP_FOLDER, folder, kPathRoom);
     if (folder[0]) return;
     if (CHvApp* app = HvGetApp()) app->GetAppDataFolder(folder, kPathRoom);
 }
@@ -147,7 +147,7 @@ HRESULT HvApp_LoadKeyMaps() {
     if (g_loaded) HvApp_UnloadKeyMaps();
     wchar_t folder[kPathRoom], file[kPathRoom] = L"";
     KeyMapFolder(folder);
-    if (HHVMETRIC store = Settings()) HvGetMetricString(store, HVPREF_KEYMAP_FILE, file, kPathRoom);
+    if (HHVMETRIC store = KeyMapSettings()) HvGetMetricString(store, HVPREF_KEYMAP_FILE, file, kPathRoom);
     KeyMap_SetFolder(folder);
     KeyMap_SetFileName(file);
     BuildRows();
@@ -190,7 +190,7 @@ void HvApp_UnloadKeyMaps() {
     if (!g_loaded) return;
     if (g_changed && !(HvApp_GetFlags() & HVAPPF_NOWINDOWS)) {
         DWORD mode = 0;
-        if (HHVMETRIC store = Settings()) HvGetMetric(store, HVPREF_SAVE_NOPERSIST_KEYS, &mode);
+        if (HHVMETRIC store = KeyMapSettings()) HvGetMetric(store, HVPREF_SAVE_NOPERSIST_KEYS, &mode);
         KeyMap_Save(mode <= 2 ? static_cast<int>(mode) : 0);
     }
     KeyMap_Reset();
@@ -257,7 +257,7 @@ HRESULT HvApp_CustomizeKeyboard() {
     g_changed = true;
     wchar_t file[kPathRoom];
     KeyMap_GetFileName(file, kPathRoom);
-    if (HHVMETRIC store = Settings()) HvSetMetricString(store, HVPREF_KEYMAP_FILE, file);
+    if (HHVMETRIC store = KeyMapSettings()) HvSetMetricString(store, HVPREF_KEYMAP_FILE, file);
     return S_OK;
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-HWND MainWindow() {
+HWND ProgressWindow() {
     CHvApp* app = HvGetApp();
     return app ? app->GetMainWnd() : nullptr;
 }
@@ -74,7 +74,7 @@ private:
 // ---- Threaded command info ----
 
 CHvThreadedCommandInfo::CHvThreadedCommandInfo() : CHvThdEvent(HVCMD_EVENT_THREADED, nullptr), m_entry{} {
-    m_hwnd = MainWindow();
+    m_hwnd = ProgressWindow();
     m_data = m_hwnd;
     HvCommandResult_Init(&m_result);
 }

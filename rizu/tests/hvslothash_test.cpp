@@ -21,7 +21,7 @@ using Table = CHvSlotHash<int, int, CollidingTraits>;
 
 } // namespace hvslothash_test
 
-using namespace hvslothash_test;
+namespace hvslothash_test {
 
 TEST(SlotHash, InsertFindRemoveAndReuse) {
     Table table;
@@ -97,3 +97,5 @@ TEST(SlotHash, PointerKeys) {
     EXPECT_TRUE(table.Remove(&a));
     EXPECT_EQ(table.Find(&a), nullptr);
 }
+
+} // namespace hvslothash_test

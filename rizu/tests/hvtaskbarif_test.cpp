@@ -15,7 +15,7 @@ public:
 
 } // namespace hvtaskbarif_test
 
-using namespace hvtaskbarif_test;
+namespace hvtaskbarif_test {
 
 TEST(Transition, ZeroDurationStaysAtTheStart) {
     HvTransition t;
@@ -186,3 +186,5 @@ TEST(TimeConstants, NoTimeLiesBelowEveryTime) {
     EXPECT_LT(HVTIME_NONE, INT64_MIN + 1);
     EXPECT_EQ(HVTIME_ZERO_MS, 0);
 }
+
+} // namespace hvtaskbarif_test

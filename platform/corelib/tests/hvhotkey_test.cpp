@@ -44,7 +44,7 @@ void HoldKeys(std::initializer_list<int> keys) {
 
 } // namespace hvhotkey_test
 
-using namespace hvhotkey_test;
+namespace hvhotkey_test {
 
 TEST(HotkeyNames, ModifiersKeysAndChords) {
     struct Case {
@@ -148,3 +148,5 @@ TEST(HotkeyControl, TakesStrokesChordsAndAsksTheParent) {
 
     DestroyWindow(parent);
 }
+
+} // namespace hvhotkey_test

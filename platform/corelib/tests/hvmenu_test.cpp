@@ -81,7 +81,7 @@ protected:
 
 } // namespace hvmenu_test
 
-using namespace hvmenu_test;
+namespace hvmenu_test {
 
 TEST_F(MenuManagerTest, TheBarAndOpenedPopupsAreDrawnByTheManagerAndGivenBack) {
     EXPECT_EQ(manager.MenuMan_Init(nullptr), E_INVALIDARG);
@@ -219,3 +219,5 @@ TEST(CleanMenu, LeadingTrailingAndDoubledSeparatorsAndEmptyPopupsGo) {
     DestroyMenu(ranged);
     EXPECT_EQ(HvCleanMenu(nullptr, 0, -1), 0);
 }
+
+} // namespace hvmenu_test

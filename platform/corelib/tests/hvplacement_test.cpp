@@ -27,7 +27,7 @@ RECT WorkArea() {
 
 } // namespace hvplacement_test
 
-using namespace hvplacement_test;
+namespace hvplacement_test {
 
 TEST_F(PlacementTest, NothingStoredGivesTheDefaultOnlyWhenAskedFor) {
     WINDOWPLACEMENT p = {};
@@ -101,3 +101,5 @@ TEST(PlacementFix, MinimisedSmallAndOffscreenPlacementsAreMadeUsable) {
     EXPECT_EQ(huge.rcNormalPosition.bottom, work.bottom);
     EXPECT_FALSE(HvFixWindowPlacement(nullptr));
 }
+
+} // namespace hvplacement_test

@@ -43,7 +43,7 @@ HRESULT NoteText(const wchar_t* text, void* context) {
 
 } // namespace hvcmdline_test
 
-using namespace hvcmdline_test;
+namespace hvcmdline_test {
 
 TEST(CommandLineParse, OptionsArgumentsQuotesAndParentheses) {
     struct Case {
@@ -149,3 +149,5 @@ TEST(CommandLineHandOver, SendingToNoWindowGivesThePresetBack) {
     std::wstring huge(HVCLH_MAX_TEXT, L'x');
     EXPECT_EQ(HvCommandLine_Send(nullptr, huge.c_str(), HVCLH_S_PASSED, 100, &answer, &written), E_INVALIDARG);
 }
+
+} // namespace hvcmdline_test

@@ -261,7 +261,7 @@ protected:
 
 } // namespace hvcmdset_test
 
-using namespace hvcmdset_test;
+namespace hvcmdset_test {
 
 TEST_F(CommandSetTest, FindsCommandsByIdAndNameAndKnowsTheirKeys) {
     EXPECT_EQ(set.GetCommandCount(), 16);
@@ -449,3 +449,5 @@ TEST_F(CommandSetTest, ThreadedCommandsRunOnTheWorkerAndCanBeCancelled) {
     EXPECT_EQ(g_progressDone, 1) << "a finished command hears 100 percent";
     EXPECT_EQ(set.WaitForWorkerIdle(2000), S_OK);
 }
+
+} // namespace hvcmdset_test

@@ -112,7 +112,7 @@ protected:
 
 } // namespace hvframewnd_test
 
-using namespace hvframewnd_test;
+namespace hvframewnd_test {
 
 TEST_F(FrameTest, TheFrameIsTheMainWindowAndRoutesCommandsToTheSet) {
     Create();
@@ -230,3 +230,5 @@ TEST_F(FrameTest, PlacementIsStoredAtDestroyAndUsedAtTheNextStart) {
     EXPECT_EQ(p.rcNormalPosition.right - p.rcNormalPosition.left, 500);
     EXPECT_EQ(p.rcNormalPosition.bottom - p.rcNormalPosition.top, 400);
 }
+
+} // namespace hvframewnd_test

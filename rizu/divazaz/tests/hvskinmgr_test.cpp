@@ -23,7 +23,7 @@ constexpr int kBottomSide = 128 + 256 + 256;
 
 } // namespace hvskinmgr_test
 
-using namespace hvskinmgr_test;
+namespace hvskinmgr_test {
 
 TEST(ClassicPainter, BrushesAreRebuiltOnlyForTheEdgesASizeChangeMoves) {
     CountingPainter painter;
@@ -88,3 +88,5 @@ TEST(ClassicPainter, GradientShadowAndBlendWordLimits) {
     for (const Case& c : cases)
         EXPECT_EQ(CHvSkinManager::BlendWord(c.blend, c.saturation), c.word) << c.blend << "," << c.saturation;
 }
+
+} // namespace hvskinmgr_test

@@ -56,7 +56,7 @@ protected:
 
 } // namespace hvsplash_test
 
-using namespace hvsplash_test;
+namespace hvsplash_test {
 
 TEST_F(SplashTest, AHiddenSplashHasNoThreadAndEveryCallSucceeds) {
     CHvSplashWnd splash;
@@ -126,3 +126,5 @@ TEST_F(SplashTest, CloseEndsTheThreadFromTheUIThread) {
     DWORD stored = 0;
     EXPECT_NE(HvGetMetric(app->GetSettings(), kTotalRecord, &stored), S_OK);
 }
+
+} // namespace hvsplash_test

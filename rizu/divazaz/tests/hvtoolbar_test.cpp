@@ -71,7 +71,7 @@ protected:
 
 } // namespace hvtoolbar_test
 
-using namespace hvtoolbar_test;
+namespace hvtoolbar_test {
 
 TEST_F(ToolbarTest, ExtraSeparatorsGoAndCommandsReachTheTarget) {
     const TBBUTTON buttons[] = {Separator(), Button(10, 0), Separator(), Separator(), Button(11, 1), Separator()};
@@ -137,3 +137,5 @@ TEST_F(ToolbarTest, AUserLayoutIsKeptOnlyWhenItDiffersFromTheDefault) {
               S_OK);
     EXPECT_EQ(Commands(third), (std::vector<int>{21}));
 }
+
+} // namespace hvtoolbar_test

@@ -70,7 +70,7 @@ protected:
 
 } // namespace keymapcmds_test
 
-using namespace keymapcmds_test;
+namespace keymapcmds_test {
 
 TEST_F(ScriptTree, AScriptDeepInFoldersWithoutScriptsInheritsTheirNames) {
     Folder(L"A");
@@ -139,3 +139,5 @@ TEST(ScriptScan, ShortOrMissingRootsGiveNothing) {
     EXPECT_EQ(KeyMap_ScanScriptFolder(L"C:", L"", 1, 2), S_FALSE);
     EXPECT_EQ(KeyMap_GetScriptCommandList(), nullptr);
 }
+
+} // namespace keymapcmds_test

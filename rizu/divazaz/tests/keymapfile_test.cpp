@@ -90,7 +90,7 @@ protected:
 
 } // namespace keymapfile_test
 
-using namespace keymapfile_test;
+namespace keymapfile_test {
 
 TEST(KeyMapText, FormatsStrokesAndChords) {
     struct Case {
@@ -325,3 +325,5 @@ TEST(KeyMapCopies, AUISetBindsTheGlobalContextsWithListsOfItsOwn) {
     KeyMapSet_Destroy(&bad, 0);
     KeyMap_Reset();
 }
+
+} // namespace keymapfile_test

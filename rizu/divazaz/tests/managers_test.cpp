@@ -125,7 +125,7 @@ public:
 
 } // namespace managers_test
 
-using namespace managers_test;
+namespace managers_test {
 
 TEST(UISignals, IdsSignalsAndTimersReachTheRightObjectOnTheUIThread) {
     AppPtr app = StartApp(HVEXEC_F_DEFAULT | HVEXEC_F_UISIGNALS);
@@ -360,3 +360,5 @@ TEST(TaskbarManager, ProgressAndButtonClicksWithATaskbar) {
     taskbar.UseList(nullptr);
     taskbar.Term();
 }
+
+} // namespace managers_test

@@ -119,7 +119,7 @@ protected:
 
 } // namespace hvkeysdlg_test
 
-using namespace hvkeysdlg_test;
+namespace hvkeysdlg_test {
 
 TEST_F(KeysPaneTest, OneRowPerBindingAndAFilterThatIgnoresCase) {
     HvKeyMapUIContext* mainContext = Context(L"Main");
@@ -210,3 +210,5 @@ TEST_F(KeysPaneTest, SaveAsWritesANamedMapAndDeleteFallsBackToTheDefault) {
     KeyMap_GetFileName(name, 32);
     EXPECT_STREQ(name, L"keyboard.ini") << "the map in use is the default one again";
 }
+
+} // namespace hvkeysdlg_test
