@@ -5,10 +5,9 @@
 
 namespace {
 
-// The shape of one segment, in double precision; d > 0, g = time - t0.
+// The value of one segment, in double precision; d > 0, g = time - t0.
 double CurveValue(int curve, double y0, double y1, double d, double g) {
     const double D = double(float(y1 - y0)); // the difference is taken in single precision
-    const double u = g / d;
     switch (curve) {
         case kHvCurveFast: {
             const double r = d - g;
@@ -17,9 +16,8 @@ double CurveValue(int curve, double y0, double y1, double d, double g) {
         case kHvCurveSlow:
             return y0 + D / (d * d) * (g * g);
         case kHvCurveSmooth:
-            return y0 + D * (3 * u * u - 2 * u * u * u);
         case kHvCurveSharp:
-            return y0 + D * (3 * (2 * u * u * u - 3 * u * u + u) + 3 * u * u - 2 * u * u * u);
+            return y0 + D * HvEnvelope_CurveShape(curve, g / d);
         default:
             return y0 + D / d * g;
     }
@@ -126,9 +124,7 @@ double HvEnvelope_SegmentValue(const tHVENVELOPE* envelope, int segment, int64_t
                 v = y0;
                 break;
             }
-            const double u = (t - t0) / (t1 - t0);
-            v = p[segment].curve == kHvCurveSmooth ? y0 + D * (3 * u * u - 2 * u * u * u)
-                                                   : y0 + D * (4 * u * u * u - 6 * u * u + 3 * u);
+            v = y0 + D * HvEnvelope_CurveShape(p[segment].curve, (t - t0) / (t1 - t0));
             break;
         }
         default:
@@ -137,6 +133,28 @@ double HvEnvelope_SegmentValue(const tHVENVELOPE* envelope, int segment, int64_t
     if (v < envelope->minimum) return envelope->minimum;
     if (v > envelope->maximum) return envelope->maximum;
     return v;
+}
+
+bool HvEnvelope_CurveTangents(int curve, double* m0, double* m1) {
+    switch (curve) {
+        case kHvCurveHold: return false;
+        case kHvCurveFast: *m0 = 2, *m1 = 0; return true;
+        case kHvCurveSlow: *m0 = 0, *m1 = 2; return true;
+        case kHvCurveSmooth: *m0 = 0, *m1 = 0; return true;
+        case kHvCurveSharp: *m0 = 3, *m1 = 3; return true;
+        default: *m0 = 1, *m1 = 1; return true;
+    }
+}
+
+double HvEnvelope_CurveShape(int curve, double u) {
+    switch (curve) {
+        case kHvCurveHold: return 0.0;
+        case kHvCurveFast: return u * (2 - u);
+        case kHvCurveSlow: return u * u;
+        case kHvCurveSmooth: return 3 * u * u - 2 * u * u * u;
+        case kHvCurveSharp: return 4 * u * u * u - 6 * u * u + 3 * u;
+        default: return u;
+    }
 }
 
 int HvEnvelope_GainToDbTenths(double gain, int floor) {

@@ -38,6 +38,13 @@ int HvEnvelope_SegmentAt(const tHVENVELOPE* envelope, int64_t time);
 // The editor's value of a given segment at a time, clamped to the envelope's limits.
 double HvEnvelope_SegmentValue(const tHVENVELOPE* envelope, int segment, int64_t time);
 
+// The shape of a curve over a segment, 0 at u = 0 and 1 at u = 1 (Hold: 0 throughout, codes the program
+// does not know: linear). Every shape but Hold is a cubic Hermite segment whose end tangents, in units of the
+// segment, HvEnvelope_CurveTangents gives: linear 1 and 1, fast 2 and 0, slow 0 and 2, smooth 0 and 0, sharp
+// 3 and 3 (false for Hold). Keyframe lists of other kinds share these shapes.
+double HvEnvelope_CurveShape(int curve, double u);
+bool HvEnvelope_CurveTangents(int curve, double* m0, double* m1);
+
 // Integer tenths of a decibel of a linear gain, not below floor (-600 for the display floor of -60 dB).
 int HvEnvelope_GainToDbTenths(double gain, int floor);
 double HvEnvelope_DbTenthsToGain(int tenths, int floor);

@@ -17,8 +17,29 @@ void HvTransport_SetStatus(uint32_t status) {
     InterlockedExchange(&g_status, static_cast<LONG>(status));
 }
 
+uint32_t HvTransport_UpdateStatus(uint32_t clear, uint32_t set) {
+    for (;;) {
+        const LONG old = InterlockedCompareExchange(&g_status, 0, 0);
+        const LONG next = static_cast<LONG>((static_cast<uint32_t>(old) & ~clear) | set);
+        if (InterlockedCompareExchange(&g_status, next, old) == old) return static_cast<uint32_t>(next);
+    }
+}
+
+namespace {
+PFNHVTRANSPORTPROJECT g_projectHandler = nullptr;
+} // namespace
+
+void HvTransport_SetProjectHandler(PFNHVTRANSPORTPROJECT handler) {
+    g_projectHandler = handler;
+}
+
+void HvTransport_CurrentProjectChanged(HVPROJECT* project) {
+    if (g_projectHandler) g_projectHandler(project);
+}
+
 bool HvTransport_IsRunning() {
-    return (HvTransport_GetStatus() & (HVTRANSPORT_S_PLAYING | HVTRANSPORT_S_PREVIEW)) != 0;
+    return (HvTransport_GetStatus() &
+            (HVTRANSPORT_S_PLAYING | HVTRANSPORT_S_PREVIEW | HVTRANSPORT_S_TIMELINEPREVIEW)) != 0;
 }
 
 bool HvTransport_IsRecording() {

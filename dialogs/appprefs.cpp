@@ -103,6 +103,55 @@ void AppPrefs_SetDefaults(tHVAPPPREFS* p) {
     SetColor(p->defEventBackground, 0, 0, 0, 0);
     SetColor(p->defEventFadeFrom, 0, 0, 0, 1);
     SetColor(p->defEventFadeTo, 0, 0, 0, 1);
+    // Audio engine and host.
+    p->maxTrackBufferSize = 524288;
+    p->trackBufferInitialSize = 23148;
+    p->trackRenderBuffer = 4096;
+    p->trackRenderChunkSize = 2048;
+    p->trackRenderPrebuffer = 32768;
+    p->enableRecordInputMonitoring = 1;
+    p->resetFpuParanoia = 1;
+    p->trackBasedInputMonitoring = 1;
+    p->trackRenderThreadEnable = 1;
+    p->trackRenderLatency = 2500000;
+    p->boostTrackRenderPriority = 1;
+    p->useThreadedReadScheduling = 1;
+    p->audioPrerollDelay = 200;
+    p->audioPrerollStrobe = 100;
+    p->dimAttenuation = 20;
+    p->rmsVuMeterMode = 1;
+    p->playbackSpeedUpperBound = 4.0f;
+    p->playbackSpeedLowerBound = -4.0f;
+    p->mixerProperty6 = 1000000;
+    p->mixerCircbufMultiplier = 2;
+    p->mixerCircbufLength = 2500000;
+    p->mixerProperty10 = 20000000;
+    p->mixerProperty11 = 500000;
+    p->mixSampleFormatTag = 3;
+    p->mixBitsPerSample = 32;
+    p->maxFxPerGraph = 32;
+    p->mixerBlockSize = 2048;
+    p->meterPeakSampleSize = 512;
+    p->mixerProperty112 = 1;
+    p->closePortsOnFocusLoss = 1;
+    p->mixerProperty144 = 1;
+    p->defaultPreviewLevel = 1.0f;
+    p->mixerStreaming = 1;
+    p->midiAlwaysActive = 1;
+    p->hogMidiInputPorts = 1;
+    p->hogMidiOutputPorts = 1;
+    p->midiDriverType = 1;
+    p->masterMode = 1;
+    p->outputPortTableSize = 26;
+    p->defaultBusPan[2] = 1.0f;
+    p->defaultBusRouting = 55;
+    p->transportCreationFlags = 0xF0000000u;
+    p->mixerCreationFlags = 65536;
+    p->mixerAudioCreationFlags = 3;
+    p->mixerMidiCreationFlags = 77824;
+    p->meterRefreshRate = 33;
+    p->playWhileRecording = 1;
+    AppPrefs_SetVideoRenderDefaults(p);
 }
 
 tHVAPPPREFS* AppPrefs_Get() {

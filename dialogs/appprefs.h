@@ -143,9 +143,106 @@ struct tHVAPPPREFS {
     // Application-wide output folders by folder kind (media, renders, captures, disc images...); kinds 4 and 5
     // use prerenderFolderPath and recordPath.
     wchar_t folderPaths[22][260];
+    // Audio engine: track render-ahead and the engine's tuning (ids of the field table in brackets).
+    int32_t maxTrackBufferSize;           // 10625 "Maximum Track Buffer Size"
+    uint32_t trackBufferInitialSize;      // 10621 "Track Buffer Initial Size"
+    int32_t trackRenderBuffer;            // 10880 "Trackrender buffer (samples)"
+    int32_t trackRenderChunkSize;         // 10881 "Trackrender chunk size (samples)"
+    int32_t trackRenderPrebuffer;         // 10882 "Trackrender prebuffer (samples)"
+    int32_t trackRenderThreadDelta;       // 10883 "Trackrender thread delta"
+    int32_t enableRecordInputMonitoring;  // 10641 "Enable Record Input Monitoring"
+    int32_t setting10649;                 // 10649 (its negation goes to effect chains and the mixer)
+    int32_t resetFpuParanoia;             // 10518 "fResetFPUParanoia"
+    int32_t trackBasedInputMonitoring;    // 10651 "Track-based Record Input Monitoring"
+    int32_t trackRenderThreadEnable;      // 10884 "Trackrender thread enable"
+    int64_t trackRenderLatency;           // 10287 "Track Render Buffering/Latency" (nanotime)
+    int32_t boostTrackRenderPriority;     // 10885 "Boost track buffer thread priority (requires restart)"
+    int32_t trackRenderAffinity;          // 11019 "Set track render thread affinity"
+    int32_t useThreadedReadScheduling;    // 10734 "Use threaded read scheduling"
+    int32_t dimMixerOutput;               // 10658 "Dim Mixer Output"
+    int32_t audioPrerollDelay;            // 10732 "Audio preroll delay (mS)"
+    int32_t audioPrerollStrobe;           // 10733 "Audio preroll strobe (mS)"
+    int32_t dimAttenuation;               // 10659 "Dim Attenuation" (dB)
+    int32_t preFaderSendsListenToMute;    // 10919 "Pre-Fader sends listen to mute"
+    int32_t setting10921;                 // 10921
+    int32_t rmsVuMeterMode;               // 11116 "RMS VU Meter Mode"
+    uint32_t vuMeterType;                 // 11115 "VU Meter Type"
+    float playbackSpeedUpperBound;        // 10635 "Audio playback speed upper bound"
+    float playbackSpeedLowerBound;        // 10636 "Audio playback speed lower bound"
+    // Audio engine host: the mixer, its driver and the transport.
+    int64_t mixerProperty6;               // 10080 (nanotime)
+    uint32_t mixerCircbufMultiplier;      // 10438 "Mixer Circbuf Multiplier"
+    int64_t mixerCircbufLength;           // 10265 (nanotime; written whenever engine property 7 is computed)
+    int64_t mixerProperty10;              // 10184 (nanotime)
+    int64_t mixerProperty11;              // 10185 (nanotime)
+    uint32_t mixSampleFormatTag;          // 10109
+    uint32_t mixBitsPerSample;            // 10110
+    int32_t maxFxPerGraph;                // 10275 "Max number of FX per Graph"
+    uint32_t mixerBlockSize;              // 10147
+    uint32_t meterPeakSampleSize;         // "Meter Peak Sample size"
+    uint32_t mixerProperty112;            // 10219
+    uint32_t mixerProperty113;            // 10221
+    int32_t try24BitPackedOnPlay;         // "Try 24 bit Packed first on Play"
+    int32_t mixerProperty115;             // 10270
+    int32_t try24BitPackedOnRec;          // "Try 24 bit Packed first on Rec " (the name ends with a blank)
+    int32_t mixerProperty128;             // 10223
+    int32_t mixerProperty129;             // 10224
+    int32_t closePortsOnFocusLoss;        // "Close Ports on Focus Loss"
+    int32_t groupFxWithBuses;             // "GroupFxWithBuses"
+    int32_t mixerProperty144;             // 10420
+    int64_t mixerProperty145;             // 10421 (nanotime)
+    float defaultPreviewLevel;            // "Default Preview Level"
+    int32_t mixerStreaming;               // "Mixer Streaming"
+    int32_t midiAlwaysActive;             // "MIDI Always Active"
+    int32_t hogMidiInputPorts;            // "Hog MIDI Input ports"
+    int32_t hogMidiOutputPorts;           // "Hog MIDI Output ports"
+    int32_t threadSoftSynths;             // "Thread Soft-synths"
+    int32_t threadSubBusses;              // "Thread Sub Busses"
+    int32_t threadFxBusses;               // "Thread FX Busses"
+    int32_t mixerDriverModel;             // 10459 "Mixer Driver Model"
+    wchar_t mixerDriverModelName[260];    // 10460 "Mixer Driver Model Name"
+    uint32_t midiDriverType;              // "MIDI Driver Type"
+    uint32_t midiDefaultSoftsynthType;    // "MIDI Default Softsynth Type"
+    int32_t defaultMasterPort;            // "Default Master Port"
+    wchar_t defaultMasterPortLabel[260];  // "Default Master Port Label"
+    int32_t masterMode;                   // 10150 (1 stereo, 2 5.1)
+    uint32_t busCount;                    // 10151
+    uint32_t outputPortTableSize;         // 10152
+    float defaultBusPan[3];               // 10610, 10611, 10612
+    uint32_t defaultBusRouting;           // 10614
+    uint32_t defaultTrackPanType;         // "Default Track Pan Type"
+    uint32_t transportCreationFlags;      // 10527 "Transport Creation Flags"
+    uint32_t mixerCreationFlags;          // 10528 "Mixer Creation Flags"
+    uint32_t mixerAudioCreationFlags;     // 10529 "Mixer Audio Creation Flags"
+    uint32_t mixerMidiCreationFlags;      // 10530 "Mixer MIDI Creation Flags"
+    uint32_t meterRefreshRate;            // "Meter Refresh Rate (ms)"
+    int32_t playWhileRecording;           // "Play while Recording (SRP) " (the name ends with a blank)
+    int32_t spacebarPlayPause;            // 10559 "Make spacebar and F12 Play/Pause instead of Play/Stop"
+    int32_t loopClamp;                    // clamps a looped start into the loop region (no settings key)
+    // Video rendering: video services, the reader service and the frame render driver.
+    int32_t useVideoReaderThread;         // "Use Video Reader Thread"
+    int32_t readerThreadMax;              // "Reader thread Max"
+    int32_t maxTrackCacheElements3D;      // "Max Track Cache Elements for 3D Rendering"
+    int32_t maxTotalCacheElements3D;      // "Max Total Cache Elements for 3D Rendering"
+    int32_t minVideoRenderThreads;        // "Minimum Video Render Threads"
+    int32_t maxVideoRenderThreads64;      // "Maximum Video Render Threads (64-bit)"
+    int32_t maxForMaxVideoRenderThreads;  // "Max For Maximum Video Render Threads (64-bit)"
+    int32_t disableMultiCoreRendering;    // "Disable multi-core rendering"
+    int32_t videoCacheMaxExpected;        // "Video Cache max expected"
+    int32_t ramCacheInsertionThreshold;   // "RAM Cache Insertion Threshold (percent)"
+    int32_t enableVideoBypassSelection;   // "Enable Video Bypass Selection"
+    float videoBypassSelection[4];        // "video Bypass Selection x", "... y", "... width", "... height"
+    int32_t auxilaryVideoSource;          // "Auxilary Video Source"
+    int32_t tileWidth, tileHeight;        // "Tile Width", "Tile Height"
+    int32_t openCLFlushKernels;           // "OpenCL Flush Kernels"
+    int32_t openCLFlushUnmaps;            // "OpenCL Flush Unmaps"
+    int32_t openCLTrackBypass;            // "OpenCL Track Bypass"
+    uint32_t rgbChecker1, rgbChecker2;    // "rgbChecker1", "rgbChecker2"
 };
 
 // The program's preferences record (defaults until the settings store is read).
 tHVAPPPREFS* AppPrefs_Get();
 // Fills a record with the built-in defaults.
 void AppPrefs_SetDefaults(tHVAPPPREFS* prefs);
+// The defaults of the video rendering preferences (part of AppPrefs_SetDefaults).
+void AppPrefs_SetVideoRenderDefaults(tHVAPPPREFS* prefs);

@@ -42,6 +42,7 @@ void App_SetCurrentProject(HVPROJECT* project) {
         std::memcpy(&g_timeDisplay, &project->timeFormat, sizeof(g_timeDisplay));
     }
     g_current = project;
+    HvTransport_CurrentProjectChanged(project);
 }
 
 HVPROJECT* App_GetCurrentProject() {

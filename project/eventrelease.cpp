@@ -10,6 +10,7 @@
 #include "project/segments.h"
 #include "project/takes.h"
 #include "project/track.h"
+#include "project/trackstream_hooks.h"
 #include "shell/services/appflags.h"
 
 #include <algorithm>
@@ -70,9 +71,8 @@ int Event_ReleaseContents(HVPROJECT* project, HVTRACK* track, HVEVENT* event) {
     Metadata_Destroy(event->metadata);
     event->metadata = nullptr;
     if (event->mediaType == 2) {
-        if (track && track->engineReady) InterlockedIncrement(&track->streamSuspendCount);
+        TrackStreamSuspension hold(track && track->engineReady ? track : nullptr);
         event->audio.fxGraph = nullptr;
-        if (track && track->engineReady) InterlockedDecrement(&track->streamSuspendCount);
     } else if (event->mediaType == 3) {
         for (void*& chain : event->video.fxChains) {
             HvMem_Free(chain);

@@ -101,6 +101,15 @@ HVTRACK* Project_GetTrack(HVPROJECT* p, int index) {
     return reinterpret_cast<HVTRACK**>(p->trackList->pItems)[index];
 }
 
+HVTRACK* Project_FindTrackById(HVPROJECT* p, int32_t id) {
+    if (!p) return nullptr;
+    for (int i = 0; i < Project_GetTrackCount(p); ++i) {
+        HVTRACK* track = Project_GetTrack(p, i);
+        if (track && track->id == id) return track;
+    }
+    return nullptr;
+}
+
 int Project_CountTracksOfType(HVPROJECT* p, int type) {
     int n = 0;
     for (int i = 0; i < Project_GetTrackCount(p); ++i) {

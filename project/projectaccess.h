@@ -23,6 +23,8 @@ HVTRACK* Project_GetVideoBus(HVPROJECT* project);
 tHVLIST* Project_GetTrackList(HVPROJECT* project);
 int Project_GetTrackCount(HVPROJECT* project);
 HVTRACK* Project_GetTrack(HVPROJECT* project, int index);
+// The track with an id, or null.
+HVTRACK* Project_FindTrackById(HVPROJECT* project, int32_t id);
 int Project_CountTracksOfType(HVPROJECT* project, int type);
 tHVLIST* Project_GetDeletedTracks(HVPROJECT* project);
 HRESULT Project_CheckTracks(HVPROJECT* project);

@@ -10,6 +10,7 @@
 #include "project/segments.h"
 #include "project/trackkeyframehost.h"
 #include "project/tracklist.h"
+#include "project/trackstream_hooks.h"
 #include "shell/services/bgservice.h"
 #include "timeline/trackview.h"
 
@@ -83,6 +84,7 @@ HRESULT Build(HVTRACK** out, HVPROJECT* project, int mediaType, tHVLIST* list) {
     HRESULT hr = S_OK;
     track->automation = CTrackAutomationInterface::Create(track);
     if (!track->automation) hr = E_OUTOFMEMORY;
+    else track->automation->SetEnvelopeSet(&track->envelopes);
     if (SUCCEEDED(hr)) {
         if (mediaType == 2 || mediaType == 3) {
             bool audio = mediaType == 2;
@@ -228,7 +230,9 @@ HRESULT Track_InitAudioRuntime(HVTRACK* track) {
         return hr;
     }
     track->engineReady = 1;
-    return S_OK;
+    // The engine's stream record, when an engine runs; without one the track renders nothing.
+    hr = Track_CreateStream(track);
+    return FAILED(hr) ? hr : S_OK;
 }
 
 namespace {
@@ -374,6 +378,7 @@ int Track_Free(HVPROJECT* project, HVTRACK* track) {
     }
     if (track->engineReader) track->engineReader->Release();
     track->engineReader = nullptr;
+    Track_DestroyStream(track);
     if (track->mediaType == 2 && track->engineReady) {
         HvList_SetThreadOwner(&track->engineList, GetCurrentThreadId());
         HvList_Destroy(&track->engineList);

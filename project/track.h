@@ -8,6 +8,9 @@
 
 struct HVPROJECT;
 struct HVEVENT;
+struct HVTRACKSTREAM;
+struct HVDynamicBufferInterface;
+class CHvReaderDataConverter;
 struct GenericMetadataContainer;
 class CTrackAutomationInterface;
 class TrackKeyframeHost;
@@ -25,6 +28,7 @@ enum : uint32_t {
     HVTRACK_F_LANESTATE = 0x40000,
     HVTRACK_F_LANESHOWN = 0x80000,
     HVTRACK_F_RIPPLE = 0x100000,
+    HVTRACK_F_SILENT = 0x20000, // derived from mute, solo and the mute-all mode; what the audio engine reads
     HVTRACK_F_NEEDSUPDATE = 0x200000,
     HVTRACK_F_DELETED = 0x400000,
     HVTRACK_F_SHOWAUTOMATION = 0x1000000,
@@ -80,6 +84,25 @@ enum : int {
     HVTRACKFX_PARENTCOMPOSITOR = 3,
 };
 
+// The audio engine's render state of an audio track: written by the engine only, zero in a new track.
+struct HVTRACKRENDER {
+    HVDynamicBufferInterface* ringBuffer; // rendered audio ahead of the play position
+    int64_t renderPos;                    // buffer position up to which the ring holds finished output
+    volatile LONG resetRequested;         // the next render starts the ring afresh at its block
+    int64_t fxLatency;                    // frames held inside the effect graph
+    int32_t fxBypassState;                // effects were bypassed at the previous render
+    int64_t silenceFrom;                  // buffer position from which the dry source is silent (-1 none)
+    int64_t silentFrom;                   // buffer position from which the output is silent (-1 none)
+    volatile LONG busyCount;              // renderers inside the track (the idle event is engineEvent)
+    volatile LONG idleWaiters;            // threads waiting for busyCount to reach 0
+    CHvReaderDataConverter* takeChains[2];
+    CHvReaderDataConverter* monitorChain;
+    void* recordTarget; // non-null while the track is recorded into
+    volatile LONG meterListeners;
+    volatile LONG meterListeners2;
+    int32_t graphState[2];
+};
+
 struct HVTRACK {
     int32_t tag;       // 32
     int32_t mediaType; // 2 audio, 3 video, 4 MIDI, 5 a further kind
@@ -104,8 +127,8 @@ struct HVTRACK {
     int32_t compositeLevel;
     void* trackGraph;
     int32_t graphDefaults[2];
-    // Audio engine state.
-    void* engineStream;
+    // Audio engine state: the stream record, and the manual-reset idle event (set while no renderer is inside).
+    HVTRACKSTREAM* engineStream;
     CRITICAL_SECTION engineLock;
     HANDLE engineEvent;
     tHVLIST engineList; // owned by the engine's thread
@@ -118,12 +141,9 @@ struct HVTRACK {
     CTrackAutomationInterface* automation;
     GenericMetadataContainer* metadata;
     void* ownedObjects[3]; // freed through HvMem_Free with the track
-    int64_t renderPositions[3];
+    HVTRACKRENDER render;
     IUnknown* engineReader;
-    void* renderAux;
-    int32_t renderFlags;
-    int64_t renderMisc;
-    volatile LONG streamSuspendCount;
+    volatile LONG streamSuspendCount; // nests Track_SuspendStream; the engine leaves the track alone while above 0
     TrackKeyframeHost* keyframeHost;
     HVTRACKROW row; // the row record rowRecord points at
     int32_t midiTag;

@@ -8,6 +8,7 @@
 #include "project/segments.h"
 #include "project/takes.h"
 #include "project/track.h"
+#include "project/trackstream_hooks.h"
 #include "timeline/trackview.h"
 
 #include <algorithm>
@@ -575,6 +576,8 @@ HRESULT Track_UpdateSegments(HVTRACK* track, int commit, int keepLengths) {
     if (!track || !track->events) return E_POINTER;
     HVPROJECT* project = track->project;
     Project_Lock(project, 1);
+    // The engine reads the segments while it plays: it stays out of the track while they are rebuilt.
+    TrackStreamSuspension hold(track);
     int events = track->events->nItems;
     HRESULT hr = S_OK;
     if (!track->segments) {

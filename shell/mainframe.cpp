@@ -1,4 +1,5 @@
 #include "shell/mainframe.h"
+#include "shell/audiostart.h"
 
 #include "shell/appcommands.h"
 #include "shell/services/appflags.h"
@@ -253,6 +254,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     LRESULT result = 0;
     if (g_menus && g_menus->MenuMan_HandleMessage(window, message, wParam, lParam, &result)) return result;
     if (HvTask_HandleFrameMessage(window, message, wParam, lParam, &result)) return result;
+    if (Shell_HandleAudioFrameMessage(window, message, wParam, lParam, &result)) return result;
     switch (message) {
         case WM_CREATE:
             f->statusBar = HvStatusBar_Create(window, HVSTATUSBAR_ID);

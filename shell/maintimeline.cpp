@@ -5,6 +5,7 @@
 #include "project/currentproject.h"
 #include "shell/frame.h"
 #include "shell/timelinedrop.h"
+#include "shell/timelinetransport.h"
 #include "shell/undobracket.h"
 #include "shell/undosavers.h"
 
@@ -176,8 +177,10 @@ HRESULT MainTimeline_Create(HWND frame) {
     if (!view) return E_OUTOFMEMORY;
     MainTrackView_Init(view, frame, App_GetCurrentProject());
     view->ownerWindow = frame;
+    Shell_AttachTimelineTransport(view);
     HWND window = TrackView_CreateWindow(view, frame, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, nullptr);
     if (!window) {
+        Shell_DetachTimelineTransport(view);
         TrackView_Release(view);
         TrackView_SetMain(nullptr);
         HvMem_Free(view);
@@ -200,6 +203,7 @@ void MainTimeline_Destroy() {
     HvFrame_RemoveUpdateListener(OnUpdate, nullptr);
     HvFrame_UnregisterCommands(OnFrameCommand, nullptr);
     g_view = nullptr;
+    Shell_DetachTimelineTransport(view);
     TimelineDrop_Revoke(view);
     if (view->window && IsWindow(view->window)) DestroyWindow(view->window);
     if (HvFrame_Get()) HvFrame_SetMainView(nullptr);

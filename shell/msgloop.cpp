@@ -2,6 +2,7 @@
 // gets its keyboard navigation, and when the queue runs dry the idle step hands the update words to the frame
 // and runs the idle work.
 #include "shell/services/appflags.h"
+#include "shell/services/appidle.h"
 #include "shell/appstate.h"
 #include "shell/services/appupdate.h"
 #include "shell/craleapp.h"
@@ -144,11 +145,13 @@ int MainFrame_RunMessageLoop() {
         if (idleWanted) idleWanted = RunIdleLevels();
         if (CHvDragHandler* hook = app ? app->GetMessageHook() : nullptr)
             if (hook->OnDragTimer(nullptr)) continue; // the next step comes without waiting for a message
+        const DWORD due = HvApp_RunIdleCallback();
         if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) continue;
+        const DWORD wake = due < kIdleWakeMs ? due : kIdleWakeMs;
         if (auto* crale = dynamic_cast<CHvCraleApp*>(app))
-            crale->WaitForPeriodicCallback(kIdleWakeMs);
+            crale->WaitForPeriodicCallback(wake);
         else
-            MsgWaitForMultipleObjectsEx(0, nullptr, kIdleWakeMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            MsgWaitForMultipleObjectsEx(0, nullptr, wake, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 

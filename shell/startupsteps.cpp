@@ -1,6 +1,7 @@
 // The shell's own start-up steps: the language module and the settings store, the application object, the
 // media file I/O manager, the task queue, the project and the main frame.
 #include "shell/appfolders.h"
+#include "shell/audiostart.h"
 #include "shell/craleapp.h"
 #include "project/currentproject.h"
 #include "shell/mainframe.h"
@@ -16,6 +17,7 @@
 #include "project/project.h"
 #include "project/envelopehooks.h"
 #include "video2/render/videoservices.h"
+#include "qvfxengine/qvfxstartup.h"
 
 #include "hvcore/hverror.h"
 #include "hvcore/hvlog.h"
@@ -82,16 +84,29 @@ void StopApplication(HvStartup* run, void*) {
     run->app = nullptr;
 }
 
-HRESULT StartMediaIo(HvStartup*, void*) {
+HRESULT StartMediaIo(HvStartup* run, void*) {
     // Without the manager no media opens, but projects still load with their media offline.
-    if (Media_GetFileIOManager()) return S_OK;
-    HvLog_Write(L"start-up: the media file I/O manager is not available");
-    return S_FALSE;
+    HRESULT hr = S_OK;
+    if (!Media_GetFileIOManager()) {
+        HvLog_Write(L"start-up: the media file I/O manager is not available");
+        hr = S_FALSE;
+    }
+    wchar_t program[MAX_PATH];
+    if (!GetModuleFileNameW(nullptr, program, MAX_PATH)) return HRESULT_FROM_WIN32(GetLastError());
+    QvfxStartupInfo video = {program, run->language ? HvLang_GetLCID(run->language) : GetUserDefaultLCID(),
+                             run->settings ? HvMetric_GetKey(run->settings) : nullptr, FALSE};
+    const HRESULT discovered = QvfxEngine_Startup(&video);
+    if (FAILED(discovered)) {
+        HvLog_Write(L"start-up: the video plug-in engine failed (hr=0x%08X)", static_cast<unsigned>(discovered));
+        return discovered;
+    }
+    return hr;
 }
 
 // The program-wide media pool lives from its first use to here, after every project has closed.
 void StopMediaIo(HvStartup*, void*) {
     MediaPool_Shutdown();
+    QvfxEngine_Shutdown();
 }
 
 HRESULT StartTaskQueue(HvStartup*, void*) {
@@ -175,8 +190,12 @@ HvStartupStep HvStartup_GetShellStep(int slot) {
             return {StartMediaIo, StopMediaIo, nullptr};
         case HVSTARTUP_TASKQUEUE:
             return {StartTaskQueue, StopTaskQueue, nullptr};
+        case HVSTARTUP_AUDIOHOST:
+            return Shell_GetAudioHostStep();
         case HVSTARTUP_VIDEOSERVICES:
             return {StartVideoServices, StopVideoServices, nullptr};
+        case HVSTARTUP_AUDIOENGINE:
+            return Shell_GetAudioEngineStep();
         case HVSTARTUP_PROJECT:
             return {StartProject, StopProject, nullptr};
         case HVSTARTUP_FRAME:

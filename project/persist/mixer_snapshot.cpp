@@ -20,8 +20,8 @@ template <typename T> void SafeRelease(T*& p) {
     p = nullptr;
 }
 
-HRESULT GetMixer(IHVHostMixer** mixer) {
-    return HvHostMixer_QueryInterface(IID_IHVHostMixer, reinterpret_cast<void**>(mixer));
+HRESULT GetMixer(IHVMixer** mixer) {
+    return HvHostMixer_QueryInterface(IID_IHVMixer, reinterpret_cast<void**>(mixer));
 }
 
 int32_t Route(const int32_t* routing, int index) {
@@ -86,7 +86,7 @@ HRESULT TakeGraph(IHVMixerNode* node, HVMIXERNODESTATE* s, int which) {
 }
 
 // One send stream: count entries of {int32 32, HVSENDENTRY}.
-HRESULT TakeSends(IHVHostMixer* mixer, IHVMixerNode* node, bool incoming, int32_t* count, IStream** out) {
+HRESULT TakeSends(IHVMixer* mixer, IHVMixerNode* node, bool incoming, int32_t* count, IStream** out) {
     int32_t n = 0;
     (incoming ? node->GetIncomingCount(&n) : node->GetOutgoingCount(&n));
     *count = 0;
@@ -123,7 +123,7 @@ HRESULT TakeSends(IHVHostMixer* mixer, IHVMixerNode* node, bool incoming, int32_
     return S_OK;
 }
 
-HRESULT ApplySends(IHVHostMixer* mixer, IHVMixerNode* node, bool incoming, int32_t count, IStream* sends) {
+HRESULT ApplySends(IHVMixer* mixer, IHVMixerNode* node, bool incoming, int32_t count, IStream* sends) {
     if (!node || !sends || count == 0) return E_UNEXPECTED;
     HRESULT hr = IStream_SeekTo(sends, 0);
     for (int32_t i = 0; i < count && SUCCEEDED(hr); ++i) {
@@ -229,7 +229,7 @@ uint32_t ChangeBits(IHVMixerNode* node, const HVMIXERNODESTATE* s) {
 
 } // namespace
 
-HRESULT MixerNode_Find(IHVHostMixer* mixer, int32_t kind, int32_t number, IHVMixerNode** node) {
+HRESULT MixerNode_Find(IHVMixer* mixer, int32_t kind, int32_t number, IHVMixerNode** node) {
     *node = nullptr;
     if (!mixer) return E_POINTER;
     HRESULT hr = mixer->GetNode(kind, number, node);
@@ -240,7 +240,7 @@ HRESULT MixerNode_Find(IHVHostMixer* mixer, int32_t kind, int32_t number, IHVMix
 HRESULT MixerNodeState_Capture(HVMIXERNODESTATE* s, const HVPROJECTAUDIO* audio, int32_t kind, int32_t number,
                                int32_t outputPort, int32_t secondPort, int32_t, IHVMixerNode* node) {
     if (!s || !audio) return E_INVALIDARG;
-    IHVHostMixer* mixer = nullptr;
+    IHVMixer* mixer = nullptr;
     HRESULT hr = GetMixer(&mixer);
     if (FAILED(hr)) return hr;
     s->kind = kind;
@@ -318,7 +318,7 @@ HRESULT MixerNodeState_Capture(HVMIXERNODESTATE* s, const HVPROJECTAUDIO* audio,
 HRESULT MixerNodeState_CaptureMaster(HVMIXERNODESTATE* s, int32_t channels, const int32_t* routing,
                                      IHVMixerNode* node) {
     if (!s || !routing) return E_INVALIDARG;
-    IHVHostMixer* mixer = nullptr;
+    IHVMixer* mixer = nullptr;
     HRESULT hr = S_OK;
     if (node) {
         node->AddRef();
@@ -352,7 +352,7 @@ HRESULT MixerNodeState_CaptureMaster(HVMIXERNODESTATE* s, int32_t channels, cons
 
 HRESULT MixerNodeState_Restore(HVMIXERNODESTATE* s, HVPROJECT* project, int notify) {
     if (!s || !project) return E_INVALIDARG;
-    IHVHostMixer* mixer = nullptr;
+    IHVMixer* mixer = nullptr;
     HRESULT hr = GetMixer(&mixer);
     if (FAILED(hr)) return hr;
     int32_t portCount = 0, busPorts = 0;
@@ -428,7 +428,7 @@ HRESULT MixerNodeState_Restore(HVMIXERNODESTATE* s, HVPROJECT* project, int noti
 HRESULT MixerNodeState_ApplyParts(HVMIXERNODESTATE* s, HVPROJECT* project, uint32_t parts) {
     if (!s || !project) return E_INVALIDARG;
     if (s->kind == 0) return S_OK;
-    IHVHostMixer* mixer = nullptr;
+    IHVMixer* mixer = nullptr;
     HRESULT hr = GetMixer(&mixer);
     if (FAILED(hr)) return hr;
     IHVMixerNode* node = nullptr;
@@ -457,7 +457,7 @@ HRESULT MixerNodeState_ApplyParts(HVMIXERNODESTATE* s, HVPROJECT* project, uint3
 
 HRESULT MixerNode_ApplyOutgoingSends(HVPROJECT*, IHVMixerNode* node, int32_t count, IStream* sends) {
     if (!node || !sends || count == 0) return E_UNEXPECTED;
-    IHVHostMixer* mixer = nullptr;
+    IHVMixer* mixer = nullptr;
     HRESULT hr = GetMixer(&mixer);
     if (FAILED(hr)) return hr;
     hr = ApplySends(mixer, node, false, count, sends);
@@ -465,7 +465,7 @@ HRESULT MixerNode_ApplyOutgoingSends(HVPROJECT*, IHVMixerNode* node, int32_t cou
     return hr;
 }
 
-HRESULT MixerNode_ApplyIncomingSends(HVPROJECT*, IHVHostMixer* mixer, IHVMixerNode* node, int32_t,
+HRESULT MixerNode_ApplyIncomingSends(HVPROJECT*, IHVMixer* mixer, IHVMixerNode* node, int32_t,
                                      int32_t count, IStream* sends) {
     if (!mixer) return E_UNEXPECTED;
     return ApplySends(mixer, node, true, count, sends);
@@ -473,7 +473,7 @@ HRESULT MixerNode_ApplyIncomingSends(HVPROJECT*, IHVHostMixer* mixer, IHVMixerNo
 
 HRESULT MixerNode_ApplyOutgoingSendsById(HVPROJECT* project, int32_t kind, int32_t number, int32_t count,
                                          IStream* sends) {
-    IHVHostMixer* mixer = nullptr;
+    IHVMixer* mixer = nullptr;
     HRESULT hr = GetMixer(&mixer);
     if (FAILED(hr)) return hr;
     IHVMixerNode* node = nullptr;
@@ -486,7 +486,7 @@ HRESULT MixerNode_ApplyOutgoingSendsById(HVPROJECT* project, int32_t kind, int32
 
 HRESULT MixerNode_ApplyIncomingSendsById(HVPROJECT* project, int32_t kind, int32_t number, int32_t count,
                                          IStream* sends) {
-    IHVHostMixer* mixer = nullptr;
+    IHVMixer* mixer = nullptr;
     HRESULT hr = GetMixer(&mixer);
     if (FAILED(hr)) return hr;
     IHVMixerNode* node = nullptr;

@@ -1,6 +1,6 @@
 // Snapshots of live mixer nodes: a HVMIXERNODESTATE filled from a node when the project is saved, a bus is
 // copied or an undo step saves a bus, and applied back when a project is opened, a bus pasted or a step
-// undone. Nodes and the host mixer are the core library's IHVMixerNode and IHVHostMixer.
+// undone. Nodes and the host mixer are the core library's IHVMixerNode and IHVMixer.
 #pragma once
 #include "project/persist/mixer_records.h"
 
@@ -32,7 +32,7 @@ HRESULT MixerNodeState_ApplyParts(HVMIXERNODESTATE* state, HVPROJECT* project, u
 
 // E_UNEXPECTED for a null node or stream or a count of 0. An entry whose prefix is not 32 ends the loop.
 HRESULT MixerNode_ApplyOutgoingSends(HVPROJECT* project, IHVMixerNode* node, int32_t count, IStream* sends);
-HRESULT MixerNode_ApplyIncomingSends(HVPROJECT* project, IHVHostMixer* mixer, IHVMixerNode* node,
+HRESULT MixerNode_ApplyIncomingSends(HVPROJECT* project, IHVMixer* mixer, IHVMixerNode* node,
                                      int32_t number, int32_t count, IStream* sends);
 HRESULT MixerNode_ApplyOutgoingSendsById(HVPROJECT* project, int32_t kind, int32_t number, int32_t count,
                                          IStream* sends);
@@ -40,7 +40,7 @@ HRESULT MixerNode_ApplyIncomingSendsById(HVPROJECT* project, int32_t kind, int32
                                          IStream* sends);
 
 // The node of a kind and number from the host mixer (busses numbered from 0 here), with a reference.
-HRESULT MixerNode_Find(IHVHostMixer* mixer, int32_t kind, int32_t number, IHVMixerNode** node);
+HRESULT MixerNode_Find(IHVMixer* mixer, int32_t kind, int32_t number, IHVMixerNode** node);
 
 // The project's device becomes the application's (the preview device when it plays through it); master
 // ports and the default port follow it and the busses are unassigned. Always S_OK.

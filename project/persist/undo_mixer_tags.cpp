@@ -41,8 +41,8 @@ HRESULT ReadAudio(HVPROJECT* p, IStream* stream, int withNodes) {
 
 // A fresh state of the live node of a kind and number (busses from 1); S_FALSE when the node does not exist.
 HRESULT CaptureLive(HVPROJECT* p, int32_t kind, int32_t number, HVMIXERNODESTATE* state) {
-    IHVHostMixer* mixer = nullptr;
-    HRESULT hr = HvHostMixer_QueryInterface(IID_IHVHostMixer, reinterpret_cast<void**>(&mixer));
+    IHVMixer* mixer = nullptr;
+    HRESULT hr = HvHostMixer_QueryInterface(IID_IHVMixer, reinterpret_cast<void**>(&mixer));
     if (FAILED(hr)) return S_FALSE;
     IHVMixerNode* node = nullptr;
     int32_t asked = kind == HVNODE_BUS ? number - 1 : kind == HVNODE_MASTER ? 0 : number;
@@ -184,8 +184,8 @@ HRESULT ReadBusPart(UndoLog* log, const UndoPartHeader* part, IStream* stream, U
         uint32_t mask = part->tag == UNDOTAG_BUSLEVELS ? 4u : part->tag == UNDOTAG_BUSSENDS ? 8u : 0u;
         hr = QueueNodeRecord(p, stream, mask, nullptr);
         if (SUCCEEDED(hr) && part->tag == UNDOTAG_BUSRESET) {
-            IHVHostMixer* mixer = nullptr;
-            if (SUCCEEDED(HvHostMixer_QueryInterface(IID_IHVHostMixer, reinterpret_cast<void**>(&mixer)))) {
+            IHVMixer* mixer = nullptr;
+            if (SUCCEEDED(HvHostMixer_QueryInterface(IID_IHVMixer, reinterpret_cast<void**>(&mixer)))) {
                 IHVMixerNode* node = nullptr;
                 int32_t asked = part->subIndex == HVNODE_BUS ? part->index - 1 : part->index;
                 if (MixerNode_Find(mixer, part->subIndex, asked, &node) == S_OK) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -136,7 +137,9 @@ TEST(CraleRun, StartsItsPartsInOrderAndStopsThemInTheReverseOrder) {
                            "application",
                            "media I/O and video plug-ins",
                            "task queue",
+                           "audio host",
                            "video services",
+                           "audio engine",
                            "project",
                            "main frame"};
     size_t last = 0;
@@ -157,13 +160,59 @@ TEST(CraleRun, StartsItsPartsInOrderAndStopsThemInTheReverseOrder) {
     }
 }
 
+// Counts the lines of the log that hold a text.
+int CountIn(const std::string& log, const std::string& text) {
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+}
+
+// Waits (serving the test's own messages) until the child's log holds a text n times.
+bool WaitForLog(const std::string& text, int n) {
+    for (int i = 0; i < 200; ++i) {
+        if (CountIn(ReadProcessLog(), text) >= n) return true;
+        PumpFor(50);
+    }
+    return false;
+}
+
+// The audio host starts the output device once start-up is complete; Space on the timeline and the Play command
+// of the frame start the transport on the current project (an empty one plays to its end at once and stops).
+TEST(CraleRun, SpaceAndThePlayCommandRunTheTransport) {
+    bool spacePlayed = false, spaceStopped = false, commandPlayed = false;
+    RunResult r = RunCrale(L"", true, [&](HWND frame, DWORD) {
+        EXPECT_TRUE(WaitForLog("audio: the output device started", 1)) << ReadProcessLog();
+        HWND timeline = FindWindowExW(frame, nullptr, L"QuenmarkInc_TrackView", nullptr);
+        HWND target = timeline ? timeline : frame;
+        PostMessageW(target, WM_KEYDOWN, VK_SPACE, 0x00390001);
+        PostMessageW(target, WM_KEYUP, VK_SPACE, 0xC0390001);
+        spacePlayed = WaitForLog("audio: playback started at 0", 1);
+        spaceStopped = WaitForLog("audio: playback stopped", 1);
+        PostMessageW(frame, WM_COMMAND, MAKEWPARAM(31001, 0), 0);
+        commandPlayed = WaitForLog("audio: playback started at 0", 2);
+        WaitForLog("audio: playback stopped", 2);
+    });
+    EXPECT_TRUE(spacePlayed) << r.log;
+    EXPECT_TRUE(spaceStopped) << r.log;
+    EXPECT_TRUE(commandPlayed) << r.log;
+    EXPECT_EQ(r.exitCode, 0u) << r.log;
+    EXPECT_NE(Find(r.log, "shut-down: audio host"), std::string::npos) << r.log;
+}
+
 // Video services start in their slot with the image buffer pool, which has proved itself with one full HD
-// frame: the log names the size class that frame made.
-TEST(CraleRun, StartsTheImageBufferPoolWithAFullHdFrame) {
+// frame: the log names the size class that frame made, and the render workers and reader threads the
+// preferences configure (one worker per processor up to 16, four reader threads by default).
+TEST(CraleRun, StartsVideoServicesWithTheirWorkersAndAFullHdFrame) {
     RunResult r = RunCrale(L"/NOWINDOW /EXIT", false);
     EXPECT_EQ(r.exitCode, 0u) << r.log;
     EXPECT_NE(Find(r.log, "image buffer pool: size class 8294400.."), std::string::npos) << r.log;
     EXPECT_NE(Find(r.log, "1 buffer(s)"), std::string::npos) << r.log;
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const int workers = std::min<int>(std::max<int>(1, int(info.dwNumberOfProcessors)), 16);
+    EXPECT_NE(Find(r.log, "video services: " + std::to_string(workers) + " render worker(s), 4 reader thread(s)"),
+              std::string::npos)
+        << r.log;
 }
 
 TEST(CraleRun, RunsHeadlessWithoutAWindowAndEndsAfterItsCommandLine) {

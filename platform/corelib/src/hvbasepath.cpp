@@ -1,14 +1,11 @@
 #include "hvcore/hvfile.h"
+#include "hvpath_chars.h"
 
 #include <cwchar>
 #include <string>
 #include <vector>
 
 namespace {
-
-bool IsSeparator(wchar_t c) {
-    return c == L'\\' || c == L'/';
-}
 
 bool SameText(const wchar_t* a, int na, const wchar_t* b, int nb) {
     return CompareStringOrdinal(a, na, b, nb, TRUE) == CSTR_EQUAL;
@@ -24,11 +21,11 @@ std::vector<Span> FolderNames(const wchar_t* path) {
     std::vector<Span> names;
     int n = static_cast<int>(std::wcslen(path));
     int end = n;
-    while (end > 0 && !IsSeparator(path[end - 1])) --end; // drop the file name
+    while (end > 0 && !HvIsPathSeparator(path[end - 1])) --end; // drop the file name
     for (int i = 0; i < end;) {
-        while (i < end && IsSeparator(path[i])) ++i;
+        while (i < end && HvIsPathSeparator(path[i])) ++i;
         int start = i;
-        while (i < end && !IsSeparator(path[i])) ++i;
+        while (i < end && !HvIsPathSeparator(path[i])) ++i;
         if (i > start) names.push_back({start, i - start});
     }
     return names;
@@ -71,7 +68,7 @@ HRESULT HvReplaceBasePathRelative(const wchar_t* path, const wchar_t* oldBase, c
     size_t length = std::wcslen(path);
     bool under = n > 0 && newBase && n <= length &&
                  SameText(path, static_cast<int>(n), oldBase, static_cast<int>(n)) &&
-                 (IsSeparator(oldBase[n - 1]) || path[n] == 0 || IsSeparator(path[n]));
+                 (HvIsPathSeparator(oldBase[n - 1]) || path[n] == 0 || HvIsPathSeparator(path[n]));
     if (!under) {
         HRESULT hr = CopyOut(path, length, out, room);
         return FAILED(hr) ? hr : S_FALSE;

@@ -94,7 +94,7 @@ private:
     float alpha_[256];
 };
 
-inline uint8_t ToByte(float v) {
+inline uint8_t FloatToByte(float v) {
     v = v * 255.0f + 0.5f;
     return static_cast<uint8_t>(v <= 0.0f ? 0 : v >= 255.0f ? 255 : int(v));
 }
@@ -109,15 +109,15 @@ void EncodeRow(DWORD type, const float* in, int n, uint8_t* dst) {
     switch (type) {
         case HVPIXELTYPE_GRAY8:
             for (int i = 0; i < n; ++i, in += 4)
-                dst[i] = ToByte(0.114f * in[0] + 0.587f * in[1] + 0.299f * in[2]);
+                dst[i] = FloatToByte(0.114f * in[0] + 0.587f * in[1] + 0.299f * in[2]);
             break;
         case HVPIXELTYPE_BGR24:
             for (int i = 0; i < n; ++i, in += 4, dst += 3)
-                dst[0] = ToByte(in[0]), dst[1] = ToByte(in[1]), dst[2] = ToByte(in[2]);
+                dst[0] = FloatToByte(in[0]), dst[1] = FloatToByte(in[1]), dst[2] = FloatToByte(in[2]);
             break;
         case HVPIXELTYPE_BGRA32:
         case HVPIXELTYPE_BGRA32_HV:
-            for (int i = 0; i < n * 4; ++i) dst[i] = ToByte(in[i]);
+            for (int i = 0; i < n * 4; ++i) dst[i] = FloatToByte(in[i]);
             break;
         case HVPIXELTYPE_BGRA64: {
             auto* d = reinterpret_cast<uint16_t*>(dst);

@@ -1,4 +1,5 @@
 #include "hvcore/hvfile.h"
+#include "hvpath_chars.h"
 
 #include <cwchar>
 #include <string>
@@ -8,10 +9,6 @@ namespace {
 HRESULT LastError() {
     DWORD e = GetLastError();
     return e ? HV_HRESULT_FROM_WIN32(e) : E_FAIL;
-}
-
-bool IsSeparator(wchar_t c) {
-    return c == L'\\' || c == L'/';
 }
 
 bool IsFolder(const wchar_t* path) {
@@ -83,12 +80,12 @@ HRESULT HvCreateDirectory(const wchar_t* path) {
     if (!path || !*path) return E_INVALIDARG;
     std::wstring full(path);
     if (full.size() >= MAX_PATH) return HV_E_PATHTOOLONG;
-    while (full.size() > 1 && IsSeparator(full.back())) full.pop_back();
+    while (full.size() > 1 && HvIsPathSeparator(full.back())) full.pop_back();
     if (IsFolder(full.c_str())) return S_OK;
     // Walk down from the root, creating what is missing. The prefix of a UNC path (\\server\share) and
     // a drive ("C:") are never created.
     size_t start = 0;
-    if (full.size() > 2 && IsSeparator(full[0]) && IsSeparator(full[1])) {
+    if (full.size() > 2 && HvIsPathSeparator(full[0]) && HvIsPathSeparator(full[1])) {
         size_t server = full.find_first_of(L"\\/", 2);
         if (server == std::wstring::npos) return E_INVALIDARG;
         start = full.find_first_of(L"\\/", server + 1);
@@ -101,7 +98,7 @@ HRESULT HvCreateDirectory(const wchar_t* path) {
         size_t next = full.find_first_of(L"\\/", at + 1);
         std::wstring part = full.substr(0, next);
         at = next;
-        if (part.empty() || (part.size() == 2 && part[1] == L':') || IsSeparator(part.back())) continue;
+        if (part.empty() || (part.size() == 2 && part[1] == L':') || HvIsPathSeparator(part.back())) continue;
         if (IsFolder(part.c_str())) continue;
         if (!CreateDirectoryW(part.c_str(), nullptr)) {
             DWORD e = GetLastError();
@@ -115,7 +112,7 @@ HRESULT HvCreateDirectory(const wchar_t* path) {
 HRESULT HvDeleteDirectoryTree(const wchar_t* path, BOOL removeFolder) {
     if (!path || !*path) return E_INVALIDARG;
     std::wstring folder(path);
-    while (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
+    while (folder.size() > 1 && HvIsPathSeparator(folder.back())) folder.pop_back();
     if (!IsFolder(folder.c_str())) return S_OK;
     HRESULT hr = DeleteContents(folder);
     if (removeFolder && !RemoveDirectoryW(folder.c_str()) && SUCCEEDED(hr)) hr = LastError();
@@ -149,4 +146,16 @@ HRESULT HvGetPathNameFromFilePath(const wchar_t* path, wchar_t* buffer, int room
     std::wstring text(path);
     size_t last = text.find_last_of(L"\\/:");
     return CopyOut(last == std::wstring::npos ? std::wstring() : text.substr(0, last + 1), buffer, room);
+}
+
+DWORD HvDosGetDateTimeUTC(const FILETIME* time) {
+    WORD date = 0, clock = 0;
+    if (!time || !FileTimeToDosDateTime(time, &date, &clock)) return 0;
+    return (static_cast<DWORD>(date) << 16) | clock;
+}
+
+DWORD HvDosGetDateTime(const FILETIME* time) {
+    FILETIME local;
+    if (!time || !FileTimeToLocalFileTime(time, &local)) return 0;
+    return HvDosGetDateTimeUTC(&local);
 }

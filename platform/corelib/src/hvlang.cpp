@@ -1,4 +1,5 @@
 #include "hvcore/hvlang.h"
+#include "hvcore/hvprintf.h"
 
 #include <cwchar>
 #include <mutex>
@@ -38,6 +39,20 @@ int HvLang_GetLangAbbrev(LCID lcid, wchar_t* buffer, int room) {
         return static_cast<int>(std::wcslen(buffer));
     }
     return n - 1;
+}
+
+int HvLang_GetLangllCC(LCID lcid, wchar_t* buffer, int room) {
+    if (!buffer || room <= 0) return 0;
+    wchar_t language[10], country[10];
+    if (GetLocaleInfoW(lcid, LOCALE_SISO639LANGNAME, language, 10) <= 1 ||
+        GetLocaleInfoW(lcid, LOCALE_SISO3166CTRYNAME, country, 10) <= 1) {
+        lstrcpyW(language, L"en");
+        lstrcpyW(country, L"US");
+    }
+    wchar_t tag[20];
+    HvPrintF(tag, 20, L"%s-%s", language, country);
+    lstrcpynW(buffer, tag, room);
+    return static_cast<int>(std::wcslen(buffer));
 }
 
 HRESULT HvLang_Open(HINSTANCE instance, LCID lcid, HHVLANG* out) {

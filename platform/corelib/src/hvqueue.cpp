@@ -7,6 +7,7 @@
 struct HVQUEUE {
     CRITICAL_SECTION lock;
     HANDLE wake; // manual reset: set exactly while items are queued
+    bool signaled = false; // the event's state, changed only on the empty/non-empty edge
     std::deque<void*> items;
 };
 
@@ -23,11 +24,16 @@ private:
     HVQUEUE* q_;
 };
 
+// Kernel calls only when the queue turns empty or non-empty: a queue in steady use would otherwise pay one per
+// item, and those are expensive under some systems.
 void UpdateWake(HVQUEUE* q) {
-    if (q->items.empty())
-        ResetEvent(q->wake);
-    else
+    const bool want = !q->items.empty();
+    if (want == q->signaled) return;
+    if (want)
         SetEvent(q->wake);
+    else
+        ResetEvent(q->wake);
+    q->signaled = want;
 }
 
 HRESULT Insert(HHVQUEUE queue, void* item, bool head) {

@@ -1,15 +1,8 @@
 #include "hvcore/hvfile.h"
+#include "hvpath_chars.h"
 
 #include <cwchar>
 #include <string>
-
-namespace {
-
-bool IsSeparator(wchar_t c) {
-    return c == L'\\' || c == L'/';
-}
-
-} // namespace
 
 HRESULT HvCreateTempFileAndName(const wchar_t* prefix, const wchar_t* extension, wchar_t* path, int room) {
     if (!prefix || !path || room <= 0) return E_INVALIDARG;
@@ -40,7 +33,7 @@ HRESULT HvCreateTempFileAndName(const wchar_t* prefix, const wchar_t* extension,
 HRESULT HvDeleteFiles(const wchar_t* pattern) {
     if (!pattern || !pattern[0]) return E_INVALIDARG;
     size_t folderLength = std::wcslen(pattern);
-    while (folderLength > 0 && !IsSeparator(pattern[folderLength - 1])) --folderLength;
+    while (folderLength > 0 && !HvIsPathSeparator(pattern[folderLength - 1])) --folderLength;
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW(pattern, &found);
     if (find == INVALID_HANDLE_VALUE) return S_OK;

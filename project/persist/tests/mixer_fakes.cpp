@@ -183,7 +183,7 @@ FakeMixer::~FakeMixer() {
 }
 
 HRESULT FakeMixer::QueryInterface(REFIID iid, void** out) {
-    if (IsEqualIID(iid, IID_IHVHostMixer) || IsEqualIID(iid, IID_IUnknown)) {
+    if (IsEqualIID(iid, IID_IHVMixer) || IsEqualIID(iid, IID_IUnknown)) {
         *out = this;
         AddRef();
         return S_OK;

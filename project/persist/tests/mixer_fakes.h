@@ -167,7 +167,7 @@ public:
     FakePersist* synth = nullptr;
 };
 
-class FakeMixer final : public IHVHostMixer {
+class FakeMixer final : public IHVMixer {
 public:
     FakeMixer();
     ~FakeMixer();

@@ -47,3 +47,9 @@ HVCORE_FN(HRESULT) HvGetBasePathRelative(const wchar_t* path, const wchar_t* oth
 HVCORE_FN(HRESULT)
 HvReplaceBasePathRelative(const wchar_t* path, const wchar_t* oldBase, const wchar_t* newBase, wchar_t* out,
                           int room);
+
+// A file time as the library's DOS date and time word: the DOS date in the high and the DOS time in the low
+// 16 bits, of the local time (two-second steps). 0 when the time cannot be converted.
+HVCORE_FN(DWORD) HvDosGetDateTime(const FILETIME* time);
+// The same of the UTC time.
+HVCORE_FN(DWORD) HvDosGetDateTimeUTC(const FILETIME* time);

@@ -13,6 +13,9 @@ HVCORE_FN(LCID) HvLang_GetLCID(HHVLANG lang);
 HVCORE_FN(HINSTANCE) HvLang_GetModule(HHVLANG lang);
 // Three-letter abbreviation of a language id ("ENU", "DEU", ...); returns its length.
 HVCORE_FN(int) HvLang_GetLangAbbrev(LCID lcid, wchar_t* buffer, int room);
+// Language and country code of a language id ("en-US", "de-DE"), at most 19 characters; returns its length.
+// "en-US" when the system does not know the id.
+HVCORE_FN(int) HvLang_GetLangllCC(LCID lcid, wchar_t* buffer, int room);
 // The library-wide current language, used where no handle is passed (error boxes).
 HVCORE_FN(void) HvLang_SetCurrent(HHVLANG lang);
 HVCORE_FN(HHVLANG) HvLang_GetCurrent(void);

@@ -1,0 +1,113 @@
+#include "shell/timelinetransport.h"
+
+#include "audio/engine/timelinetransport.h"
+#include "timeline/trackview.h"
+#include "timeline/view/tvview.h"
+
+#include <initializer_list>
+
+namespace {
+
+CHvTrackView* g_view = nullptr;
+
+// ---- the view's transport table ----------------------------------------------------------------------------
+
+void Play(CHvTrackView*, int mode) {
+    HvTimelineTransport_Play(mode);
+}
+int Stop(CHvTrackView*, int mode) {
+    return HvTimelineTransport_Stop(mode);
+}
+void Locate(CHvTrackView*, int64_t time) {
+    HvTimelineTransport_Locate(time);
+}
+int64_t JogBase(CHvTrackView*) {
+    return HvTimelineTransport_JogBase();
+}
+LRESULT Command(CHvTrackView*, UINT command) {
+    return HvTimelineTransport_Command(command, 0);
+}
+
+const TrackViewTransportOps kTransport = {Play, nullptr, Stop, Locate, nullptr, nullptr, nullptr, JogBase, Command};
+
+// ---- what the transport asks of the view --------------------------------------------------------------------
+
+void GetState(HvPlayViewState* state) {
+    *state = HvPlayViewState{};
+    CHvTrackView* view = g_view;
+    if (!view) return;
+    state->cursor = view->cursor;
+    TrackView_GetSelectionRange(view, &state->selectionStart, &state->selectionLength);
+    state->loopPlayback = TrackView_IsLoopPlayback(view) ? 1 : 0;
+    state->loopStart = view->loopStart;
+    state->loopLength = view->loopLength;
+}
+
+void SetCursor(int64_t time) {
+    if (g_view) TrackView_SetCursor(g_view, time < 0 ? 0 : time, 0);
+}
+
+void SetLoopPlayback(int on) {
+    if (g_view) TrackView_SetLoopPlayback(g_view, on);
+}
+
+// Repaints the columns of the old and the new play line.
+void MovePlayLine(CHvTrackView* view, int x) {
+    if (x == view->playLineX) return;
+    const RECT& area = TrackView_AreaRect(view);
+    for (int column : {view->playLineX, x}) {
+        if (column < area.left || column >= area.right) continue;
+        RECT r = {column, area.top, column + 1, area.bottom};
+        TrackView_InvalidateRect(view, &r);
+    }
+    view->playLineX = x;
+}
+
+void PlayPosition(int64_t position) {
+    CHvTrackView* view = g_view;
+    if (!view || !TrackView_IsPlaying(view)) return;
+    view->playPosition = position;
+    // An attached view pages along with playback.
+    if (TrackView_IsAttached(view) && (position < view->visibleStart || position >= view->visibleStart + view->visibleLength))
+        TrackView_ShowPosition(view, 0);
+    MovePlayLine(view, TrackView_TimeToX(view, position));
+}
+
+void PlayStarted(int64_t position) {
+    CHvTrackView* view = g_view;
+    if (!view) return;
+    view->flagsA |= TVF_PLAYING;
+    view->playLineX = -32767;
+    PlayPosition(position);
+    TrackView_Invalidate(view, 0x400); // the transport bar
+}
+
+void PlayStopped() {
+    CHvTrackView* view = g_view;
+    if (!view) return;
+    MovePlayLine(view, -32767);
+    view->flagsA &= ~TVF_PLAYING;
+    if (view->pendingCursor != -1) {
+        TrackView_SetCursor(view, view->pendingCursor, 0);
+        view->pendingCursor = -1;
+    }
+    TrackView_Invalidate(view, 0x400);
+}
+
+const HvPlayViewOps kViewOps = {GetState, SetCursor, SetLoopPlayback, PlayStarted, PlayPosition, PlayStopped};
+
+} // namespace
+
+void Shell_AttachTimelineTransport(CHvTrackView* view) {
+    if (!view) return;
+    g_view = view;
+    view->transport = &kTransport;
+    HvTimelineTransport_SetViewOps(&kViewOps);
+}
+
+void Shell_DetachTimelineTransport(CHvTrackView* view) {
+    if (!view || view != g_view) return;
+    HvTimelineTransport_SetViewOps(nullptr);
+    view->transport = nullptr;
+    g_view = nullptr;
+}
