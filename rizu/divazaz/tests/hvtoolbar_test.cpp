@@ -35,6 +35,13 @@ std::vector<int> Commands(const CHvToolBar& bar) {
     return commands;
 }
 
+// The framework leaves a window alive when its object goes; a bar on the stack closes its window first, so
+// that the parent's destruction never sends WM_DESTROY to an object that is gone.
+class OwnedToolBar : public CHvToolBar {
+public:
+    ~OwnedToolBar() override { Close(); }
+};
+
 std::vector<WPARAM> g_commands;
 
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -75,7 +82,7 @@ namespace hvtoolbar_test {
 
 TEST_F(ToolbarTest, ExtraSeparatorsGoAndCommandsReachTheTarget) {
     const TBBUTTON buttons[] = {Separator(), Button(10, 0), Separator(), Separator(), Button(11, 1), Separator()};
-    CHvToolBar bar;
+    OwnedToolBar bar;
     ASSERT_EQ(bar.Create(parent, 0, 0, 5, buttons, 6, images, nullptr, nullptr), S_OK);
     ASSERT_TRUE(IsWindow(bar.GetControl()));
     EXPECT_EQ(bar.GetButtonCount(), 6);
@@ -107,7 +114,7 @@ TEST_F(ToolbarTest, AUserLayoutIsKeptOnlyWhenItDiffersFromTheDefault) {
     const TBBUTTON catalogue[] = {Separator(), Button(20, 0), Button(21, 1), Button(22, 2)};
     const HvToolbarLayoutEntry defaults[] = {{1, 0}, {0, 0}, {2, 0}};
     {
-        CHvToolBar bar;
+        OwnedToolBar bar;
         ASSERT_EQ(bar.CreateCustomisable(parent, 0, 0, 6, catalogue, 4, defaults, 3, images, nullptr, nullptr,
                                          kLayoutRecord),
                   S_OK);
@@ -122,7 +129,7 @@ TEST_F(ToolbarTest, AUserLayoutIsKeptOnlyWhenItDiffersFromTheDefault) {
         EXPECT_EQ(stored[0].nIndex, 3);
         EXPECT_EQ(stored[1].nIndex, 1);
     }
-    CHvToolBar again;
+    OwnedToolBar again;
     ASSERT_EQ(again.CreateCustomisable(parent, 0, 0, 7, catalogue, 4, defaults, 3, images, nullptr, nullptr,
                                        kLayoutRecord),
               S_OK);
@@ -131,7 +138,7 @@ TEST_F(ToolbarTest, AUserLayoutIsKeptOnlyWhenItDiffersFromTheDefault) {
     // A damaged record (an index outside the catalogue) loses only that button.
     const HvToolbarLayoutEntry damaged[] = {{2, 0}, {99, 0}, {-4, 0}};
     ASSERT_EQ(HvSetMetricBinary(app->GetSettings(), kLayoutRecord, damaged, sizeof damaged), S_OK);
-    CHvToolBar third;
+    OwnedToolBar third;
     ASSERT_EQ(third.CreateCustomisable(parent, 0, 0, 8, catalogue, 4, defaults, 3, images, nullptr, nullptr,
                                        kLayoutRecord),
               S_OK);
