@@ -2,11 +2,28 @@
 #pragma once
 
 #include "rizu/divazaz/hvexec.h"
+#include "rizu/divazaz/hvskinmgr.h"
+
+// The program's classic painter: the framework's, with the classic look's skinned edges.
+class CHvAppSkinManager : public CHvSkinManager {
+public:
+    BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags) override;
+};
 
 namespace shell {
 
 class CHvCraleApp : public CHvApp {
 public:
+    ~CHvCraleApp() override;
+
+    // Kind 0: the command images of the menus (the frame's own glyphs come from bitmap 17002).
+    HIMAGELIST GetImageList(int kind) override;
+    // Kind 1 the frame's menu, kind 2 the about box's picture.
+    int GetResourceId(int kind) override;
+    HRESULT FillAboutInfo(tHVABOUTINFO* info) override;
+    // The running instance's frame is the shell's own ("Crale.Class.Frame").
+    bool PassCommandLine(INT_PTR value1, INT_PTR value2, int value3, HRESULT* result) override;
+
     // The shell's periodic-callback wait: waits up to timeout milliseconds for input to arrive; the wait
     // result of MsgWaitForMultipleObjectsEx.
     virtual DWORD WaitForPeriodicCallback(DWORD timeout);
@@ -15,6 +32,9 @@ public:
 
     // Whether App_Shutdown closes the language module (App_Start opened it itself).
     bool ownsLanguage = false;
+
+private:
+    HIMAGELIST m_hCommandImages = nullptr;
 };
 
 inline constexpr uint32_t kVersionWord = 0x0C0002D6; // 12.0, build 726

@@ -13,6 +13,9 @@ HRESULT MainFrame_RegisterClass(HINSTANCE instance);
 // null on failure. The frame record (HvFrame_Get) lives until the window is destroyed. A run without windows
 // asks for a message-only frame: it takes the program's messages and needs no display.
 HWND MainFrame_Create(HINSTANCE instance, bool messageOnly = false);
+// How to show the frame for the show command the program was started with: a normal or default request
+// takes the frame's stored placement (maximised when it was closed maximised); other requests stand.
+int MainFrame_GetShowCommand(int requested);
 // Runs the message loop until WM_QUIT and returns its exit code: key routing through the key maps, the
 // modeless dialog's keyboard navigation, the message hook, and the idle step with the update broadcast.
 int MainFrame_RunMessageLoop();

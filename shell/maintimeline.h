@@ -16,7 +16,5 @@ CHvTrackView* MainTimeline_GetView();
 // to undo or redo.
 HRESULT EditHistory_RunCommand(UINT command, int sync);
 
-// The Edit menu's commands and ids of the main menu.
-#define IDR_MAINMENU 128
 // WM_INITMENUPOPUP of the frame: enables the Edit menu's items by what the timeline can do.
 void MainTimeline_InitMenu(HMENU menu);

@@ -7,6 +7,7 @@
 #include "shell/mainframe.h"
 #include "shell/maintimeline.h"
 #include "shell/prefscommand.h"
+#include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/services/task.h"
 
@@ -75,10 +76,12 @@ void StopLanguage(HvStartup* run, void*) {
 HRESULT StartApplication(HvStartup* run, void*) {
     HRESULT hr = E_FAIL;
     run->app = shell::App_Start(run->instance, run->language, &hr);
+    if (run->app) Shell_StartSplash(run);
     return run->app ? S_OK : hr;
 }
 
 void StopApplication(HvStartup* run, void*) {
+    Shell_CloseSplash();
     shell::App_Shutdown(run->app);
     run->app = nullptr;
 }
@@ -172,7 +175,7 @@ HRESULT StartFrame(HvStartup* run, void*) {
     Shell_InstallTimelineServices();
     if (FAILED(MainTimeline_Create(run->frame))) HvLog_Write(L"start-up: the timeline could not be created");
     if (!run->windowless) {
-        ShowWindow(run->frame, run->show);
+        ShowWindow(run->frame, shell::MainFrame_GetShowCommand(run->show));
         UpdateWindow(run->frame);
         HvErrorHandler_SetInteractive(TRUE);
     }

@@ -1,3 +1,5 @@
+#include "crale_runner.h"
+
 #include <windows.h>
 #include <shlobj.h>
 #include <commctrl.h>
@@ -14,38 +16,9 @@
 
 namespace {
 
-std::wstring Beside(const wchar_t* name) {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring exe(path);
-    return exe.substr(0, exe.find_last_of(L"\\/") + 1) + name;
-}
-
-// The process log that crale.exe replaces at each start.
-std::string ReadProcessLog() {
-    wchar_t base[MAX_PATH];
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base))) return {};
-    std::wstring path = std::wstring(base) + L"\\Quenmark\\Crale 12.0\\crale_x64.log";
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return {};
-    std::string bytes(1 << 20, '\0');
-    DWORD got = 0;
-    ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(f);
-    bytes.resize(got);
-    // The log may be UTF-16: keep the ASCII characters.
-    std::string text;
-    for (char c : bytes)
-        if (c) text += c;
-    return text;
-}
-
-void DeleteProcessLog() {
-    wchar_t base[MAX_PATH];
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base))) return;
-    DeleteFileW((std::wstring(base) + L"\\Quenmark\\Crale 12.0\\crale_x64.log").c_str());
-}
+using cralerun::Beside;
+using cralerun::DeleteProcessLog;
+using cralerun::ReadProcessLog;
 
 struct RunResult {
     bool frameSeen = false; // a visible frame appeared
@@ -149,7 +122,7 @@ size_t Find(const std::string& log, const std::string& text) {
 TEST(CraleRun, StartsShowsItsFrameLogsItsStartAndShutsDownWhenClosed) {
     RunResult r = RunCrale(L"", true);
     ASSERT_TRUE(r.frameSeen) << "the frame appears";
-    EXPECT_EQ(r.title, L"Crale");
+    EXPECT_EQ(r.title, L"Crale 12.0") << "the title is the application's title text";
     EXPECT_TRUE(r.statusBar);
     EXPECT_TRUE(r.timeline) << "the empty project's timeline is shown";
     EXPECT_EQ(r.exitCode, 0u);
@@ -379,13 +352,14 @@ TEST(CraleRun, OptionsThatNothingServesAreReportedAndUndoneWorkFailsTheRun) {
     EXPECT_EQ(r.exitCode, 2u) << r.log;
     for (const char* option :
          {"/OPEN was not carried out", "/SCRIPT was not carried out", "/SCRIPTARGS was not carried out",
-          "/NOLOGO was not carried out", "C:\\bare.wav cannot be opened"})
+          "C:\\bare.wav cannot be opened"})
         EXPECT_NE(Find(r.log, option), std::string::npos) << option << "\n" << r.log;
 
     r = RunCrale(L"/NOWINDOW /EXIT /NOLOGO /NODXGROVEL /COLORS:0", false);
     EXPECT_EQ(r.exitCode, 0u) << "options that only change how the program looks or starts do not fail it";
     EXPECT_NE(Find(r.log, "/NODXGROVEL was not carried out"), std::string::npos) << r.log;
     EXPECT_NE(Find(r.log, "/COLORS was not carried out"), std::string::npos) << r.log;
+    EXPECT_EQ(Find(r.log, "/NOLOGO was not carried out"), std::string::npos) << "the splash reads NOLOGO itself";
 }
 
 } // namespace
@@ -421,7 +395,9 @@ TEST(CraleRun, PreferencesWithCtrlShiftShowTheInternalPageOfEveryPreference) {
     bool sheetSeen = false;
     bool gridSeen = false;
     int gridRows = -1;
-    RunCrale(L"", true, [&](HWND frame, DWORD process) {
+    // Without its splash: under Xvfb, with no window manager, the keyboard focus stays with the splash's
+    // window once it has been shown, and the held keys would not reach the frame.
+    RunCrale(L"/NOLOGO", true, [&](HWND frame, DWORD process) {
         // Without Ctrl+Shift the program has no page of its own yet: nothing opens.
         SendMessageTimeoutW(frame, WM_COMMAND, 32313, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
         plainShowedNothing = !FindOwnWindow(process, L"#32770", L"Preferences");

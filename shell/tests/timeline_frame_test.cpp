@@ -87,10 +87,10 @@ TEST_F(FrameTimeline, TheEditMenuHoldsTheTimelineCommandsAndTheyReachTheView) {
 
 TEST_F(FrameTimeline, TheEditMenuEnablesItsItemsByWhatTheTimelineCanDo) {
     HMENU menu = GetMenu(frame);
-    SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(menu, 0)), 0);
+    SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(menu, 1)), 0);
     EXPECT_TRUE(GetMenuState(menu, 32163, MF_BYCOMMAND) & MF_GRAYED) << "nothing to copy";
     TrackView_SelectAllEvents(view);
-    SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(menu, 0)), 0);
+    SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(menu, 1)), 0);
     EXPECT_FALSE(GetMenuState(menu, 32163, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_FALSE(GetMenuState(menu, 32166, MF_BYCOMMAND) & MF_GRAYED);
 }

@@ -18,6 +18,11 @@ HvMetric_OpenRegHiveAndVersion(HHVMETRIC* out, HKEY hive, const wchar_t* company
                                DWORD versionWord, const wchar_t* extraKey);
 HVCORE_FN(HRESULT)
 HvMetric_Open(HHVMETRIC* out, const wchar_t* company, const wchar_t* application, DWORD versionWord);
+// Deletes the whole key of company, application and version word (with extraKey below it when given): every
+// setting of that version. S_OK also when it did not exist.
+HVCORE_FN(HRESULT)
+HvMetric_DeleteKeyHiveAndVersion(const wchar_t* application, DWORD versionWord, const wchar_t* company,
+                                 const wchar_t* extraKey);
 HVCORE_FN(HRESULT) HvMetric_OpenSubKey(HHVMETRIC* out, HHVMETRIC parent, const wchar_t* path);
 HVCORE_FN(void) HvMetric_Close(HHVMETRIC store);
 HVCORE_FN(void) HvMetric_SetDefault(HHVMETRIC store);
