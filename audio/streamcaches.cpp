@@ -10,7 +10,7 @@ struct Entry {
 };
 
 constexpr int kMaxEntries = 16;
-std::mutex g_lock;
+std::mutex g_streamCacheLock;
 Entry g_entries[kMaxEntries];
 int g_count = 0;
 
@@ -18,7 +18,7 @@ int g_count = 0;
 
 HRESULT AudioEngine_RegisterStreamCache(PFNHVSTREAMCACHERELEASE release, void* user) {
     if (!release) return E_INVALIDARG;
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_streamCacheLock);
     for (int i = 0; i < g_count; ++i)
         if (g_entries[i].release == release && g_entries[i].user == user) return S_FALSE;
     if (g_count == kMaxEntries) return E_OUTOFMEMORY;
@@ -27,7 +27,7 @@ HRESULT AudioEngine_RegisterStreamCache(PFNHVSTREAMCACHERELEASE release, void* u
 }
 
 void AudioEngine_UnregisterStreamCache(PFNHVSTREAMCACHERELEASE release, void* user) {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(g_streamCacheLock);
     for (int i = 0; i < g_count; ++i)
         if (g_entries[i].release == release && g_entries[i].user == user) {
             g_entries[i] = g_entries[--g_count];
@@ -41,7 +41,7 @@ void AudioEngine_ReleaseStreamCaches(HVMEDIASTREAM* stream) {
     Entry entries[kMaxEntries];
     int count = 0;
     {
-        std::lock_guard guard(g_lock);
+        std::lock_guard guard(g_streamCacheLock);
         count = g_count;
         for (int i = 0; i < count; ++i) entries[i] = g_entries[i];
     }

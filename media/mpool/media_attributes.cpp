@@ -32,7 +32,7 @@ int64_t Number(const wchar_t* text) {
 }
 
 // Reads exactly count bytes: HV_E_METAITEMSHORT when the stream ends first.
-HRESULT ReadExact(IStream* stream, void* out, ULONG count) {
+HRESULT ReadAttributeBytes(IStream* stream, void* out, ULONG count) {
     ULONG got = 0;
     HRESULT hr = stream->Read(out, count, &got);
     if (FAILED(hr)) return hr;
@@ -59,7 +59,7 @@ static_assert(sizeof(ItemHeader) == 28 && sizeof(ListHeader) == 28);
 HRESULT ReadUmid(IStream* stream, uint32_t payload, HvUMID* umid) {
     if (payload != kUmidRecordSize) return HV_E_METAITEMBAD;
     uint8_t record[kUmidRecordSize];
-    HRESULT hr = ReadExact(stream, record, kUmidRecordSize);
+    HRESULT hr = ReadAttributeBytes(stream, record, kUmidRecordSize);
     if (FAILED(hr)) return hr;
     int32_t size = 0, type = 0;
     std::memcpy(&size, record, 4);
@@ -74,14 +74,14 @@ HRESULT ReadItems(HVMEDIA* media, IStream* stream, int count) {
     std::vector<uint8_t> data;
     for (int i = 0; i < count; ++i) {
         ItemHeader h{};
-        HRESULT hr = ReadExact(stream, &h, sizeof h);
+        HRESULT hr = ReadAttributeBytes(stream, &h, sizeof h);
         if (FAILED(hr)) return hr;
         if (h.size != static_cast<int32_t>(sizeof h) || h.payload > kMaxItemBytes) return HV_E_METAITEMBAD;
         if (IsEqualGUID(h.id, HVMEDIA_UMID_ITEM)) {
             hr = ReadUmid(stream, h.payload, &media->umid);
         } else {
             data.resize(h.payload);
-            hr = h.payload ? ReadExact(stream, data.data(), h.payload) : S_OK;
+            hr = h.payload ? ReadAttributeBytes(stream, data.data(), h.payload) : S_OK;
             if (SUCCEEDED(hr)) hr = Metadata_SetItem(media->metadata, h.id, h.payload, data.data());
         }
         if (FAILED(hr)) return hr;

@@ -13,7 +13,7 @@ void RaiseProjectMediaChanged(const MediaPool* pool) {
     if (MediaPool_IsProjectPool(pool)) HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_PROJECTMEDIA);
 }
 
-bool IsSubclip(const HVMEDIA* media) {
+bool IsSubclipMedia(const HVMEDIA* media) {
     return media && ((media->flags & MEDIAF_SUBCLIP) || MetaPath_IsSubclipPath(media->path));
 }
 
@@ -33,7 +33,7 @@ int AddRefNode(MediaPool* pool, MediaPoolNode* node, int withSources) {
     media->flags |= MEDIAF_CHANGED;
     RaiseProjectMediaChanged(pool);
     int count = node->refCount;
-    if (withSources && MediaPool_IsProjectPool(pool) && IsSubclip(media))
+    if (withSources && MediaPool_IsProjectPool(pool) && IsSubclipMedia(media))
         ForEachPooledSource(pool, media,
                             [&](const wchar_t* source) { MediaPool_AddRefByPath(pool, source, 1); });
     return count;
@@ -78,7 +78,7 @@ HRESULT ReleaseNode(MediaPool* pool, MediaPoolNode* node, int removeUnused, int*
     RaiseProjectMediaChanged(pool);
     int left = node->refCount;
     if (outCount) *outCount = left;
-    if (withSources && pool != global && IsSubclip(media)) {
+    if (withSources && pool != global && IsSubclipMedia(media)) {
         HVMEDIA::AddRef(media);
         ForEachPooledSource(pool, media, [&](const wchar_t* source) {
             MediaPool_ReleaseByPath(pool, source, 0, nullptr, 1);
