@@ -56,7 +56,7 @@ wchar_t Mnemonic(const std::wstring& label) {
     return 0;
 }
 
-wchar_t Upper(wchar_t c) {
+wchar_t MenuUpper(wchar_t c) {
     wchar_t text[2] = {c, 0};
     CharUpperW(text);
     return text[0];
@@ -408,7 +408,7 @@ BOOL CHvMenuManager::MenuMan_HandleMessage(HWND window, UINT message, WPARAM wPa
             HMENU menu = reinterpret_cast<HMENU>(lParam);
             auto found = m.converted.find(menu);
             if (found == m.converted.end()) return FALSE;
-            const wchar_t typed = Upper(static_cast<wchar_t>(LOWORD(wParam)));
+            const wchar_t typed = MenuUpper(static_cast<wchar_t>(LOWORD(wParam)));
             const int count = GetMenuItemCount(menu);
             for (int i = 0; i < count; ++i) {
                 ItemRecord* record = m.RecordAt(menu, i);
@@ -416,7 +416,7 @@ BOOL CHvMenuManager::MenuMan_HandleMessage(HWND window, UINT message, WPARAM wPa
                 std::wstring label, keys;
                 SplitText(record->text, &label, &keys);
                 const wchar_t c = Mnemonic(label);
-                if (c && Upper(c) == typed) {
+                if (c && MenuUpper(c) == typed) {
                     answer = MAKELRESULT(i, MNC_EXECUTE);
                     if (result) *result = answer;
                     return TRUE;

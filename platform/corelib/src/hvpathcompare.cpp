@@ -20,7 +20,7 @@ PFNUPCASE LoadUpcase() {
     return fn ? fn : UpcaseFallback;
 }
 
-inline WCHAR Upper(WCHAR c) {
+inline WCHAR PathUpper(WCHAR c) {
     if (c < 0x80) return c >= L'a' && c <= L'z' ? static_cast<WCHAR>(c - 32) : c;
     static const PFNUPCASE upcase = LoadUpcase();
     return upcase(c);
@@ -35,8 +35,8 @@ HVCORE_FN(int) HvPath_CompareN(const wchar_t* a, const wchar_t* b, size_t count)
     for (size_t i = 0; i < count; ++i) {
         WCHAR x = a[i], y = b[i];
         if (x != y) {
-            x = Upper(x);
-            y = Upper(y);
+            x = PathUpper(x);
+            y = PathUpper(y);
             if (x != y) return x < y ? -1 : 1;
         }
         if (!x) return 0;
