@@ -17,6 +17,15 @@ std::wstring Sample(const wchar_t* name) {
     return std::wstring(kSamples) + name;
 }
 
+// The first sample of a kind by its extension ("*.dv"); empty when there is none.
+std::wstring FirstSampleOfKind(const wchar_t* pattern) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Sample(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    FindClose(search);
+    return Sample(found.cFileName);
+}
+
 constexpr uint32_t FourCCOf(const char (&code)[5]) {
     return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 | uint32_t(uint8_t(code[2])) << 16 |
            uint32_t(uint8_t(code[3])) << 24;
@@ -234,7 +243,10 @@ TEST(SampleRefusals, ABigEndianWaveAndNtscDvFailCleanly) {
     EXPECT_EQ(file.get(), nullptr);
     // NTSC DV (4:1:1 chroma) is not decoded by the platform here; PAL DV is (see the compressed media tests).
     Com<IHvReadFile> dv;
-    HRESULT hr = OpenWith(Sample(L"sony_good_quality.dv"), dv.out());
+    // The shared samples hold one DV file, recorded in NTSC.
+    const std::wstring ntscDv = FirstSampleOfKind(L"*.dv");
+    ASSERT_FALSE(ntscDv.empty());
+    HRESULT hr = OpenWith(ntscDv, dv.out());
     EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
 }
 
