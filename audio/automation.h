@@ -22,6 +22,18 @@ public:
     // Back to the parameter's default static value.
     void ResetParamToDefault(int param, int index);
 
+    // The owner's envelope set, which the model gives the interface when it makes the owner.
+    void SetEnvelopeSet(tHVENVELOPESET* set) { envelopes_ = set; }
+    tHVENVELOPESET* GetEnvelopeSet() const { return envelopes_; }
+    // The envelope type that automates a parameter instance; false for parameters without one.
+    static bool GetParamEnvelopeType(int param, int index, int* type);
+    // The parameter's envelope in the owner's set (never created); null without one.
+    struct tHVENVELOPE* FindParamEnvelope(int param, int index) const;
+    // The envelope's value at a time (read under its lock; pan and mute mirrored), else the static value.
+    float GetEnvelopeValueAt(int param, int index, int64_t time) const;
+    // The value renderers read: the envelope's while automation reads or writes, else the static value.
+    float GetParamValueAt(int param, int index, int64_t time) const;
+
     int GetWriteMode() const { return writeMode_; }
     int GetAdjustment() const { return adjustment_; }
     int GetAutomationMode() const { return automationMode_; }
@@ -38,6 +50,7 @@ private:
     int adjustment_ = 0;
     int automationMode_ = 1;
     int kind_ = 0;
+    tHVENVELOPESET* envelopes_ = nullptr;
     float values_[kParamCount][kIndexCount] = {};
     uint32_t valueSet_[kParamCount] = {}; // bit n: index n was set
 };

@@ -4,8 +4,9 @@
 
 #include <cstring>
 
+// Fixed, not moveable: moveable blocks draw on a table of 65,536 handles per process.
 HVCDMARKERINFO* CdMarkerInfo_Alloc() {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(HVCDMARKERINFO));
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(HVCDMARKERINFO));
     if (!block) return nullptr;
     auto* info = static_cast<HVCDMARKERINFO*>(GlobalLock(block));
     if (!info) GlobalFree(block);

@@ -21,6 +21,10 @@ enum : uint32_t {
     HVEVENT_F_LOCK = 0x8,
     HVEVENT_F_SELECTED = 0x10,
     HVEVENT_F_VIDEOSWITCH = 0x20,
+    // The recorder's marks, stored with the event so that an undo step restores them: the event is being
+    // recorded into (its active take is the growing recording), and its length follows the recording.
+    HVEVENT_F_RECORDING = 0x40,
+    HVEVENT_F_OPENENDED = 0x80,
     HVEVENT_F_LOOP = 0x100,
     HVEVENT_F_NORMALIZE = 0x200,
     HVEVENT_F_COMPOSITED = 0x400,

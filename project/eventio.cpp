@@ -14,6 +14,7 @@
 #include "project/track.h"
 #include "windows/trimmer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -160,15 +161,20 @@ HRESULT Event_Read(IStream* stream, uint32_t deep, HVPROJECT* project, HVTRACK* 
     int32_t nameBytes = old ? o.nameBytes : r.nameBytes;
     int32_t activeTake = old ? o.activeTake : r.activeTake;
 
-    wchar_t* name = nullptr;
-    hr = Stream_ReadTextCopy(stream, static_cast<uint32_t>(nameBytes), 260, &name);
-    if (FAILED(hr)) return hr;
+    // The name is read into the stack: a project of many events takes no block per name on the way.
+    wchar_t nameText[261];
+    const wchar_t* name = nullptr;
+    if (nameBytes != 0) {
+        const int capacity = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(nameBytes) / 2, 260) + 1);
+        hr = Stream_ReadText(stream, nameText, capacity, static_cast<uint32_t>(nameBytes));
+        if (FAILED(hr)) return hr;
+        name = nameText;
+    }
     HVEVENT* event = existing;
     if (existing)
         hr = Event_Init(existing, project, track, mediaType, start, name);
     else
         hr = Project_InsertNewEvent(&event, project, track, mediaType, start, name, length);
-    HvMem_Free(name);
     if (FAILED(hr)) return hr;
 
     event->length = length;

@@ -30,10 +30,7 @@ int GraphPlugInCount(void* graph) {
 
 // Replaces the event's effect graph (null detaches it); the part holds one reference.
 void AttachGraph(HVEVENTAUDIOPART* part, IUnknown* graph) {
-    auto* old = static_cast<IUnknown*>(part->fxGraph);
-    if (graph) graph->AddRef();
-    part->fxGraph = graph;
-    if (old) old->Release();
+    RecordGraph_Replace(&part->fxGraph, graph);
 }
 
 HRESULT WriteChainEntries(void* chain, IStream* stream, uint32_t deep) {

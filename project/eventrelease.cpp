@@ -7,6 +7,7 @@
 #include "project/persist/memory_stream.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
+#include "project/recordservices.h"
 #include "project/segments.h"
 #include "project/takes.h"
 #include "project/track.h"
@@ -72,15 +73,12 @@ int Event_ReleaseContents(HVPROJECT* project, HVTRACK* track, HVEVENT* event) {
     event->metadata = nullptr;
     if (event->mediaType == 2) {
         TrackStreamSuspension hold(track && track->engineReady ? track : nullptr);
-        event->audio.fxGraph = nullptr;
+        RecordGraph_Replace(&event->audio.fxGraph, nullptr);
     } else if (event->mediaType == 3) {
-        for (void*& chain : event->video.fxChains) {
-            HvMem_Free(chain);
-            chain = nullptr;
-        }
-        HvMem_Free(event->video.motion);
-        HvMem_Free(event->video.panCrop);
-        event->video.motion = event->video.panCrop = nullptr;
+        // The chains, motion and pan/crop data go back to the owners that made them.
+        for (void*& chain : event->video.fxChains) RecordObjects_ReleaseChain(&chain);
+        RecordObjects_ReleaseMotion(&event->video.motion);
+        RecordObjects_ReleasePanCrop(&event->video.panCrop);
         HvEnvelopeSet_RemoveAll(&event->video.transitionIn);
         HvEnvelopeSet_RemoveAll(&event->video.transitionOut);
     }

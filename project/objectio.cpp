@@ -182,8 +182,9 @@ HRESULT ReadGraph(IStream* stream, void** holder) {
     IUnknown* graph = nullptr;
     HRESULT hr = RecordGraph_Create(&graph, stream);
     if (FAILED(hr)) return hr;
-    if (auto* old = static_cast<IUnknown*>(*holder)) old->Release();
-    *holder = graph;
+    // The holder takes over the reference the creation gave.
+    RecordGraph_Replace(holder, graph);
+    graph->Release();
     return S_OK;
 }
 

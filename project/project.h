@@ -60,6 +60,7 @@ enum : unsigned {
     IDS_MEDIABINS_ROOT = 422,
     IDS_VIDEOBUS_NAME = 16490,
     IDS_DEFAULT_TAKE_NAME = 16929,
+    IDS_RECORDING_TAKE_NAME = 16930, // the take an event is being recorded into
     IDS_UNTITLED_PROJECT = 17058,
 };
 
@@ -89,6 +90,9 @@ struct HVPROJECT {
     wchar_t pathInfo[2][HVPROJECT_TEXT];
     HvSummary summary;
     int32_t untitled;
+    // The file family the project was opened from: a kind-2 or a kind-3 project file (neither for kind 1).
+    int32_t openedKind2;
+    int32_t openedKind3;
     int64_t length;
     HVTRACK* videoBus;
     tHVLIST* trackList;     // HVTRACK* in display order

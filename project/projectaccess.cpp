@@ -55,6 +55,16 @@ void Project_SetPrerenderModified(HVPROJECT* p, int value) {
     SetOption(p, HVPROJOPT_PRERENDERCHANGED, value);
     HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_PROJECTSAVESTATE);
 }
+void Project_SetOpenedKind(HVPROJECT* p, BOOL kind2, BOOL kind3) {
+    if (!p) return;
+    p->openedKind2 = kind2 ? 1 : 0;
+    p->openedKind3 = kind3 ? 1 : 0;
+}
+int Project_GetOpenedKind(HVPROJECT* p) {
+    if (!p) return 0;
+    return p->openedKind2 ? 2 : p->openedKind3 ? 3 : 0;
+}
+
 int Project_GetSurroundAsked(HVPROJECT* p) {
     return GetOption(p, HVPROJOPT_SURROUNDASKED);
 }
@@ -103,6 +113,15 @@ int Project_GetTrackCount(HVPROJECT* p) {
 HVTRACK* Project_GetTrack(HVPROJECT* p, int index) {
     if (!p->trackList || index < 0 || index >= p->trackList->nItems) return nullptr;
     return reinterpret_cast<HVTRACK**>(p->trackList->pItems)[index];
+}
+
+HVTRACK* Project_FindTrackById(HVPROJECT* p, int32_t id) {
+    if (!p) return nullptr;
+    for (int i = 0; i < Project_GetTrackCount(p); ++i) {
+        HVTRACK* track = Project_GetTrack(p, i);
+        if (track && track->id == id) return track;
+    }
+    return nullptr;
 }
 
 int Project_CountTracksOfType(HVPROJECT* p, int type) {

@@ -15,6 +15,9 @@ void Project_SetPrerenderModified(HVPROJECT* project, int value);
 int Project_GetSurroundAsked(HVPROJECT* project);
 void Project_SetSurroundAsked(HVPROJECT* project, int value);
 int Project_GetVideoMatchAsked(HVPROJECT* project);
+// Which file family the project was opened from: 2, 3, or 0 for neither.
+void Project_SetOpenedKind(HVPROJECT* project, BOOL kind2, BOOL kind3);
+int Project_GetOpenedKind(HVPROJECT* project);
 void Project_SetVideoMatchAsked(HVPROJECT* project, int value);
 int Project_IsModified(HVPROJECT* project);
 // Takes the tracks' mute and solo state as the saved one (after a load or a save): it counts as a change only
@@ -26,6 +29,8 @@ HVTRACK* Project_GetVideoBus(HVPROJECT* project);
 tHVLIST* Project_GetTrackList(HVPROJECT* project);
 int Project_GetTrackCount(HVPROJECT* project);
 HVTRACK* Project_GetTrack(HVPROJECT* project, int index);
+// The track with an id, or null.
+HVTRACK* Project_FindTrackById(HVPROJECT* project, int32_t id);
 int Project_CountTracksOfType(HVPROJECT* project, int type);
 tHVLIST* Project_GetDeletedTracks(HVPROJECT* project);
 HRESULT Project_CheckTracks(HVPROJECT* project);

@@ -3,6 +3,7 @@
 #include "project/persist/undo_log.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
+#include "project/recordservices.h"
 #include "project/videoformat.h"
 #include "platform/quillet/quilletfiles.h"
 #include "windows/mediabin.h"
@@ -14,8 +15,8 @@ int Project_Close(HVPROJECT* p, int mixerReleaseMode, int purgeGlobalPool) {
     Project_DestroyVideoFormats(p);
     HvMem_Free(p->pendingBlock);
     p->pendingBlock = nullptr;
-    HvMem_Free(p->videoOutputFx);
-    p->videoOutputFx = nullptr;
+    // The video output's chain goes back to the plug-in host that made it.
+    RecordObjects_ReleaseChain(&p->videoOutputFx);
     Project_FreeContents(p);
 
     MediaPool_RemoveUnused(&p->mediaPool);

@@ -129,6 +129,7 @@ HVPROJECT* Project_Create(int applyUserDefaults, int nestingDepth) {
         HvEnvelopeSet_Init(&p->videoBusEnvelopes, &p->videoBusOwner);
         p->videoBusAutomation = CVideoBusAutomationInterface::Create(p);
         if (!p->videoBusAutomation) hr = E_OUTOFMEMORY;
+        else p->videoBusAutomation->SetEnvelopeSet(&p->videoBusEnvelopes);
     }
     if (SUCCEEDED(hr)) hr = Project_InitSettings(p, applyUserDefaults);
     if (SUCCEEDED(hr)) {

@@ -1,6 +1,9 @@
 #include "project/persist/persist_hooks.h"
 #include "project/persist/undo_tags.h"
 #include "project/project.h"
+#include "project/projectaccess.h"
+#include "project/recordservices.h"
+#include "project/trackplugins.h"
 #include "project/settingsio.h"
 #include "shell/services/appupdate.h"
 
@@ -26,8 +29,14 @@ BOOL CALLBACK Install(PINIT_ONCE, PVOID, PVOID*) {
     hooks.writeSettings = WriteSettings;
     hooks.readSettings = ReadSettings;
     hooks.raiseUpdateBits = RaiseUpdateBits;
+    hooks.setOpenedKind = Project_SetOpenedKind;
+    hooks.openedKind = Project_GetOpenedKind;
     Persist_SetHooks(&hooks);
     UndoTags_RegisterPersistTags();
+    // The record services the model serves itself: the older form of a track's audio FX.
+    HVRECORDSERVICES services = Project_RecordServices();
+    if (!services.readTrackPlugIn) services.readTrackPlugIn = Track_ReadAndAppendPlugIn;
+    Project_SetRecordServices(&services);
     return TRUE;
 }
 

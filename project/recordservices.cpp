@@ -31,3 +31,30 @@ HRESULT RecordGraph_Create(IUnknown** graph, IStream* stream) {
 int RecordGraph_PlugInCount(IUnknown* graph) {
     return graph && g_services.graphPlugInCount ? g_services.graphPlugInCount(graph) : 0;
 }
+
+void RecordGraph_Replace(void** holder, IUnknown* graph) {
+    if (!holder) return;
+    auto* old = static_cast<IUnknown*>(*holder);
+    if (graph) graph->AddRef();
+    *holder = graph;
+    if (old) old->Release();
+}
+
+void RecordObjects_ReleaseChain(void** chain) {
+    if (!chain || !*chain) return;
+    if (g_services.chainRemoveAll) g_services.chainRemoveAll(*chain);
+    if (g_services.chainDestroy) g_services.chainDestroy(*chain);
+    *chain = nullptr;
+}
+
+void RecordObjects_ReleaseMotion(void** motion) {
+    if (!motion || !*motion) return;
+    if (g_services.motionFree) g_services.motionFree(motion);
+    *motion = nullptr;
+}
+
+void RecordObjects_ReleasePanCrop(void** panCrop) {
+    if (!panCrop || !*panCrop) return;
+    if (g_services.panCropFree) g_services.panCropFree(panCrop);
+    *panCrop = nullptr;
+}

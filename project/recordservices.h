@@ -34,6 +34,8 @@ struct HVRECORDSERVICES {
     HRESULT (*chainWriteAll)(void* chain, IStream* stream, uint32_t deep);
     HRESULT (*chainCreate)(void** chain);
     void (*chainRemoveAll)(void* chain);
+    // Destroys a chain made by chainCreate (its plug-ins removed first).
+    void (*chainDestroy)(void* chain);
     HRESULT(*chainAddFromStream)
     (void* chain, IStream* stream, uint32_t deep, void* owner, int ownerKind, int64_t timeLimit,
      wchar_t* name, int room);
@@ -58,6 +60,8 @@ struct HVRECORDSERVICES {
     HRESULT (*panCropWrite)(void* panCrop, IStream* stream, uint8_t mask);
     HRESULT (*panCropRead)(void** panCrop, IStream* stream, HVEVENT* owner);
     int (*panCropHasData)(void* panCrop);
+    // Frees pan/crop data made by panCropRead or panCropFromMotion and clears the pointer.
+    void (*panCropFree)(void** panCrop);
     HRESULT (*panCropFromMotion)(void** panCrop, void* motion);
 
     // The core library's compositors: true when one of the class id is installed.
@@ -88,6 +92,15 @@ HRESULT RecordGraph_Save(IUnknown* graph, IStream* stream);
 HRESULT RecordGraph_Create(IUnknown** graph, IStream* stream);
 // The number of plug-ins of a graph: 0 for none, and 0 while nothing that knows graphs is installed.
 int RecordGraph_PlugInCount(IUnknown* graph);
+// Puts a graph in a holder that keeps one reference (null empties it); the old graph is released.
+void RecordGraph_Replace(void** holder, IUnknown* graph);
+
+// Releases what the owners of these objects made, through those owners, and clears the pointer: an effect
+// chain (its plug-ins removed, then destroyed), motion data, pan/crop data. Such an object exists only while
+// its owner's services are installed.
+void RecordObjects_ReleaseChain(void** chain);
+void RecordObjects_ReleaseMotion(void** motion);
+void RecordObjects_ReleasePanCrop(void** panCrop);
 
 // Copies the table; null entries stay unavailable. A null table clears every entry.
 void Project_SetRecordServices(const HVRECORDSERVICES* services);

@@ -72,10 +72,17 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
     if (FAILED(hr)) return hr;
     if ((size == kFileSize && r.word4 != 7) || (size == kOldIdSize && r.word4 != 2)) return HV_E_READ;
 
-    // Take names are at most 260 characters; a longer stored one is cut.
-    wchar_t* name = nullptr;
-    hr = Stream_ReadTextCopy(stream, static_cast<uint32_t>(r.nameBytes), HVEVENT_NAME_ROOM, &name);
-    if (FAILED(hr)) return hr;
+    // Take names are at most 260 characters; a longer stored one is cut. Read into the stack: a project of
+    // many takes takes no block per name on the way.
+    wchar_t nameText[HVEVENT_NAME_ROOM + 1];
+    const wchar_t* name = nullptr;
+    if (r.nameBytes != 0) {
+        const int capacity =
+            static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(r.nameBytes) / 2, HVEVENT_NAME_ROOM) + 1);
+        hr = Stream_ReadText(stream, nameText, capacity, static_cast<uint32_t>(r.nameBytes));
+        if (FAILED(hr)) return hr;
+        name = nameText;
+    }
     wchar_t path[kPathRoom] = {};
     bool byPath = size == kPathSize || size == kOldPathSize;
     if (byPath) {
@@ -83,10 +90,7 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
         hr = Stream_ReadTextBounded(stream, path, kPathRoom, static_cast<uint32_t>(r.word36));
         if (SUCCEEDED(hr))
             hr = Stream_ReadTextBounded(stream, second, kSecondRoom, static_cast<uint32_t>(r.word40));
-        if (FAILED(hr)) {
-            HvMem_Free(name);
-            return hr;
-        }
+        if (FAILED(hr)) return hr;
         if (r.word36 == 0) path[0] = 0;
     }
     *consumed = true;
@@ -112,20 +116,13 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
             counted = media && MediaPool_GetMediaRefCount(pool, media) > 0;
         }
     }
-    if (FAILED(hr)) {
-        HvMem_Free(name);
-        return hr;
-    }
+    if (FAILED(hr)) return hr;
 
     auto* take = static_cast<HVTAKE*>(HvMem_AllocZ(sizeof(HVTAKE)));
-    if (!take) {
-        HvMem_Free(name);
-        return E_OUTOFMEMORY;
-    }
+    if (!take) return E_OUTOFMEMORY;
     take->tag = HVTAKE_KIND;
     take->media = media;
     hr = Take_SetName(take, name);
-    HvMem_Free(name);
     if (FAILED(hr)) {
         FreeTakeRecord(take);
         return hr;

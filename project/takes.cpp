@@ -207,7 +207,7 @@ HRESULT Project_DeleteTake(HVPROJECT* project, HVEVENT* event, HVTAKE* take) {
         HVTRACK* track = event->track;
         bool global = track && (TrimmerWindow_OwnsTrack(track) || (track->flags & HVTRACK_F_DELETED));
         MediaPool* pool = global || !project ? MediaPool_GetGlobal() : Project_GetMediaPool(project);
-        hr = MediaPool_ReleaseByPath(pool, take->media->path, 0, nullptr, 1);
+        hr = MediaPool_ReleaseMedia(pool, take->media, 0, nullptr, 1);
     }
     FreeTake(take);
     Event_TrimTakeList(project, event);
@@ -320,10 +320,10 @@ HRESULT Take_ReplaceMedia(HVTAKE* take, HVMEDIA* newMedia) {
         return hr;
     }
     wchar_t oldName[260];
-    HVMEDIA::GetSourcePath(take->media, oldName, 260, 6);
+    HVMEDIA::GetSourcePath(take->media, oldName, 260, 5);
     if (take->name && lstrcmpW(take->name, oldName) == 0) {
         wchar_t newName[260];
-        HVMEDIA::GetSourcePath(newMedia, newName, 260, 6);
+        HVMEDIA::GetSourcePath(newMedia, newName, 260, 5);
         Take_SetName(take, newName);
     }
     if (project) {

@@ -43,3 +43,10 @@ double Event_GetEffectiveRate(const HVEVENT* event);
 HRESULT Project_AddTake(HVPROJECT* project, HVEVENT* event, HVMEDIA* media, const HVTAKE* templ, int append,
                         int makeActive);
 HRESULT Event_AttachTake(HVPROJECT* project, HVEVENT* event, HVTAKE* take, int append, int makeActive);
+// The source frame of the take's stream (the active take for takeIndex -1) that plays at a timeline time: the
+// time moved 30 units later, measured from the event's start, the take offset and the playback rate applied,
+// wrapped for looped events. speed receives the rate at which source frames pass per timeline frame (the
+// event's rate), phase the fraction of the frame passed (0 on frame boundaries). -1 when the event has no
+// length, 0 when the take or its stream is missing.
+int64_t Event_TimeToSourceFrame(HVPROJECT* project, const HVEVENT* event, int takeIndex, int64_t time,
+                                double* speed, double* phase);

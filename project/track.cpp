@@ -7,6 +7,7 @@
 #include "project/events.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
+#include "project/recordservices.h"
 #include "project/segments.h"
 #include "project/trackkeyframehost.h"
 #include "project/tracklist.h"
@@ -84,6 +85,7 @@ HRESULT Build(HVTRACK** out, HVPROJECT* project, int mediaType, tHVLIST* list) {
     HRESULT hr = S_OK;
     track->automation = CTrackAutomationInterface::Create(track);
     if (!track->automation) hr = E_OUTOFMEMORY;
+    else track->automation->SetEnvelopeSet(&track->envelopes);
     if (SUCCEEDED(hr)) {
         if (mediaType == 2 || mediaType == 3) {
             bool audio = mediaType == 2;
@@ -371,25 +373,29 @@ int Track_Free(HVPROJECT* project, HVTRACK* track) {
     for (PFNTRACKROWFREE callback : track->row.onFree)
         if (callback) callback(&track->row, track);
     if (track->events) Track_DeleteAllEvents(project, track);
-    for (void*& owned : track->ownedObjects) {
-        HvMem_Free(owned);
+    for (HvTrackOwnedObject*& owned : track->ownedObjects) {
+        delete owned;
         owned = nullptr;
     }
     if (track->engineReader) track->engineReader->Release();
     track->engineReader = nullptr;
     Track_DestroyStream(track);
-    if (track->mediaType == 2 && track->engineReady) {
-        HvList_SetThreadOwner(&track->engineList, GetCurrentThreadId());
-        HvList_Destroy(&track->engineList);
-        CloseHandle(track->engineEvent);
-        DeleteCriticalSection(&track->engineLock);
-        track->engineReady = 0;
-    }
-    if (track->mediaType == 3)
-        for (void*& fx : track->videoFx) {
-            HvMem_Free(fx);
-            fx = nullptr;
+    if (track->mediaType == 2) {
+        // The graph's last reference goes with the track; its owner clears its plug-ins.
+        RecordGraph_Replace(&track->trackGraph, nullptr);
+        if (track->engineReady) {
+            HvList_SetThreadOwner(&track->engineList, GetCurrentThreadId());
+            HvList_Destroy(&track->engineList);
+            CloseHandle(track->engineEvent);
+            DeleteCriticalSection(&track->engineLock);
+            track->engineReady = 0;
         }
+    }
+    if (track->mediaType == 3) {
+        // The chains and the motion data of older files go back to the owners that made them.
+        for (void*& chain : track->videoFx) RecordObjects_ReleaseChain(&chain);
+        RecordObjects_ReleaseMotion(&track->typePart.motionData);
+    }
     ReleaseParts(track);
     HvMem_Free(track);
     return 0;

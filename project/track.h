@@ -84,6 +84,11 @@ enum : int {
     HVTRACKFX_PARENTCOMPOSITOR = 3,
 };
 
+// An object that another part of the program keeps with a track; the track deletes it when it is freed.
+struct HvTrackOwnedObject {
+    virtual ~HvTrackOwnedObject() = default;
+};
+
 // The audio engine's render state of an audio track: written by the engine only, zero in a new track.
 struct HVTRACKRENDER {
     HVDynamicBufferInterface* ringBuffer; // rendered audio ahead of the play position
@@ -140,7 +145,7 @@ struct HVTRACK {
     HVTRACKROW* rowRecord;
     CTrackAutomationInterface* automation;
     GenericMetadataContainer* metadata;
-    void* ownedObjects[3]; // freed through HvMem_Free with the track
+    HvTrackOwnedObject* ownedObjects[3]; // deleted with the track
     HVTRACKRENDER render;
     IUnknown* engineReader;
     volatile LONG streamSuspendCount; // nests Track_SuspendStream; the engine leaves the track alone while above 0
@@ -148,7 +153,7 @@ struct HVTRACK {
     HVTRACKROW row; // the row record rowRecord points at
     int32_t midiTag;
     void* midiPort;
-    void* videoFx[4]; // video: effect chains and motion, freed with the track
+    void* videoFx[4]; // video: effect chains, released through their owner with the track
 };
 
 // The track's events as an array of its event list's items.

@@ -45,10 +45,7 @@ int GraphPlugInCount(const HVTRACK* track) {
 
 // Replaces the track's graph (null detaches it); the track holds one reference.
 void AttachGraph(HVTRACK* track, IUnknown* graph) {
-    auto* old = static_cast<IUnknown*>(track->trackGraph);
-    if (graph) graph->AddRef();
-    track->trackGraph = graph;
-    if (old) old->Release();
+    RecordGraph_Replace(&track->trackGraph, graph);
 }
 
 void Prefill(HVTRACKAUDIORECORD* r) {

@@ -7,6 +7,7 @@
 #include "project/projectaccess.h"
 #include "project/takes.h"
 #include "project/tracklist.h"
+#include "project/compositing.h"
 #include "shell/services/appflags.h"
 #include "shell/services/bgservice.h"
 #include "timeline/trackview.h"
@@ -72,6 +73,7 @@ HRESULT Project_DeleteTrack(HVPROJECT* project, HVTRACK* track, int listFlag) {
                 Project_SetDirty(project, HVDIRTY_TRACKLIST);
                 Project_RenumberTracks(project);
                 Project_SetDirty(project, HVDIRTY_TRACKORDER);
+                Project_UpdateCompositingFlags(project);
             }
         }
     }

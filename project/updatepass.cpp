@@ -102,8 +102,9 @@ private:
 HVTRACKSEGMENT* Pass::Add(int64_t start, HVEVENT* event, uint32_t flags, Kind kind) {
     tHVLIST* list = track_->segments;
     if (n_ >= list->nCapacity) {
-        // Only deep nesting needs more than the room reserved up front.
-        HRESULT hr = HvList_ReserveItems(list, list->nCapacity + 16);
+        // Only nesting and crossing events need more than the room reserved up front; the list grows by
+        // half its size, so that a long run of them stays linear.
+        HRESULT hr = HvList_ReserveItems(list, list->nCapacity + 1);
         if (FAILED(hr)) {
             error_ = hr;
             return nullptr;
@@ -570,6 +571,20 @@ void Pass::MarkCut() {
     }
 }
 
+// The room a pass takes in the common case: a gap before an event, its fade-in, its body and its fade-out.
+// Nested and crossing events that need more grow the list as they come; reserving more than this only
+// touches memory that the pass never writes.
+int SegmentsNeeded(const HVTRACK* track) {
+    int64_t needed = 5, end = 0;
+    for (int k = 0; k < track->events->nItems; ++k) {
+        const HVEVENT* e = Track_GetEvent(track, k);
+        if (e->start > end) ++needed;
+        needed += 1 + (e->fades.fadeInLength > 0) + (e->fades.fadeOutLength > 0);
+        if (e->length != HVEVENT_UNBOUNDED_LENGTH) end = std::max(end, EndOf(e));
+    }
+    return static_cast<int>(std::min<int64_t>(needed, INT32_MAX / 2));
+}
+
 } // namespace
 
 HRESULT Track_UpdateSegments(HVTRACK* track, int commit, int keepLengths) {
@@ -579,10 +594,11 @@ HRESULT Track_UpdateSegments(HVTRACK* track, int commit, int keepLengths) {
     // The engine reads the segments while it plays: it stays out of the track while they are rebuilt.
     TrackStreamSuspension hold(track);
     int events = track->events->nItems;
+    const int needed = SegmentsNeeded(track);
     HRESULT hr = S_OK;
     if (!track->segments) {
         track->segments = static_cast<tHVLIST*>(HvMem_AllocZ(sizeof(tHVLIST)));
-        hr = track->segments ? HvList_CreateExZ(track->segments, sizeof(HVTRACKSEGMENT), 4 * events + 5, 16,
+        hr = track->segments ? HvList_CreateExZ(track->segments, sizeof(HVTRACKSEGMENT), needed, 16,
                                                 0x40000004, nullptr, 0, nullptr)
                              : E_OUTOFMEMORY;
         if (FAILED(hr)) {
@@ -594,7 +610,7 @@ HRESULT Track_UpdateSegments(HVTRACK* track, int commit, int keepLengths) {
     }
     // Segments are written in place into reserved room; the count is set once at the end, so a pass
     // neither allocates per segment nor clears the whole list.
-    hr = HvList_ReserveItems(track->segments, 4 * events + 5);
+    hr = HvList_ReserveItems(track->segments, needed);
     if (FAILED(hr)) {
         Project_Unlock(project, 1);
         return hr;

@@ -1,5 +1,6 @@
-// The File menu: New, Open, Close, Save, Save As and the recent files, with their shortcuts, and the save
-// question when the frame closes. Its commands reach the frame's command dispatch like every other command.
+// The File menu: New, Open, Close, Save, Save As and the recent files, and the save question when the frame
+// closes. Its commands reach the frame's command dispatch like every other command; their shortcuts are the key
+// maps' built-in defaults.
 #include "project/currentproject.h"
 #include "shell/frame.h"
 #include "shell/keyroute.h"
@@ -10,7 +11,6 @@
 #include "dialogs/open/recentfiles.h"
 #include "dialogs/prefs/prefs.h"
 #include "dialogs/project/projectopen.h"
-#include "rizu/divazaz/hvkeymap.h"
 #include "windows/projectsave.h"
 
 #include "hvcore/hverror.h"
@@ -30,14 +30,6 @@ enum : UINT {
 };
 
 constexpr int kOpenBuffer = 32768;
-
-// The File menu's shortcuts in the global key map.
-const tHVKEYBINDING kShortcuts[] = {
-    {'N', 0, FHK_CTRL, ID_FILE_NEW},
-    {'O', 0, FHK_CTRL, ID_FILE_OPEN},
-    {'S', 0, FHK_CTRL, ID_FILE_SAVE},
-    {HVKEY_TABLE_END, 0, 0, 0},
-};
 
 tHVRECENTFILES g_recent = {};
 HWND g_menuFrame = nullptr;
@@ -103,27 +95,6 @@ int AskBeforeClose(void*) {
     return HvApp_QuerySaveProject(1) ? 0 : 1;
 }
 
-void InstallShortcuts() {
-    tHVLIST* global = HvApp_GetKeyMapList(HVKEYMAP_ROW_GLOBAL);
-    if (!global) {
-        tHVLIST* list = nullptr;
-        if (SUCCEEDED(KeyMap_CreateFromDefaults(kShortcuts, &list))) {
-            HvApp_SetKeyMapList(HVKEYMAP_ROW_GLOBAL, list);
-        } else if (list) {
-            KeyMap_DestroyList(list, 1);
-        }
-        return;
-    }
-    // A loaded key map keeps its own bindings of these keys.
-    for (const tHVKEYBINDING* b = kShortcuts; b->wKey != HVKEY_TABLE_END; ++b)
-        if (!KeyMap_FindBinding(global, b->wKey, 0, b->wModifiers)) {
-            tHVLIST* live = global;
-            if (SUCCEEDED(KeyMap_ApplyBinding(b, &live, nullptr, 0)) && live != global)
-                HvApp_SetKeyMapList(HVKEYMAP_ROW_GLOBAL, live);
-            global = HvApp_GetKeyMapList(HVKEYMAP_ROW_GLOBAL);
-        }
-}
-
 } // namespace
 
 HRESULT FileMenu_Install(HWND frame) {
@@ -134,7 +105,6 @@ HRESULT FileMenu_Install(HWND frame) {
     HvFrame_RegisterCommands(ID_FILE_NEW, ID_FILE_SAVEAS, OnFileCommand, nullptr);
     HvFrame_RegisterCommands(HVRECENTFILES_FIRST_COMMAND, ID_FILE_RECENT_LAST, OnFileCommand, nullptr);
     HvFrame_AddCloseQuery(AskBeforeClose, nullptr);
-    InstallShortcuts();
     RecentFiles_Reload(frame, &g_recent);
     return S_OK;
 }

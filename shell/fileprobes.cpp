@@ -1,7 +1,7 @@
 #include "shell/fileprobes.h"
 
 #include "hvcore/hvfile.h"
-#include "hvcore/hvfio.h"
+#include "hvcore/hvfiofilters.h"
 
 #include <cstring>
 #include <initializer_list>

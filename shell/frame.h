@@ -75,11 +75,12 @@ int HvFrame_GetPlexiglassCount();
 void HvFrame_SetTitlePrefix(const wchar_t* prefix);
 // Writes the title again (the current project or its saved state changed).
 void HvFrame_RefreshTitle();
-// The taskbar button's progress: 0-100, negative clears it.
+// The taskbar button's progress: 0-100 (100 flashes the button once), negative clears it.
 void HvFrame_SetTaskbarProgress(int percent);
+// The frame is going: the taskbar button's progress object goes with it.
+void HvFrame_ReleaseTaskbar();
 // Closes the start-up splash window when it is still shown.
 void HvFrame_CloseSplash();
-void HvFrame_SetSplashWindow(HWND splash);
 HWND HvFrame_GetProgressWindow();
 void HvFrame_SetProgressWindow(HWND window);
 

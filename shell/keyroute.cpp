@@ -3,6 +3,7 @@
 #include "shell/services/appupdate.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
+#include "shell/keymaps.h"
 
 #include "rizu/divazaz/hvkeymap.h"
 
@@ -23,16 +24,6 @@ const wchar_t* const kRowNames[HVKEYMAP_BUILTIN_ROWS] = {
     L"Trimmer",    L"Mixer",         L"EditDetails", L"Transitions", L"Filters",
     L"Generators", L"PlugInManager", L"Scopes",      L"TrackMotion", L"ScriptEditor",
 };
-
-tHVKEYMAPCONTEXT g_rows[HVKEYMAP_BUILTIN_ROWS];
-bool g_rowsInstalled = false;
-
-void InstallRows() {
-    if (g_rowsInstalled) return;
-    for (int i = 0; i < HVKEYMAP_BUILTIN_ROWS; ++i) g_rows[i] = {&g_lists[i], kRowNames[i], nullptr, nullptr};
-    KeyMap_SetGlobalContexts(g_rows, HVKEYMAP_BUILTIN_ROWS);
-    g_rowsInstalled = true;
-}
 
 uint16_t HeldModifiers() {
     uint16_t m = 0;
@@ -168,9 +159,13 @@ tHVLIST* HvApp_GetKeyMapList(int row) {
     return row >= 0 && row < HVKEYMAP_BUILTIN_ROWS ? g_lists[row] : nullptr;
 }
 
+tHVLIST** HvApp_GetKeyMapSlot(int row) {
+    return row >= 0 && row < HVKEYMAP_BUILTIN_ROWS ? &g_lists[row] : nullptr;
+}
+
 tHVLIST* HvApp_SetKeyMapList(int row, tHVLIST* list) {
     if (row < 0 || row >= HVKEYMAP_BUILTIN_ROWS) return list;
-    InstallRows();
+    HvApp_EnsureKeyMapContexts();
     tHVLIST* previous = g_lists[row];
     g_lists[row] = list;
     if (g_chord.map == previous) ClearChord();

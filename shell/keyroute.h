@@ -29,6 +29,8 @@ uint64_t KeyMap_GetPendingChord();
 #define HVKEYMAP_BUILTIN_ROWS 15
 #define HVKEYMAP_MAX_EXTRA_ROWS 5
 #define HVKEYMAP_ROW_GLOBAL 1
+// The slot that holds a built-in row's live list.
+tHVLIST** HvApp_GetKeyMapSlot(int row);
 // The live list of a built-in row (null when none is loaded).
 tHVLIST* HvApp_GetKeyMapList(int row);
 // Makes list the live list of a built-in row; the previous list is returned to the caller, who owns it.

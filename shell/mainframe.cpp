@@ -1,6 +1,7 @@
 #include "shell/mainframe.h"
 #include "shell/audiostart.h"
 
+#include "shell/appcommands.h"
 #include "shell/services/appflags.h"
 #include "shell/appstate.h"
 #include "shell/services/appframe.h"
@@ -10,27 +11,35 @@
 #include "shell/docklayout.h"
 #include "shell/dockwindow.h"
 #include "shell/frame.h"
+#include "shell/frameres.h"
 #include "shell/frame_internal.h"
+#include "shell/keymaps.h"
 #include "shell/keyroute.h"
 #include "shell/maintimeline.h"
 #include "shell/openservices.h"
 #include "shell/progressdisplay.h"
 #include "shell/quillet.h"
 #include "shell/services/shelltext.h"
+#include "shell/splash.h"
 #include "shell/statusbar.h"
 #include "shell/services/task.h"
 
 #include "dialogs/prefs/prefs.h"
 #include "dialogs/project/projecttitle.h"
+#include "rizu/divazaz/hvcmdline.h"
+#include "rizu/divazaz/hvcmdset.h"
 #include "rizu/divazaz/hvexec.h"
+#include "rizu/divazaz/hvframewnd.h"
 #include "rizu/divazaz/hvkeymap.h"
 
 #include "hvcore/hvlog.h"
 #include "hvcore/hvmem.h"
 #include "hvcore/hvmetric.h"
+#include "hvcore/hvplacement.h"
 #include "hvcore/hvprintf.h"
 
 #include <cwchar>
+#include <new>
 
 namespace {
 
@@ -39,7 +48,72 @@ constexpr int kMinArea = 60;
 constexpr UINT kPlacementMetric = 100;
 
 HvFrame* g_frame = nullptr;
+// Whether the frame being created (and living) takes messages only: a run without windows.
+bool g_messageOnly = false;
 bool g_startupComplete = false;
+// How the frame opens: the show command of its stored placement (maximised when it was closed maximised).
+int g_openShow = SW_SHOWNORMAL;
+
+// The frame's menus are drawn by the menu manager with the command set's images and states; the key texts
+// beside the items are the keys bound in the key maps.
+class CFrameMenuManager : public CHvMenuManagerEx {
+public:
+    BOOL MenuMan_GetAcceleratorInfo(UINT command, tHVHOTKEY* stroke) override {
+        return HvApp_FindCommandKey(command, stroke) ? TRUE : FALSE;
+    }
+    // The timeline's Edit items are not in the command set: the timeline enables them itself.
+    HMENU MenuMan_InitMenuState(HWND window, HMENU menu) override {
+        MainTimeline_InitMenu(menu);
+        return CHvMenuManagerEx::MenuMan_InitMenuState(window, menu);
+    }
+};
+CFrameMenuManager* g_menus = nullptr;
+
+void AttachMenus(HWND window) {
+    CHvApp* app = HvGetApp();
+    if (g_messageOnly || (HvApp_GetFlags() & HVAPPF_NOWINDOWS)) return;
+    if (!app) {
+        // A frame made without the application (a test's) has the module's menu, drawn by the system.
+        SetMenu(window, LoadMenuW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)),
+                                  MAKEINTRESOURCEW(IDR_CRALE_MAINMENU)));
+        return;
+    }
+    HMENU menu = HvLoadMenu(app->GetLanguage(), static_cast<UINT>(app->GetResourceId(1)));
+    if (!menu) return;
+    SetMenu(window, menu);
+    g_menus = new (std::nothrow) CFrameMenuManager;
+    const HRESULT hr = g_menus ? g_menus->SetupMenuManager(window) : E_OUTOFMEMORY;
+    if (FAILED(hr)) HvLog_Write(L"frame: the menus are drawn by the system (0x%08X)", static_cast<unsigned>(hr));
+}
+
+void DetachMenus() {
+    if (!g_menus) return;
+    g_menus->TermMenuManager();
+    delete g_menus;
+    g_menus = nullptr;
+}
+
+// The application's title (text 3: the product name with its version).
+const wchar_t* AppTitle() {
+    CHvApp* app = HvGetApp();
+    return app && app->GetAppText(HVAPP_TEXT_TITLE)[0] ? app->GetAppText(HVAPP_TEXT_TITLE) : L"Crale";
+}
+
+// A command line that another start of the program handed over: run like one that arrives by WM_COPYDATA,
+// without its program path.
+HRESULT RunHandedOver(const wchar_t* text, void*) {
+    const CHvString line(text ? text : L"");
+    int position = 0, end = 0;
+    if (!line.NextToken(position, end)) return HV_S_NOTHINGDONE;
+    const HRESULT hr = HvCmdLine_QueueRun(static_cast<const wchar_t*>(line) + end);
+    if (HWND frame = HvFrame_GetWindow()) HvWindow_BringToFront(frame);
+    return hr;
+}
+
+// The frame takes command lines of other starts once it is up and running with windows.
+bool AcceptsCommandLines(const HvFrame* f) {
+    return f->state == HVFRAME_STATE_READY && g_startupComplete && !(HvApp_GetFlags() & HVAPPF_NOWINDOWS);
+}
 
 HvFrame* FromWindow(HWND window) {
     return reinterpret_cast<HvFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -71,16 +145,13 @@ Areas ComputeAreas(HvFrame* f) {
 void SaveRecordPlacement(HWND window) {
     CHvApp* app = HvGetApp();
     HHVMETRIC store = app ? app->GetSettings() : nullptr;
-    if (!store) return;
-    WINDOWPLACEMENT placement = {sizeof placement};
-    if (GetWindowPlacement(window, &placement))
-        HvSetMetricBinary(store, kPlacementMetric, &placement, sizeof placement);
+    if (store) HvWindowPlacement(store, kPlacementMetric, window);
 }
 
 // The caption names the current project after the progress prefix.
 void RebuildTitle(HvFrame* f) {
     wchar_t title[600], current[600];
-    Project_FormatMainWindowTitle(App_GetCurrentProject(), f->titlePrefix, title, 600);
+    Project_FormatMainWindowTitle(App_GetCurrentProject(), f->titlePrefix, AppTitle(), title, 600);
     GetWindowTextW(f->window, current, 600);
     if (std::wcscmp(current, title) != 0) SetWindowTextW(f->window, title);
 }
@@ -127,6 +198,7 @@ void OnStartupComplete() {
     HvPrintF(line, 512, L"Init Complete: $(AppName.Full) %s", app ? app->GetVersionText() : L"");
     Quillet_AddText(line);
     HvLog_Write(L"%s", line);
+    Shell_ArmSplash();
     HvCmdLine_RunStartup();
     HvFrame_RunStartupCompleteHandlers();
 }
@@ -180,15 +252,23 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     if (!f) return DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;
+    if (g_menus && g_menus->MenuMan_HandleMessage(window, message, wParam, lParam, &result)) return result;
     if (HvTask_HandleFrameMessage(window, message, wParam, lParam, &result)) return result;
     if (Shell_HandleAudioFrameMessage(window, message, wParam, lParam, &result)) return result;
     switch (message) {
         case WM_CREATE:
-            f->statusBar = HvStatusBar_Create(window, HVSTATUSBAR_ID);
-            f->dockSite = HvDockSite_Create(window);
-            if (!f->statusBar || !f->dockSite) return -1;
+            // A message-only frame shows nothing; without a display it could not have children either.
+            if (!g_messageOnly) {
+                f->statusBar = HvStatusBar_Create(window, HVSTATUSBAR_ID);
+                f->dockSite = HvDockSite_Create(window);
+                if (!f->statusBar || !f->dockSite) return -1;
+            }
             HvTask_AttachFrame(window);
             HvFrame_InstallUpdateMethod();
+            // Commands no registered range takes go to the application's command set.
+            HvFrame_RegisterCommands(0, 0xFFFF, Shell_RunCommandSetCommand, nullptr);
+            AttachMenus(window);
+            HvApp_LoadKeyMaps();
             f->state = HVFRAME_STATE_READY;
             HvStatusBar_Update(0);
             return 0;
@@ -246,9 +326,23 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             wchar_t text[HVSTATUSBAR_TEXT_ROOM] = L"";
             if (!(flags == 0xFFFF && !lParam) && !(flags & (MF_POPUP | MF_SEPARATOR)))
                 Shell_LoadString(id, text, HVSTATUSBAR_TEXT_ROOM);
+            // A command's text is its help line, then its short name.
+            if (wchar_t* feed = std::wcschr(text, L'\n')) *feed = 0;
             HvStatusBar_SetIdleText(text);
             return 0;
         }
+        case WM_FW_ISRUNNING:
+            return AcceptsCommandLines(f) ? 1 : 0;
+        case WM_FW_COMMANDLINE:
+            HvCommandLine_Receive(static_cast<DWORD>(wParam), lParam, AcceptsCommandLines(f), RunHandedOver, nullptr);
+            return 1;
+        case WM_HVCMD_THREADDONE:
+        case WM_HVCMD_THREADPROGRESS:
+        case WM_HVCMD_POSTED:
+            if (CHvApp* app = HvGetApp())
+                if (CHvCommandSet* set = app->GetCommandSet())
+                    if (set->OnWindowMessage(window, message, wParam, lParam, &result)) return result;
+            return 0;
         case WM_COPYDATA:
             return OnCopyData(f, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
         case WM_SETFOCUS:
@@ -288,6 +382,10 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_DESTROY:
             f->state = HVFRAME_STATE_DESTROYING;
             FileMenu_Remove(window);
+            HvApp_UnloadKeyMaps();
+            HvFrame_UnregisterCommands(Shell_RunCommandSetCommand, nullptr);
+            HvFrame_ReleaseTaskbar();
+            DetachMenus();
             HvApp_SetStateFlags(HVAPPSTATE_FRAMEREADY, 0);
             HvTask_AttachFrame(nullptr);
             HvFrame_RemoveUpdateMethod();
@@ -337,7 +435,7 @@ HRESULT MainFrame_RegisterClass(HINSTANCE instance) {
     return RegisterClassExW(&wc) ? S_OK : HRESULT_FROM_WIN32(GetLastError());
 }
 
-HWND MainFrame_Create(HINSTANCE instance) {
+HWND MainFrame_Create(HINSTANCE instance, bool messageOnly) {
     if (g_frame) return nullptr; // one frame per process
     if (FAILED(MainFrame_RegisterClass(instance))) return nullptr;
     HvApp_SetFrameOps(&kFrameOps);
@@ -347,11 +445,11 @@ HWND MainFrame_Create(HINSTANCE instance) {
     HvDockLayout_Reset(reinterpret_cast<HVDOCKLAYOUT*>(f->layoutBlock));
     g_frame = f;
     wchar_t title[260];
-    HvPrintF(title, 260, L"$(AppName.Title)");
-    HWND window =
-        CreateWindowExW(WS_EX_APPWINDOW, kFrameClassName, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                        CW_USEDEFAULT, CW_USEDEFAULT, 1024, 720, nullptr,
-                        LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAINMENU)), instance, f);
+    lstrcpynW(title, AppTitle(), 260);
+    g_messageOnly = messageOnly;
+    HWND window = CreateWindowExW(messageOnly ? 0 : WS_EX_APPWINDOW, kFrameClassName, title,
+                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 1024, 720,
+                                  messageOnly ? HWND_MESSAGE : nullptr, nullptr, instance, f);
     if (!window) {
         // WM_NCDESTROY freed the record when the window got that far.
         if (g_frame == f) {
@@ -360,20 +458,33 @@ HWND MainFrame_Create(HINSTANCE instance) {
         }
         return nullptr;
     }
-    // The placement the frame had when it last closed.
+    // The placement the frame had when it last closed; it opens maximised the first time and after the
+    // preferences were reset.
+    g_openShow = SW_SHOWNORMAL;
     if (CHvApp* app = HvGetApp()) {
-        WINDOWPLACEMENT placement = {};
-        if (app->GetSettings() &&
-            HvGetMetricBinary(app->GetSettings(), kPlacementMetric, &placement, sizeof placement) ==
-                static_cast<int>(sizeof placement) &&
-            placement.length == sizeof placement) {
-            placement.showCmd = SW_HIDE;
-            SetWindowPlacement(window, &placement);
-        }
+        WINDOWPLACEMENT placement;
+        g_openShow = app->LoadFramePlacement(kPlacementMetric, SW_SHOWNORMAL, &placement);
+        placement.showCmd = SW_HIDE;
+        SetWindowPlacement(window, &placement);
     }
     // The docked-window layout of the last run: the area's height now, each window's place when it opens.
-    HvFrame_LoadLayoutFromSettings();
+    if (!messageOnly) HvFrame_LoadLayoutFromSettings();
     return window;
+}
+
+} // namespace shell
+
+namespace shell {
+
+int MainFrame_GetShowCommand(int requested) {
+    switch (requested) {
+        case SW_SHOWNORMAL:
+        case SW_SHOW:
+        case SW_SHOWDEFAULT:
+            return g_openShow;
+        default:
+            return requested;
+    }
 }
 
 } // namespace shell

@@ -10,8 +10,12 @@ inline constexpr wchar_t kFrameClassName[] = L"Crale.Class.Frame";
 // Registers the frame class; S_OK when registered now or before.
 HRESULT MainFrame_RegisterClass(HINSTANCE instance);
 // Creates the frame (hidden) titled with the application name, with its status bar and docked-window area;
-// null on failure. The frame record (HvFrame_Get) lives until the window is destroyed.
-HWND MainFrame_Create(HINSTANCE instance);
+// null on failure. The frame record (HvFrame_Get) lives until the window is destroyed. A run without windows
+// asks for a message-only frame: it takes the program's messages and needs no display.
+HWND MainFrame_Create(HINSTANCE instance, bool messageOnly = false);
+// How to show the frame for the show command the program was started with: a normal or default request
+// takes the frame's stored placement (maximised when it was closed maximised); other requests stand.
+int MainFrame_GetShowCommand(int requested);
 // Runs the message loop until WM_QUIT and returns its exit code: key routing through the key maps, the
 // modeless dialog's keyboard navigation, the message hook, and the idle step with the update broadcast.
 int MainFrame_RunMessageLoop();

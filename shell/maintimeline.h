@@ -16,7 +16,5 @@ CHvTrackView* MainTimeline_GetView();
 // to undo or redo.
 HRESULT EditHistory_RunCommand(UINT command, int sync);
 
-// The main menu (File and Edit) and the Edit menu's commands.
-#define IDR_MAINMENU 276
 // WM_INITMENUPOPUP of the frame: enables the Edit menu's items by what the timeline can do.
 void MainTimeline_InitMenu(HMENU menu);

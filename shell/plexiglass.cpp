@@ -2,8 +2,10 @@
 // the start-up splash, an outside job's progress window and the taskbar button's progress.
 #include "shell/frame.h"
 #include "shell/frame_internal.h"
+#include "shell/splash.h"
 
 #include "rizu/divazaz/hvexec.h"
+#include "rizu/hvtaskbarif.h"
 
 #include <shobjidl.h>
 
@@ -11,10 +13,7 @@ namespace {
 
 constexpr wchar_t kCoverClass[] = L"Crale.Class.Plexiglass";
 
-HWND g_splash = nullptr;
 HWND g_progressWindow = nullptr;
-ITaskbarList3* g_taskbar = nullptr;
-bool g_taskbarTried = false;
 HWND g_focusBeforeCover = nullptr;
 
 // The cover takes the mouse and the keyboard; it paints nothing, so the frame keeps its look underneath.
@@ -138,14 +137,8 @@ void HvFrame_DestroyCover() {
     if (IsWindow(cover)) DestroyWindow(cover);
 }
 
-void HvFrame_SetSplashWindow(HWND splash) {
-    g_splash = splash;
-}
-
 void HvFrame_CloseSplash() {
-    HWND splash = g_splash;
-    g_splash = nullptr;
-    if (splash && IsWindow(splash)) DestroyWindow(splash);
+    Shell_CloseSplash();
 }
 
 HWND HvFrame_GetProgressWindow() {
@@ -159,20 +152,15 @@ void HvFrame_SetProgressWindow(HWND window) {
 void HvFrame_SetTaskbarProgress(int percent) {
     HWND frame = HvFrame_GetWindow();
     if (!frame || !OnFrameThread(frame)) return;
-    if (!g_taskbarTried) {
-        g_taskbarTried = true;
-        if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
-                                    reinterpret_cast<void**>(&g_taskbar))) ||
-            FAILED(g_taskbar->HrInit())) {
-            if (g_taskbar) g_taskbar->Release();
-            g_taskbar = nullptr;
-        }
-    }
-    if (!g_taskbar) return;
-    if (percent < 0) {
-        g_taskbar->SetProgressState(frame, TBPF_NOPROGRESS);
-        return;
-    }
-    g_taskbar->SetProgressState(frame, TBPF_NORMAL);
-    g_taskbar->SetProgressValue(frame, static_cast<ULONGLONG>(percent > 100 ? 100 : percent), 100);
+    CHvTaskbarInterface* taskbar = CHvTaskbarInterface::Get();
+    if (!taskbar) return;
+    taskbar->Attach(frame);
+    if (percent < 0)
+        taskbar->Clear();
+    else
+        taskbar->SetProgress(percent > 100 ? 100 : percent);
+}
+
+void HvFrame_ReleaseTaskbar() {
+    CHvTaskbarInterface::DestroyGlobal();
 }

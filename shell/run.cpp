@@ -4,9 +4,11 @@
 #include "shell/craleapp.h"
 #include "shell/frame.h"
 #include "shell/mainframe.h"
+#include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/services/task.h"
 
+#include "rizu/divazaz/hvcmdline.h"
 #include "rizu/divazaz/hvguard.h"
 
 #include "hvcore/hverror.h"
@@ -43,6 +45,39 @@ private:
 
 constexpr int kExitStartupFailed = 1;
 constexpr int kExitFailed = 2;
+constexpr int kHandOverAttempts = 40;
+
+// A start that only names files to open hands them to a running instance with windows and ends; runs that
+// work without windows or script their own end keep to themselves.
+bool WantsHandOver(HRESULT parsed) {
+    if (FAILED(parsed)) return false;
+    const HvCmdLineState& state = HvCmdLine_Get();
+    const uint32_t keepsToItself =
+        HVCMDOPT_BIT(HVCMDOPT_NOWINDOW) | HVCMDOPT_BIT(HVCMDOPT_REGSERVER) | HVCMDOPT_BIT(HVCMDOPT_EXIT) |
+        HVCMDOPT_BIT(HVCMDOPT_SAVEAS) | HVCMDOPT_BIT(HVCMDOPT_RENDERAS) | HVCMDOPT_BIT(HVCMDOPT_SCRIPT) |
+        HVCMDOPT_BIT(HVCMDOPT_RUNSCRIPT) | HVCMDOPT_BIT(HVCMDOPT_QUESCRIPT) | HVCMDOPT_BIT(HVCMDOPT_NOTIFYWINDOW) |
+        HVCMDOPT_BIT(HVCMDOPT_ONETIMEINIT) | HVCMDOPT_BIT(HVCMDOPT_CMDMODULE);
+    if (state.given & keepsToItself) return false;
+    return !state.openFiles.empty() || !state.openProject.empty();
+}
+
+// Offers the command line to the shown frames of other starts of the program, waiting while one is still
+// starting. True when one took it (its result in *result).
+bool HandOver(HRESULT* result) {
+    for (int attempt = 0; attempt < kHandOverAttempts; ++attempt) {
+        bool anyFrame = false;
+        for (HWND frame = FindWindowExW(nullptr, nullptr, shell::kFrameClassName, nullptr); frame;
+             frame = FindWindowExW(nullptr, frame, shell::kFrameClassName, nullptr)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(frame, &pid);
+            if (pid == GetCurrentProcessId() || !IsWindowVisible(frame)) continue;
+            anyFrame = true;
+            if (!HvApp_PassCommandLineTo(frame, result)) return true;
+        }
+        if (!anyFrame) return false;
+    }
+    return false;
+}
 
 // Ends a run that did not reach its message loop.
 int EndEarly(HvStartup* run, int code, HRESULT ole) {
@@ -55,6 +90,7 @@ int EndEarly(HvStartup* run, int code, HRESULT ole) {
 // A box that explains why the program stops before its window appears; it waits for the user unless the
 // program runs without windows.
 void ShowStartupError(HvStartup* run, HRESULT hr, bool useErrorText) {
+    Shell_CloseSplash();
     const bool interactive = !run->windowless;
     if (interactive) HvErrorHandler_SetInteractive(TRUE);
     if (useErrorText)
@@ -72,8 +108,16 @@ int Crale_Run(HINSTANCE instance, int show) {
     const HRESULT ole = OleInitialize(nullptr);
     StartupTurn turn;
 
-    // The command line first: it decides whether windows are shown at all.
+    // The command line first: it decides whether windows are shown at all, and whether a running instance
+    // takes it over.
     const HRESULT parsed = HvCmdLine_Init(GetCommandLineW());
+    if (WantsHandOver(parsed)) {
+        HRESULT handled = S_OK;
+        if (HandOver(&handled)) {
+            if (SUCCEEDED(ole)) OleUninitialize();
+            return SUCCEEDED(handled) ? 0 : kExitFailed;
+        }
+    }
     HvStartup run;
     HvStartup_Init(&run, instance, show);
     run.windowless = HvCmdLine_HasFlag(HVCMDLINE_NOWINDOW);

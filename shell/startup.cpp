@@ -1,6 +1,8 @@
 // The start-up slots and their runner.
 #include "shell/startup.h"
 
+#include "shell/splash.h"
+
 #include "hvcore/hvlog.h"
 
 namespace {
@@ -75,6 +77,7 @@ HRESULT HvStartup_Run(HvStartup* run, int last) {
         }
         run->steps[slot] = step;
         run->started |= 1u << slot;
+        Shell_StepSplash(slot);
         // After the step: the first one opens the log.
         HvLog_Write(L"start-up: %s", kSlotNames[slot]);
     }

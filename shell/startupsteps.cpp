@@ -8,12 +8,15 @@
 #include "shell/mainframe.h"
 #include "shell/maintimeline.h"
 #include "shell/prefscommand.h"
+#include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/openservices.h"
 #include "shell/services/task.h"
 
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
+#include "media/pseudo/pseudomedia.h"
+#include "project/persist/project_file_save.h"
 #include "project/persist/undo_log.h"
 #include "project/project.h"
 #include "project/envelopehooks.h"
@@ -75,15 +78,18 @@ void StopLanguage(HvStartup* run, void*) {
 HRESULT StartApplication(HvStartup* run, void*) {
     HRESULT hr = E_FAIL;
     run->app = shell::App_Start(run->instance, run->language, &hr);
+    if (run->app) Shell_StartSplash(run);
     return run->app ? S_OK : hr;
 }
 
 void StopApplication(HvStartup* run, void*) {
+    Shell_CloseSplash();
     shell::App_Shutdown(run->app);
     run->app = nullptr;
 }
 
 HRESULT StartMediaIo(HvStartup* run, void*) {
+    PseudoMedia_Install();
     // Without the manager no media opens, but projects still load with their media offline.
     HRESULT hr = S_OK;
     if (!Media_GetFileIOManager()) {
@@ -106,6 +112,7 @@ HRESULT StartMediaIo(HvStartup* run, void*) {
 void StopMediaIo(HvStartup*, void*) {
     MediaPool_Shutdown();
     QvfxEngine_Shutdown();
+    PseudoMedia_Uninstall();
 }
 
 HRESULT StartTaskQueue(HvStartup*, void*) {
@@ -119,11 +126,20 @@ void StopTaskQueue(HvStartup*, void*) {
     HvTask_Shutdown();
 }
 
-// The undo store's files that an earlier run left behind, unless another instance may still use them.
-void DeleteStaleUndoFiles() {
-    if (FindWindowW(shell::kFrameClassName, nullptr)) return;
+// Another instance runs when its frame exists, shown or, without windows, message-only.
+bool AnotherInstanceRuns() {
+    return FindWindowW(shell::kFrameClassName, nullptr) ||
+           FindWindowExW(HWND_MESSAGE, nullptr, shell::kFrameClassName, nullptr);
+}
+
+// The undo store's files and the temporary files of saves that an earlier run left behind (killed midway),
+// unless another instance may still use them.
+void DeleteStaleTempFiles() {
+    if (AnotherInstanceRuns()) return;
     wchar_t folder[MAX_PATH];
-    if (GetTempPathW(MAX_PATH, folder)) UndoLog_DeleteStaleTempFiles(folder);
+    if (!GetTempPathW(MAX_PATH, folder)) return;
+    UndoLog_DeleteStaleTempFiles(folder);
+    ProjectFile_DeleteStaleTempFiles(folder);
 }
 
 HRESULT StartVideoServices(HvStartup*, void*) {
@@ -135,7 +151,7 @@ void StopVideoServices(HvStartup*, void*) {
 }
 
 HRESULT StartProject(HvStartup* run, void*) {
-    DeleteStaleUndoFiles();
+    DeleteStaleTempFiles();
     // Envelopes raise their change bits in the current project from here on.
     Project_InstallEnvelopeHooks();
     // The views follow the current project from here on.
@@ -160,7 +176,7 @@ void StopProject(HvStartup* run, void*) {
 }
 
 HRESULT StartFrame(HvStartup* run, void*) {
-    run->frame = shell::MainFrame_Create(run->instance);
+    run->frame = shell::MainFrame_Create(run->instance, run->windowless);
     if (!run->frame) return HV_E_WINDOWCREATE;
     run->frameCreated = true;
     FileMenu_Install(run->frame);
@@ -171,7 +187,7 @@ HRESULT StartFrame(HvStartup* run, void*) {
     Shell_InstallTimelineServices();
     if (FAILED(MainTimeline_Create(run->frame))) HvLog_Write(L"start-up: the timeline could not be created");
     if (!run->windowless) {
-        ShowWindow(run->frame, run->show);
+        ShowWindow(run->frame, shell::MainFrame_GetShowCommand(run->show));
         UpdateWindow(run->frame);
         HvErrorHandler_SetInteractive(TRUE);
     }

@@ -48,9 +48,9 @@ int CountChannels(HVPROJECT* project) {
     const int count = Project_GetTrackCount(project);
     for (int i = 0; i < count; ++i) {
         HVTRACK* track = Project_GetTrack(project, i);
-        // An armed track records a stereo pair, or one channel when its input selector names a single one.
+        // An armed track records a stereo pair unless its input selector picks one channel of the port.
         if (track && track->mediaType == 2 && (track->flags & HVTRACK_F_ARMED))
-            channels += track->typePart.recordChannel ? 1 : 2;
+            channels += track->typePart.recordChannel != 0 ? 1 : 2;
     }
     return channels ? channels : 2;
 }

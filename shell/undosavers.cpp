@@ -6,9 +6,13 @@
 #include "media/mpool/media.h"
 #include "project/event.h"
 #include "project/events.h"
+#include "project/persist/undo_parts.h"
 #include "project/persist/undo_step.h"
 #include "project/projectaccess.h"
 #include "project/track.h"
+#include "timeline/trackview.h"
+
+#include "hvcore/hvlog.h"
 
 #include <initializer_list>
 
@@ -64,10 +68,21 @@ public:
         return Going();
     }
 
+    // A part whose tag no handler serves (its objects do not exist in this build) is not offered: the saver
+    // answers E_NOTIMPL and the step and the history stay as they were.
+    bool Offers(uint32_t tag) {
+        if (!Going()) return false;
+        if (UndoParts_Find(tag)) return true;
+        const wchar_t text[5] = {static_cast<wchar_t>(tag & 0xFF), static_cast<wchar_t>((tag >> 8) & 0xFF),
+                                 static_cast<wchar_t>((tag >> 16) & 0xFF), static_cast<wchar_t>(tag >> 24), 0};
+        HvLog_Write(L"undo: the part \"%s\" is not available; nothing was saved", text);
+        return Finish(E_NOTIMPL);
+    }
+
     // Writes one part; the saver stays going, so that a second part can follow.
     bool Save(uint32_t tag, int32_t action = 0, uint32_t id1 = 0, uint32_t id2 = 0, uint32_t value1 = 0,
               uint32_t value2 = 0) {
-        if (!Going()) return false;
+        if (!Offers(tag)) return false;
         HVUNDOPART part{};
         part.tag = tag;
         part.variant = action;
@@ -330,6 +345,7 @@ int UndoSaveEventPanCrop(HVPROJECT* project, HVEVENT* event, int part, int value
 
 int UndoSaveEventFx(HVPROJECT* project, HVEVENT* event, int effectIndex, int part) {
     Saver s(project);
+    if (part == HVUNDOPART_EVENTAUDIOFX && !s.Offers(Tag("eafx"))) return s.result();
     uint32_t track, index;
     if (!s.EventIndex(event, &track, &index)) return s.result();
     const uint32_t effect = static_cast<uint32_t>(effectIndex);
@@ -344,6 +360,7 @@ int UndoSaveEventFx(HVPROJECT* project, HVEVENT* event, int effectIndex, int par
 
 int UndoSaveBus(HVPROJECT* project, int nodeKind, int nodeIndex, int part) {
     Saver s(project);
+    if (part == HVUNDOPART_BUSENVELOPES && !s.Offers(Tag("mxbe"))) return s.result();
     const uint32_t index = static_cast<uint32_t>(nodeIndex), kind = static_cast<uint32_t>(nodeKind);
     if (!s.GuardPair(UNDOKEYS_BUSSES, Key(index, part), kind, true)) return s.result();
     uint32_t tag = Tag("mxb ");
@@ -388,6 +405,9 @@ int UndoSaveBus(HVPROJECT* project, int nodeKind, int nodeIndex, int part) {
 
 int UndoSaveBusFx(HVPROJECT* project, int nodeKind, int nodeIndex, int effectSlot, int part) {
     Saver s(project);
+    if ((part == HVUNDOPART_BUSFX && !s.Offers(Tag("mxf "))) ||
+        (part == HVUNDOPART_BUSFXLIST && !s.Offers(Tag("mxfl"))))
+        return s.result();
     const uint32_t index = static_cast<uint32_t>(nodeIndex), slot = static_cast<uint32_t>(effectSlot);
     if (!s.GuardPair(UNDOKEYS_BUSFX, Key(index, part), slot, true)) return s.result();
     uint32_t tag;
@@ -408,6 +428,7 @@ int UndoSaveBusFx(HVPROJECT* project, int nodeKind, int nodeIndex, int effectSlo
 
 int UndoSaveTrackFx(HVPROJECT* project, HVTRACK* track, int effectIndex, int part) {
     Saver s(project);
+    if (part == HVUNDOPART_TRACKFX && !s.Offers(Tag("tkfx"))) return s.result();
     uint32_t index;
     if (!s.TrackIndex(track, &index)) return s.result();
     const uint32_t effect = static_cast<uint32_t>(effectIndex);
@@ -573,6 +594,9 @@ int UndoSaveEditContext(HVPROJECT* project, void* object, int32_t value1, int32_
 
 int UndoSavePrerenderedRanges(HVPROJECT* project, void* range, int part) {
     Saver s(project);
+    if ((part == HVUNDOPART_PRERENDERLIST && !s.Offers(Tag("vpls"))) ||
+        (part == HVUNDOPART_PRERENDER && !s.Offers(Tag("vprv"))))
+        return s.result();
     if (!s.Going() || UndoLog_GetListsSaved(s.log())) return s.result();
     UndoLog_SetListsSaved(s.log());
     switch (part) {
@@ -595,6 +619,13 @@ int UndoSavePrerenderedRanges(HVPROJECT* project, void* range, int part) {
             break;
     }
     return s.result();
+}
+
+int Project_UndoSaveTrackName(HVPROJECT* project, int index) {
+    if (Undo_IsOff()) return 1;
+    HVTRACK* track = Project_GetTrack(project, index);
+    if (!track || TrackGroup_FindHead(TrackView_GetMain(), track, index) != track) return 0;
+    return UndoSaveTrack(project, track, HVUNDOPART_TRACKHEADER, 0);
 }
 
 int Project_UndoSaveAll(HVPROJECT* project) {

@@ -4,7 +4,10 @@
 // log, which stores the part's current state.
 //
 // Every saver returns 1 while undo is off, 0 when the part was already saved in this step, else the
-// result of saving it. Outside a bracket a saver fails with E_FAIL; a part number the saver does not list
+// result of saving it. A part whose objects this build does not have (no handler serves its tag: the time
+// selection "tsel", the edit anchor "ased", plug-ins of effect chains "tkfx", "eafx", "mxf ", "mxfl", a bus's
+// envelopes "mxbe", prerendered ranges "vpls", "vprv") is not offered: its saver returns E_NOTIMPL and leaves
+// the step and the history as they were. Outside a bracket a saver fails with E_FAIL; a part number the saver does not list
 // fails with E_FAIL, a non-track object where a track is needed with E_INVALIDARG. Every failure clears the
 // whole edit history and shows the error box (Undo_ReportFailure).
 #pragma once
@@ -138,6 +141,10 @@ int UndoSaveTimelineFocus(HVPROJECT* project);
 int UndoSaveEditContext(HVPROJECT* project, void* object, int32_t value1, int32_t value2);
 // The prerendered video ranges list (61) or one range of it (62), once per step.
 int UndoSavePrerenderedRanges(HVPROJECT* project, void* range, int part);
+
+// Before a track is inserted at index: when the track there is the head of a track group, its header part
+// (13, "tkhd"), whose group the new track may join. 0 when there is nothing to save, else the saver's result.
+int Project_UndoSaveTrackName(HVPROJECT* project, int index);
 
 // Every project-wide part, before whole-project operations; each part is attempted on its own. 0, or the
 // first failure.

@@ -18,6 +18,16 @@ struct HvSkinRect {
     HvSkinDim left, top, right, bottom;
 };
 
+// Cells of a nine-grid, one bit each, numbered row by row from the top-left (bit 0) to the bottom-right
+// (bit 8); the sections a grid image is cut into are masks of them.
+inline constexpr uint32_t HVSKINGRID_TOPLEFT = 0x1;
+inline constexpr uint32_t HVSKINGRID_TOPROW = HVSKINGRID_TOPLEFT | 0x6;
+inline constexpr uint32_t HVSKINGRID_LEFTCOLUMN = HVSKINGRID_TOPLEFT | 0x48;
+inline constexpr uint32_t HVSKINGRID_ALL = HVSKINGRID_TOPROW | 0x1F8;
+inline constexpr uint32_t HVSKINGRID_RIGHTCOLUMN = 0x124;
+inline constexpr uint32_t HVSKINGRID_MIDDLEROW = 0x38;
+inline constexpr uint32_t HVSKINGRID_BOTTOMROW = 0x1C0;
+
 // Colour record kinds.
 #define HVSKINCOLOR_SYSTEM 0  // value: a COLOR_* index
 #define HVSKINCOLOR_LITERAL 1 // value: bytes blue, green, red, alpha (0xAARRGGBB)

@@ -6,6 +6,10 @@
 
 #include "skin/hvskinrecords.h"
 
+// The image-list handle, without the common controls' header.
+struct _IMAGELIST;
+typedef struct _IMAGELIST* HIMAGELIST;
+
 #include "hvcore/hvheapobject.h"
 #include "hvcore/hvlang.h"
 #include "hvcore/hvtheme.h"
@@ -195,8 +199,11 @@ public:
     void DrawItem(CHvWSkynPaintContext* context, int item, const RECT& rect, const HvSkinDrawParams* params);
     int GetItemWidth() const { return m_itemWidth; }
     const RECT& GetImageRect() const { return m_imageRect; }
+    // The items as an image list (made on first use, kept with the element); null when it cannot be made.
+    HIMAGELIST GetImageList();
 
 private:
+    HIMAGELIST m_imageList = nullptr;
     HBITMAP m_image;
     RECT m_imageRect; // the element's part of its image file
     bool m_hasAlpha;
@@ -279,6 +286,8 @@ public:
     // The element of an id (the skin's when it defines one, else the built-in one), or null.
     CHvWSkynElement* FindElement(int id) const;
     int GetMetric(int id);
+    // The image list of an ImageSet element, or null for other ids.
+    HIMAGELIST GetImageList(int id);
     // The system's value of a metric element (after asking GetMetricOverride).
     int GetSystemMetricDefault(int id);
     // A dimension in pixels, horizontally or vertically.

@@ -1,6 +1,7 @@
 #include "skin/hvskyn.h"
 
 #include <cwchar>
+#include <commctrl.h>
 
 CHvWSkynElement::CHvWSkynElement(int id, int kind, const wchar_t* name) : m_id(id), m_kind(kind) {
     if (!name) name = L"";
@@ -27,7 +28,45 @@ CHvWSkynElementImageSet::CHvWSkynElementImageSet(int id, const wchar_t* name, HB
       m_hasAlpha(hasAlpha), m_itemWidth(itemWidth), m_drawFlags(drawFlags) {}
 
 CHvWSkynElementImageSet::~CHvWSkynElementImageSet() {
+    if (m_imageList) ImageList_Destroy(m_imageList);
     if (m_image) DeleteObject(m_image);
+}
+
+HIMAGELIST CHvWSkynElementImageSet::GetImageList() {
+    if (m_imageList || !m_image) return m_imageList;
+    const int imageWidth = m_imageRect.right - m_imageRect.left;
+    const int height = m_imageRect.bottom - m_imageRect.top;
+    const int w = m_itemWidth < imageWidth ? m_itemWidth : imageWidth;
+    if (w <= 0 || height <= 0) return nullptr;
+    const int count = imageWidth / w;
+    HIMAGELIST list = ImageList_Create(w, height, ILC_COLOR32, count, 1);
+    if (!list) return nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC source = CreateCompatibleDC(screen);
+    HDC target = CreateCompatibleDC(screen);
+    HGDIOBJ oldSource = SelectObject(source, m_image);
+    for (int i = 0; i < count; ++i) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP item = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!item) continue;
+        HGDIOBJ oldTarget = SelectObject(target, item);
+        BitBlt(target, 0, 0, w, height, source, m_imageRect.left + i * w, m_imageRect.top, SRCCOPY);
+        SelectObject(target, oldTarget);
+        ImageList_Add(list, item, nullptr);
+        DeleteObject(item);
+    }
+    SelectObject(source, oldSource);
+    DeleteDC(target);
+    DeleteDC(source);
+    ReleaseDC(nullptr, screen);
+    m_imageList = list;
+    return m_imageList;
 }
 
 void CHvWSkynElementImageSet::DrawItem(CHvWSkynPaintContext* context, int item, const RECT& rect,

@@ -402,6 +402,12 @@ void CHvWSkynManager::Refresh(int flag) {
     RefreshTopWindows(-1, flag);
 }
 
+HIMAGELIST CHvWSkynManager::GetImageList(int id) {
+    CHvWSkynElement* element = FindElement(id);
+    if (!element || element->GetKind() != HVSKYN_KIND_IMAGESET) return nullptr;
+    return static_cast<CHvWSkynElementImageSet*>(element)->GetImageList();
+}
+
 int CHvWSkynManager::GetMetric(int id) {
     CHvWSkynElement* e = FindElement(id);
     if (!e || e->GetKind() != HVSKYN_KIND_METRIC) return 0;

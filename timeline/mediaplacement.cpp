@@ -15,6 +15,7 @@
 #include "project/tracklist.h"
 
 #include "hvcore/hvfile.h"
+#include "hvcore/hvlnk.h"
 #include "hvcore/hvresult.h"
 #include "shell/services/appflags.h"
 
@@ -210,7 +211,7 @@ HRESULT TrackView_AddMediaFileAtCursor(HVMEDIAPLACEMENT* entry, int track) {
     CHvTrackView* view = TrackView_GetMain();
     if (!view || !view->project) return S_FALSE;
     if (!entry) return E_INVALIDARG;
-    HvIsLnkFile(entry->path, 520);
+    HvResolveLnkInPlace(entry->path, 520);
     HVPROJECT* project = view->project;
     HVMEDIA* media = nullptr;
     HRESULT hr = MediaPool_AddMediaFile(entry->path, project, &media, 1);

@@ -4,7 +4,7 @@
 #include "media/mpool/media.h"
 #include "project/persist/project_file.h"
 
-#include "hvcore/hvfio.h"
+#include "hvcore/hvfiofilters.h"
 #include "hvcore/hvfile.h"
 #include "hvcore/hvlang.h"
 #include "hvcore/hvmem.h"

@@ -7,6 +7,7 @@
 #include "project/persist/project_file.h"
 
 #include "hvcore/hvfile.h"
+#include "hvcore/hvlnk.h"
 #include "hvcore/hvpath.h"
 #include "hvcore/hvselfreg.h"
 
@@ -66,7 +67,7 @@ HRESULT ProbeMedia(const wchar_t* original, OpenKind* kind, tHVOPENLISTITEM* ent
     if (!global) return E_OUTOFMEMORY;
     wchar_t path[kPath];
     lstrcpynW(path, original, kPath);
-    HvIsLnkFile(path, kPath);
+    HvResolveLnkInPlace(path, kPath);
     HVMEDIA* media = nullptr;
     HRESULT hr;
     if (SUCCEEDED(MediaPool_FindByPath(global, path, &media))) {
@@ -152,7 +153,7 @@ OpenKind OpenList_ClassifyFile(const wchar_t* original) {
     if (!original) return OPENKIND_MEDIA;
     wchar_t path[kPath];
     lstrcpynW(path, original, kPath);
-    HvIsLnkFile(path, kPath);
+    HvResolveLnkInPlace(path, kPath);
     if (MetaPath_IsMetaPath(path)) return OPENKIND_MEDIA;
     const OpenKind provisional = HasExtension(path, L".hvk") ? OPENKIND_PEAK_FILE : OPENKIND_MEDIA;
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,

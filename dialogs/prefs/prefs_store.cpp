@@ -4,7 +4,7 @@
 #include "dialogs/prefs/prefs_hooks.h"
 #include "dialogs/prefs/prefs_table.h"
 
-#include "hvcore/hvmetric.h"
+#include "hvcore/hvmetricenum.h"
 
 #include <cstring>
 #include <cwchar>

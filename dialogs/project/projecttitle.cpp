@@ -9,7 +9,8 @@
 
 #include <cwchar>
 
-int Project_FormatMainWindowTitle(HVPROJECT* project, const wchar_t* prefix, wchar_t* buffer, int room) {
+int Project_FormatMainWindowTitle(HVPROJECT* project, const wchar_t* prefix, const wchar_t* appName, wchar_t* buffer,
+                                  int room) {
     if (!buffer || room <= 0) return 0;
     if (!prefix) prefix = L"";
     const wchar_t* name = L"";
@@ -19,7 +20,10 @@ int Project_FormatMainWindowTitle(HVPROJECT* project, const wchar_t* prefix, wch
         modified = Project_IsModified(project) != 0;
     }
     wchar_t app[128];
-    HvPrintF(app, 128, L"$(AppName.Title)");
+    if (appName && appName[0])
+        lstrcpynW(app, appName, 128);
+    else
+        HvPrintF(app, 128, L"$(AppName.Title)");
     return HvPrintF(buffer, room, L"%s%s%s%s - %s", prefix, prefix[0] ? L" - " : L"", name, modified ? L" *" : L"",
                     app);
 }
@@ -28,7 +32,7 @@ void Project_UpdateMainWindowTitle(HVPROJECT* project, const wchar_t* prefix) {
     HWND window = ProjectDialog_Hooks().mainWindow();
     if (!window || !IsWindow(window)) return;
     wchar_t title[600], current[600];
-    Project_FormatMainWindowTitle(project, prefix, title, 600);
+    Project_FormatMainWindowTitle(project, prefix, nullptr, title, 600);
     GetWindowTextW(window, current, 600);
     if (std::wcscmp(current, title) != 0) SetWindowTextW(window, title);
 }

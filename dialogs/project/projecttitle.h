@@ -4,7 +4,9 @@
 
 struct HVPROJECT;
 
-// Formats the caption into buffer (room characters); its length.
-int Project_FormatMainWindowTitle(HVPROJECT* project, const wchar_t* prefix, wchar_t* buffer, int room);
+// Formats the caption into buffer (room characters); its length. appName is the application's display name;
+// null or empty takes the name token of the core library.
+int Project_FormatMainWindowTitle(HVPROJECT* project, const wchar_t* prefix, const wchar_t* appName, wchar_t* buffer,
+                                  int room);
 // Sets the main window's caption; nothing without a main window. prefix may be null.
 void Project_UpdateMainWindowTitle(HVPROJECT* project, const wchar_t* prefix);

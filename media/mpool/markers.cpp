@@ -211,8 +211,6 @@ HRESULT HVMEDIA::GetRegionNameAt(HVMEDIA* media, int64_t start, int64_t length, 
     }
     if (!fallback) return 1;
     GetSourcePath(media, name, capacity, 6);
-    // The name without its extension.
-    if (wchar_t* dot = wcsrchr(name, L'.')) *dot = 0;
     return S_OK;
 }
 

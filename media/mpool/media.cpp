@@ -162,6 +162,8 @@ void HVMEDIA::Release(HVMEDIA* media) {
     HvList_Destroy(&media->fileIndexes);
     Metadata_Destroy(media->metadata);
     HvMem_Free(media->lastErrorText);
+    HvMem_Free(media->title);
+    HvMem_Free(media->projectLinkData);
     HvMem_Free(media);
 }
 
@@ -220,6 +222,18 @@ void HVMEDIA::SetDisplayName(HVMEDIA* media, const wchar_t* text) {
     if (media) CopyText(media->displayName, 260, text);
 }
 
+void HVMEDIA::SetRating(HVMEDIA* media, const wchar_t* text) {
+    if (media) CopyText(media->rating, 255, text);
+}
+
+void HVMEDIA::SetFileComment(HVMEDIA* media, const wchar_t* text) {
+    if (media) CopyText(media->fileComment, 255, text);
+}
+
+void HVMEDIA::SetProjectLinkPath(HVMEDIA* media, const wchar_t* text) {
+    if (media) CopyText(media->projectLinkPath, 260, text);
+}
+
 HVMEDIASTREAM* HVMEDIA::AddStream(HVMEDIA* media, int type) {
     if (!media) return nullptr;
     auto* stream = static_cast<HVMEDIASTREAM*>(HvMem_AllocZ(sizeof(HVMEDIASTREAM)));
@@ -256,27 +270,6 @@ int HVMEDIA::CountStreamsOfType(const HVMEDIA* media, int type) {
     int n = 0;
     for (int i = 0; i < media->streams.nItems; ++i)
         if (Media_StreamArray(media)[i]->type == type) ++n;
-    return n;
-}
-
-int HVMEDIA::GetSourcePath(const HVMEDIA* media, wchar_t* buffer, int room, int kind) {
-    if (!buffer || room <= 0) return 0;
-    buffer[0] = 0;
-    if (!media) return 0;
-    const wchar_t* text = media->path;
-    size_t length = wcslen(text);
-    if (kind == 6) {
-        if (media->displayName[0]) {
-            text = media->displayName;
-        } else {
-            const wchar_t* slash = std::max(wcsrchr(media->path, L'\\'), wcsrchr(media->path, L'/'));
-            if (slash) text = slash + 1;
-        }
-        length = wcslen(text);
-    }
-    int n = static_cast<int>(std::min<size_t>(length, room - 1));
-    wmemcpy(buffer, text, n);
-    buffer[n] = 0;
     return n;
 }
 

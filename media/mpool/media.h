@@ -89,6 +89,10 @@ struct HVMEDIASTREAM {
     int64_t length;              // duration, 100-ns units
     IUnknown* typedReader;       // IHvReadAudioStream / IHvReadVideoStream / caption data
     IHvReadStream* streamReader; // the stream as opened from the reader
+    // Proxy files (read in place of the source while STREAMF_PROXY is set).
+    IHvReadFile* proxyFile;
+    IHvReadStream* proxyStream;
+    IHvReadVideoStream* proxyVideoStream;
     // Audio
     int32_t channels;
     int32_t sampleRate;
@@ -140,6 +144,9 @@ struct UsedRange {
 };
 static_assert(sizeof(UsedRange) == 32);
 
+// The metadata key of a unique material identifier.
+inline constexpr GUID HVMEDIA_UMID_ITEM = {0x4C05A4B4, 0x4E50, 0x4E4E, {0x8F, 0x5A, 0x0D, 0x5F, 0x28, 0xEB, 0x9E, 0xDE}};
+
 // A unique material identifier: 32 bytes (basic) or 64 (extended).
 struct HvUMID {
     int32_t size; // 0: none
@@ -155,6 +162,17 @@ struct HVMEDIA {
     int32_t timeFormat;
     int64_t timecodeOffset;
     int32_t versionMajor, versionMinor;
+    // Attributes of the file, read when its streams are filled.
+    int64_t fileTimecodeIn;  // "TCOD", never below 0
+    int64_t fileTimecodeOut; // "TCDO", never below 0
+    wchar_t* title;          // "INAM", sized to the text; null when none
+    wchar_t rating[256];     // "RATE"
+    wchar_t fileComment[256]; // "CMNT"
+    int32_t dateWord1, dateWord2; // the two numbers of "DTIM"
+    int32_t hasProjectLink;
+    wchar_t projectLinkPath[260];
+    uint8_t* projectLinkData; // the project-link data of kind "amad"
+    int32_t projectLinkBytes;
     wchar_t path[584];
     wchar_t displayName[260]; // empty: the file name of the path
     tHVLIST streams;          // HVMEDIASTREAM* in the reader's order
@@ -234,8 +252,19 @@ struct HVMEDIA {
     static HVMEDIASTREAM* FindStreamOfType(const HVMEDIA* media, int type);
     static HVMEDIASTREAM* FindNthStreamOfType(const HVMEDIA* media, int type, int n);
     static int CountStreamsOfType(const HVMEDIA* media, int type);
-    // Kind 6: the display name (else the file name); any other kind: the path. Returns the length.
-    static int GetSourcePath(const HVMEDIA* media, wchar_t* buffer, int room, int kind);
+    // The media's names by kind (0 the path; 1 and 2 the index-th source path; 3 an identifying text for
+    // files that belong to the media; 4 the display name in full path form; 5 the display name or file name;
+    // 6 the same without extension); pseudo media build them from their META path. Returns the length.
+    static int GetSourcePath(const HVMEDIA* media, wchar_t* buffer, int room, int kind, int index = 0);
+    // True for a media whose names and reader come from its META path.
+    static bool IsPseudo(const HVMEDIA* media);
+    // A subclip's index-th source: its start, the subclip's length and direction (each optional), and with
+    // source the source media of that path in the pool (null: the program-wide pool). E_UNEXPECTED unless
+    // the media is a subclip, HV_E_NOTFOUND when the pool does not hold the source.
+    static HRESULT GetSubclipSourceAt(HVMEDIA* media, MediaPool* pool, HVMEDIA** source, int64_t* start,
+                                      int64_t* length, int* reversed, int index);
+    static HRESULT GetSubclipSource(HVMEDIA* media, MediaPool* pool, HVMEDIA** source, int64_t* start,
+                                    int64_t* length, int* reversed);
     static int64_t GetLength(const HVMEDIA* media);
     // The media's cached snap list (SnapEntry items), built on first use; null for offline media.
     static const tHVLIST* GetSnapList(HVMEDIA* media);
@@ -270,6 +299,18 @@ struct HVMEDIA {
     static void SetComment(HVMEDIA* media, const wchar_t* text);
     static void SetTapeName(HVMEDIA* media, const wchar_t* text);
     static void SetDisplayName(HVMEDIA* media, const wchar_t* text);
+    // The file's rating and comment (at most 254 characters each), and the linked project's path (259).
+    static void SetRating(HVMEDIA* media, const wchar_t* text);
+    static void SetFileComment(HVMEDIA* media, const wchar_t* text);
+    static void SetProjectLinkPath(HVMEDIA* media, const wchar_t* text);
+    // Reads the file's summary attributes (title, tape name, date, rating, comment, time codes, time format,
+    // version), its project link and its metadata items. Called at the end of every fill of the streams.
+    static HRESULT ReadFileAttributes(HVMEDIA* media);
+    // The same from a metadata object of the file.
+    static HRESULT ReadFileAttributesFrom(HVMEDIA* media, IHvReadMeta* meta);
+    // The file's metadata items and its unique material id, from the reader's metadata-list interface:
+    // E_NOINTERFACE (the answer of the query) when the reader has none.
+    static HRESULT ReadFileMetadata(HVMEDIA* media, IHvReadMeta* meta);
 
     // The media project record (defined by the project model). With a replacement path the record stores it
     // instead of the media's own, and with newId as well a freshly drawn id.
@@ -294,6 +335,12 @@ void MediaStream_Init(HVMEDIASTREAM* stream);
 HRESULT MediaStream_Describe(HVMEDIASTREAM* stream, HVMEDIA* media, IHvReadFile* reader,
                              _HVFILESTREAMFORMATINFOv2* record, int* messageId);
 void MediaStream_ReleaseReaders(HVMEDIASTREAM* stream);
+// The source's readers only (the proxy file stays as it is).
+void MediaStream_ReleaseSourceReaders(HVMEDIASTREAM* stream);
+// E_FAIL unless the stream reads through a proxy file; else closes the proxy file.
+HRESULT MediaStream_CloseProxyFile(HVMEDIASTREAM* stream);
+// The proxy file's path: E_FAIL unless the stream reads through a proxy file, E_INVALIDARG for no room.
+HRESULT MediaStream_GetProxyPath(HVMEDIASTREAM* stream, wchar_t* text, int cch);
 HRESULT MediaStream_GetStreamReader(HVMEDIASTREAM* stream, IHvReadStream** out);
 HRESULT MediaStream_GetAudioReader(HVMEDIASTREAM* stream, IHvReadAudioStream** out);
 HRESULT MediaStream_GetVideoReader(HVMEDIASTREAM* stream, IHvReadVideoStream** out);

@@ -5,7 +5,9 @@
 #include "hvcore/hvresult.h"
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
+#include "media/mpool/metapath.h"
 #include "media/mpool/peaks.h"
+#include "media/mpool/pseudoreaders.h"
 
 #include <cmath>
 #include <cstring>
@@ -73,7 +75,76 @@ void UpdateFrameChaseState(HVMEDIA* media) {
     chase->Release();
 }
 
+HvPseudoReaderFactories g_pseudo{};
+
+bool IsSubclip(const HVMEDIA* media) {
+    return (media->flags & MEDIAF_SUBCLIP) || MetaPath_IsSubclipPath(media->path);
+}
+
+// The generators that older projects name by their titles.
+void MapGeneratorName(MetaPathInfo* info) {
+    if (_wcsicmp(info->name, L"Text Surface") == 0)
+        wcscpy(info->name, L"{B95592D6-8A2E-11d2-95F4-00C04F8EDC2D}");
+    else if (_wcsicmp(info->name, L"Test Pattern Surface") == 0)
+        wcscpy(info->name, L"{6D45EE23-8B30-11d2-95F5-00C04F8EDC2D}");
+}
+
+// Opens the reader of a pseudo media from its parsed META path. A subclip whose source is missing keeps its
+// reader and answers HV_E_NOTFOUND.
+HRESULT OpenPseudoReader(HVMEDIA* media, MetaPathInfo* info, MediaPool* pool) {
+    IHvReadFile* reader = nullptr;
+    HRESULT hr = E_NOTIMPL;
+    switch (info->kind) {
+        case METAPATH_GENERATED:
+            MapGeneratorName(info);
+            if (g_pseudo.generatorCreate)
+                hr = g_pseudo.generatorCreate(media->path, info, &reader, &media->canWrite, pool);
+            break;
+        case METAPATH_IMAGESEQUENCE:
+            if (g_pseudo.imageSequenceCreate)
+                hr = g_pseudo.imageSequenceCreate(media->path, info, &reader, &media->canWrite);
+            break;
+        case METAPATH_SUBCLIP:
+            media->flags |= MEDIAF_SUBCLIP;
+            media->reversed = info->reversed;
+            media->sourceCount = info->sourceCount;
+            if (g_pseudo.subclipCreate)
+                hr = g_pseudo.subclipCreate(media->path, info, &reader, &media->canWrite, &media->classHasWriter,
+                                            media->sourceStart, &media->subclipLength, pool);
+            break;
+        default:
+            hr = E_INVALIDARG;
+            break;
+    }
+    if (reader && (SUCCEEDED(hr) || hr == HV_E_NOTFOUND)) {
+        if (media->reader) media->reader->Release();
+        media->reader = reader;
+    } else if (reader) {
+        reader->Release();
+    }
+    return hr;
+}
+
+// A subclip's file is its first source's: changed when the source's file changed.
+HRESULT CheckSubclipSource(HVMEDIA* media) {
+    HVMEDIA* source = nullptr;
+    if (FAILED(HVMEDIA::GetSubclipSource(media, nullptr, &source, nullptr, nullptr, nullptr)) || !source) return 1;
+    if (source->flags & MEDIAF_OFFLINE) HVMEDIA::Reopen(source, 0);
+    media->canWrite = source->canWrite;
+    if (CompareFileTime(&source->lastWriteTime, &media->lastWriteTime) == 0) return 1;
+    media->lastWriteTime = source->lastWriteTime;
+    return 0;
+}
+
 } // namespace
+
+void Media_SetPseudoReaders(const HvPseudoReaderFactories* factories) {
+    g_pseudo = factories ? *factories : HvPseudoReaderFactories{};
+}
+
+const HvPseudoReaderFactories& Media_GetPseudoReaders() {
+    return g_pseudo;
+}
 
 bool MetaPath_IsMetaPath(const wchar_t* path) {
     return path && wcsncmp(path, L"META:\\", 6) == 0;
@@ -84,24 +155,30 @@ IHvFileIOMgrForApp* Media_GetFileIOManager() {
     return g_fio;
 }
 
-HRESULT HVMEDIA::Create(const wchar_t* path, const GUID* preferredClass, HVMEDIA** out, MediaPool*,
+HRESULT HVMEDIA::Create(const wchar_t* path, const GUID* preferredClass, HVMEDIA** out, MediaPool* pool,
                         int nestingDepth) {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!path || !path[0]) return E_INVALIDARG;
     HVMEDIA* media = Create(path);
     if (!media) return E_OUTOFMEMORY;
-    if (MetaPath_IsMetaPath(path)) {
-        // A pseudo media has no file to open: its streams come from whoever generates it.
-        media->flags &= ~MEDIAF_OFFLINE;
-        *out = media;
-        return S_OK;
-    }
     media->nestingDepth = nestingDepth;
-    if (preferredClass) media->readerClassId = *preferredClass;
-    HRESULT hr = CheckFileChanged(media);
-    if (SUCCEEDED(hr)) hr = fillMediaStreams(media);
+    HRESULT hr = S_OK;
+    if (MetaPath_IsMetaPath(path)) {
+        // A pseudo media reads through the reader its META path describes.
+        MetaPathInfo info;
+        hr = MetaPath_Parse(path, &info);
+        if (SUCCEEDED(hr)) hr = OpenPseudoReader(media, &info, pool);
+        if (SUCCEEDED(hr)) hr = fillMediaStreams(media);
+        if (SUCCEEDED(hr) && info.kind == METAPATH_GENERATED) media->flags |= MEDIAF_GENERATED;
+        if (SUCCEEDED(hr) && info.kind == METAPATH_IMAGESEQUENCE) media->flags |= MEDIAF_IMAGESEQ;
+    } else {
+        if (preferredClass) media->readerClassId = *preferredClass;
+        hr = CheckFileChanged(media);
+        if (SUCCEEDED(hr)) hr = fillMediaStreams(media);
+    }
     if (FAILED(hr)) {
+        // The media stays, offline, with its precise error: projects keep their references to it.
         StoreError(media, hr, OpenFailureMessage(hr));
         media->flags |= MEDIAF_OFFLINE;
         *out = media;
@@ -112,28 +189,58 @@ HRESULT HVMEDIA::Create(const wchar_t* path, const GUID* preferredClass, HVMEDIA
     return hr;
 }
 
+namespace {
+
+// A file that no reader class takes may be a project placed as media.
+HRESULT OpenNestedProject(HVMEDIA* media, HRESULT managerFailure) {
+    if (MetaPath_IsMetaPath(media->path)) return managerFailure;
+    if (!g_pseudo.nestedProjectOpen) {
+        const wchar_t* dot = wcsrchr(media->path, L'.');
+        return dot && _wcsicmp(dot, L".crp") == 0 ? E_NOTIMPL : managerFailure;
+    }
+    IHvReadFile* reader = nullptr;
+    HRESULT hr =
+        g_pseudo.nestedProjectOpen(media->path, &reader, &media->canWrite, &media->classHasWriter, media->nestingDepth);
+    if (hr == S_FALSE) return managerFailure;
+    if (FAILED(hr)) return hr;
+    if (!reader) return E_UNEXPECTED;
+    media->classHasWriter = 0;
+    media->reader = reader;
+    return S_OK;
+}
+
+} // namespace
+
 HRESULT HVMEDIA::OpenReader(HVMEDIA* media, IHvReadFile** out) {
     if (!media || !out) return E_POINTER;
     *out = nullptr;
+    if (!media->reader && MetaPath_IsMetaPath(media->path)) {
+        // Pseudo media get their readers when they are created or reopened, from their META path.
+        return HV_E_NOTFOUND;
+    }
     if (!media->reader) {
         IHvFileIOMgrForApp* manager = Media_GetFileIOManager();
         if (!manager) return E_OUTOFMEMORY;
         IHvReadFile* reader = nullptr;
         HRESULT hr = manager->OpenReadFileEx(media->path, &reader, &media->readerClassId, 0);
-        if (FAILED(hr)) return hr;
-        if (!reader) return E_UNEXPECTED;
-        IHvReadFileClass* cls = nullptr;
-        media->classHasWriter = 0;
-        if (SUCCEEDED(reader->GetFileClass(&cls)) && cls) {
-            cls->GetClassRecord(&media->readerClassId);
-            IUnknown* writer = nullptr;
-            if (SUCCEEDED(cls->GetMetaWriterClass(&writer))) {
-                media->classHasWriter = 1;
-                if (writer) writer->Release();
+        if (FAILED(hr)) {
+            hr = OpenNestedProject(media, hr);
+            if (FAILED(hr)) return hr;
+        } else {
+            if (!reader) return E_UNEXPECTED;
+            IHvReadFileClass* cls = nullptr;
+            media->classHasWriter = 0;
+            if (SUCCEEDED(reader->GetFileClass(&cls)) && cls) {
+                cls->GetClassRecord(&media->readerClassId);
+                IUnknown* writer = nullptr;
+                if (SUCCEEDED(cls->GetMetaWriterClass(&writer))) {
+                    media->classHasWriter = 1;
+                    if (writer) writer->Release();
+                }
+                cls->Release();
             }
-            cls->Release();
+            media->reader = reader;
         }
-        media->reader = reader;
     }
     media->reader->AddRef();
     *out = media->reader;
@@ -144,6 +251,7 @@ HRESULT HVMEDIA::CheckFileChanged(HVMEDIA* media) {
     if (!media) return E_POINTER;
     if (media->flags & MEDIAF_GENERATED) return 1;
     if ((media->flags & MEDIAF_IMAGESEQ) == MEDIAF_IMAGESEQ) return 0;
+    if (IsSubclip(media)) return CheckSubclipSource(media);
     UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
     HANDLE file =
         CreateFileW(media->path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -261,6 +369,7 @@ HRESULT HVMEDIA::fillMediaStreams(HVMEDIA* media) {
     reader->Release();
     if (FAILED(hr)) return hr;
     media->flags &= ~MEDIAF_OFFLINE;
+    ReadFileAttributes(media);
     AlignAudioToVideo(media);
     return partial ? HV_S_SOME_STREAMS_FAILED : S_OK;
 }
@@ -279,8 +388,16 @@ HRESULT HVMEDIA::Reopen(HVMEDIA* media, int force) {
             DropSnapList(media);
             refill = true;
         }
+        hr = S_OK;
+        if (MetaPath_IsMetaPath(media->path) && (!media->reader || (media->flags & MEDIAF_OFFLINE))) {
+            // A pseudo media reads its sources afresh through a new reader (a source may have come back).
+            MetaPathInfo info;
+            hr = MetaPath_Parse(media->path, &info);
+            if (SUCCEEDED(hr)) hr = OpenPseudoReader(media, &info, MediaPool_GetGlobal());
+            refill = true;
+        }
         IHvReadFile* reader = nullptr;
-        hr = OpenReader(media, &reader);
+        if (SUCCEEDED(hr)) hr = OpenReader(media, &reader);
         if (SUCCEEDED(hr)) {
             ResetPeakState(media, 0, refill ? 1 : 0);
             if (refill) media->flags |= MEDIAF_STREAMS_CHANGED;
@@ -302,7 +419,7 @@ HRESULT HVMEDIA::Reopen(HVMEDIA* media, int force) {
     return hr;
 }
 
-HRESULT HVMEDIA::CloseReader(HVMEDIA* media, int) {
+HRESULT HVMEDIA::CloseReader(HVMEDIA* media, int closeProxies) {
     if (!media) return E_POINTER;
     if (media->flags & MEDIAF_LOCKED) return HV_E_MEDIA_LOCKED;
     Media_EnterBusy();
@@ -315,8 +432,12 @@ HRESULT HVMEDIA::CloseReader(HVMEDIA* media, int) {
         for (int i = 0; i < media->streams.nItems; ++i) {
             HVMEDIASTREAM* s = Media_StreamArray(media)[i];
             if (s->type == MEDIASTREAM_AUDIO && s->peakObject) s->peakObject->Refresh(0, 0);
-            // An offline media holds no file: stream readers are opened again on demand.
-            MediaStream_ReleaseReaders(s);
+            if (closeProxies && (s->type == MEDIASTREAM_AUDIO || s->type == MEDIASTREAM_VIDEO) &&
+                (s->flags & STREAMF_PROXY))
+                MediaStream_CloseProxyFile(s);
+            // An offline media holds no file of its source: stream readers are opened again on demand. A
+            // proxy file stays open unless asked, so that playback through proxies goes on.
+            MediaStream_ReleaseSourceReaders(s);
             if (media->useCount == 0 && (s->flags & STREAMF_PROXY_CANCELLED))
                 s->flags &= ~(STREAMF_DONE | STREAMF_FAILED | STREAMF_PROXY_CANCELLED);
         }

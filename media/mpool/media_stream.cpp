@@ -1,4 +1,5 @@
 // Stream records: describing a stream from its reader and opening its typed readers on demand.
+#include "audio/streamcaches.h"
 #include "hvcore/hvlang.h"
 #include "hvcore/hvprintf.h"
 #include "hvcore/hvresult.h"
@@ -140,13 +141,37 @@ HRESULT MediaStream_Describe(HVMEDIASTREAM* s, HVMEDIA* media, IHvReadFile* read
     return hr;
 }
 
-void MediaStream_ReleaseReaders(HVMEDIASTREAM* s) {
+void MediaStream_ReleaseSourceReaders(HVMEDIASTREAM* s) {
     if (!s) return;
+    // The engine lets go of what it reads of the stream before the readers go.
+    if (s->type == MEDIASTREAM_AUDIO) AudioEngine_ReleaseStreamCaches(s);
     if (s->typedReader) s->typedReader->Release();
     if (s->streamReader) s->streamReader->Release();
     s->typedReader = nullptr;
     s->streamReader = nullptr;
+}
+
+void MediaStream_ReleaseReaders(HVMEDIASTREAM* s) {
+    if (!s) return;
+    MediaStream_ReleaseSourceReaders(s);
+    if (s->proxyVideoStream) s->proxyVideoStream->Release();
+    if (s->proxyStream) s->proxyStream->Release();
+    if (s->proxyFile) s->proxyFile->Release();
+    s->proxyVideoStream = nullptr;
+    s->proxyStream = nullptr;
+    s->proxyFile = nullptr;
     s->flags &= ~STREAMF_PROXY;
+}
+
+HRESULT MediaStream_CloseProxyFile(HVMEDIASTREAM* s) {
+    if (!s || !(s->flags & STREAMF_PROXY) || !s->proxyFile) return E_FAIL;
+    return s->proxyFile->Close();
+}
+
+HRESULT MediaStream_GetProxyPath(HVMEDIASTREAM* s, wchar_t* text, int cch) {
+    if (!s || !(s->flags & STREAMF_PROXY) || !s->proxyFile) return E_FAIL;
+    if (!text || cch < 1) return E_INVALIDARG;
+    return s->proxyFile->GetPath(text, cch);
 }
 
 HRESULT MediaStream_GetStreamReader(HVMEDIASTREAM* s, IHvReadStream** out) {

@@ -1,7 +1,9 @@
-// The pool's map: a red-black tree keyed by the media's path (lstrcmpiW), nodes taken from 128-node blocks.
+// The pool's map: a red-black tree keyed by the media's path (compared as file systems compare names, without
+// locale rules), nodes taken from 128-node blocks.
 #include "media/mpool/mediapool.h"
 
 #include "hvcore/hvmem.h"
+#include "hvcore/hvpath.h"
 #include "hvcore/hvresult.h"
 #include "media/mpool/mediapool_internal.h"
 
@@ -205,6 +207,7 @@ HRESULT MediaPool_InitForProject(MediaPool* pool, HVPROJECT* project) {
 void MediaPool_Destroy(MediaPool* pool) {
     if (!pool) return;
     Unlink(pool);
+    MediaPoolIndex_Destroy(pool);
     if (pool->nil) {
         FreeSubtree(pool, pool->root);
         HvMem_Free(pool->nil);
@@ -247,11 +250,18 @@ int MediaPool_GetBlockCount(const MediaPool* pool) {
     return n;
 }
 
+MediaPoolNode* MediaPool_FindNodeOf(MediaPool* pool, const HVMEDIA* media) {
+    if (!media) return nullptr;
+    if (MediaPoolNode* node = MediaPoolIndex_Find(pool, media)) return node;
+    MediaPoolNode* node = MediaPool_FindNode(pool, media->path);
+    return node && node->media == media ? node : nullptr;
+}
+
 MediaPoolNode* MediaPool_FindNode(const MediaPool* pool, const wchar_t* path) {
     if (!pool || !pool->valid || !path) return nullptr;
     MediaPoolNode* n = pool->root;
     while (n != pool->nil) {
-        int c = lstrcmpiW(path, n->key);
+        int c = HvPath_Compare(path, n->key);
         if (c == 0) return n;
         n = c < 0 ? n->left : n->right;
     }
@@ -264,7 +274,7 @@ HRESULT MediaPool_InsertNode(MediaPool* pool, HVMEDIA* media, int refCount) {
     MediaPoolNode** link = &pool->root;
     while (*link != pool->nil) {
         parent = *link;
-        int c = lstrcmpiW(media->path, parent->key);
+        int c = HvPath_Compare(media->path, parent->key);
         if (c == 0) return HV_E_MEDIA_ALREADYPOOLED;
         link = c < 0 ? &parent->left : &parent->right;
     }
@@ -275,6 +285,7 @@ HRESULT MediaPool_InsertNode(MediaPool* pool, HVMEDIA* media, int refCount) {
     node->refCount = refCount;
     node->parent = parent;
     *link = node;
+    MediaPoolIndex_Put(pool, media, node);
     InsertRepair(pool, node);
     ++pool->count;
     ++g_changes;
@@ -285,12 +296,14 @@ HRESULT MediaPool_InsertNode(MediaPool* pool, HVMEDIA* media, int refCount) {
 void MediaPool_EraseNode(MediaPool* pool, MediaPoolNode* z) {
     HVMEDIA* media = z->media;
     MediaPoolNode* nil = pool->nil;
+    MediaPoolIndex_Remove(pool, media);
     if (z->left != nil && z->right != nil) {
         // Two children: the in-order successor's entry moves into z, and the successor's node goes.
         MediaPoolNode* s = Minimum(pool, z->right);
         z->key = s->key;
         z->media = s->media;
         z->refCount = s->refCount;
+        MediaPoolIndex_Put(pool, z->media, z);
         z = s;
     }
     MediaPoolNode* child = z->left != nil ? z->left : z->right;

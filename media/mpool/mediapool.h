@@ -79,7 +79,7 @@ MediaPool* MediaPool_GetPoolList();
 // is still returned and pooled).
 HRESULT MediaPool_AddMedia(MediaPool* pool, const wchar_t* path, const GUID* preferredClass, HVMEDIA** out,
                            int flags, int* added, WPARAM messageArg);
-// The media of a path (compared with lstrcmpiW): E_FAIL for an invalid pool, HV_E_NOTFOUND when absent.
+// The media of a path (compared as file systems compare names: ordinally, ignoring case): E_FAIL for an invalid pool, HV_E_NOTFOUND when absent.
 HRESULT MediaPool_FindByPath(MediaPool* pool, const wchar_t* path, HVMEDIA** out);
 // The first media in key order whose id matches; HV_E_NOTFOUND when none.
 HRESULT MediaPool_FindMediaById(MediaPool* pool, int32_t id, HVMEDIA** out);

@@ -14,3 +14,12 @@ inline bool MediaPool_IsProjectPool(const MediaPool* pool) {
 HRESULT MediaPool_InsertNode(MediaPool* pool, HVMEDIA* media, int refCount);
 // Erases an entry and drops its object reference.
 void MediaPool_EraseNode(MediaPool* pool, MediaPoolNode* node);
+
+// The index from media object to entry (mediapool_index.cpp), kept in step by the tree's insertions and
+// erasures. Find answers null for a media the pool does not hold under that object.
+void MediaPoolIndex_Put(MediaPool* pool, const HVMEDIA* media, MediaPoolNode* node);
+void MediaPoolIndex_Remove(MediaPool* pool, const HVMEDIA* media);
+MediaPoolNode* MediaPoolIndex_Find(MediaPool* pool, const HVMEDIA* media);
+void MediaPoolIndex_Destroy(MediaPool* pool);
+// The entry of a media object: by the index, else by its path (when the entry of that path holds it).
+MediaPoolNode* MediaPool_FindNodeOf(MediaPool* pool, const HVMEDIA* media);

@@ -13,7 +13,7 @@ void RaiseProjectMediaChanged(const MediaPool* pool) {
     if (MediaPool_IsProjectPool(pool)) HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_PROJECTMEDIA);
 }
 
-bool IsSubclip(const HVMEDIA* media) {
+bool IsSubclipMedia(const HVMEDIA* media) {
     return media && ((media->flags & MEDIAF_SUBCLIP) || MetaPath_IsSubclipPath(media->path));
 }
 
@@ -33,7 +33,7 @@ int AddRefNode(MediaPool* pool, MediaPoolNode* node, int withSources) {
     media->flags |= MEDIAF_CHANGED;
     RaiseProjectMediaChanged(pool);
     int count = node->refCount;
-    if (withSources && MediaPool_IsProjectPool(pool) && IsSubclip(media))
+    if (withSources && MediaPool_IsProjectPool(pool) && IsSubclipMedia(media))
         ForEachPooledSource(pool, media,
                             [&](const wchar_t* source) { MediaPool_AddRefByPath(pool, source, 1); });
     return count;
@@ -52,8 +52,8 @@ HRESULT RemoveNode(MediaPool* pool, MediaPoolNode* node) {
     MediaPool_EraseNode(pool, node);
     HRESULT hr = S_OK;
     if (media->useCount == 0 && global) {
-        MediaPoolNode* shared = MediaPool_FindNode(global, media->path);
-        if (shared && shared->media == media) {
+        MediaPoolNode* shared = MediaPool_FindNodeOf(global, media);
+        if (shared) {
             if (shared->refCount != 0)
                 hr = E_FAIL; // the media is left alive
             else
@@ -78,12 +78,12 @@ HRESULT ReleaseNode(MediaPool* pool, MediaPoolNode* node, int removeUnused, int*
     RaiseProjectMediaChanged(pool);
     int left = node->refCount;
     if (outCount) *outCount = left;
-    if (withSources && pool != global && IsSubclip(media)) {
+    if (withSources && pool != global && IsSubclipMedia(media)) {
         HVMEDIA::AddRef(media);
         ForEachPooledSource(pool, media, [&](const wchar_t* source) {
             MediaPool_ReleaseByPath(pool, source, 0, nullptr, 1);
         });
-        node = MediaPool_FindNode(pool, media->path); // the tree may have moved entries
+        node = MediaPool_FindNodeOf(pool, media); // the tree may have moved entries
         HVMEDIA::Release(media);
         if (!node) return S_OK;
     }
@@ -131,7 +131,10 @@ int MediaPool_AddRefByPath(MediaPool* pool, const wchar_t* path, int withSources
 }
 
 int MediaPool_AddRefMedia(MediaPool* pool, HVMEDIA* media, int withSources) {
-    return media ? MediaPool_AddRefByPath(pool, media->path, withSources) : -1;
+    if (!media) return -1;
+    // A take that holds its media finds the entry by the object, without comparing paths.
+    if (MediaPoolNode* node = MediaPool_FindNodeOf(pool, media)) return AddRefNode(pool, node, withSources);
+    return MediaPool_AddRefByPath(pool, media->path, withSources);
 }
 
 HRESULT MediaPool_ReleaseByPath(MediaPool* pool, const wchar_t* path, int removeUnused, int* outCount,
@@ -145,6 +148,9 @@ HRESULT MediaPool_ReleaseByPath(MediaPool* pool, const wchar_t* path, int remove
 HRESULT MediaPool_ReleaseMedia(MediaPool* pool, HVMEDIA* media, int removeUnused, int* outCount,
                                int withSources) {
     if (!media) return E_INVALIDARG;
+    if (!pool || !pool->valid) return E_FAIL;
+    if (MediaPoolNode* node = MediaPool_FindNodeOf(pool, media))
+        return ReleaseNode(pool, node, removeUnused, outCount, withSources);
     return MediaPool_ReleaseByPath(pool, media->path, removeUnused, outCount, withSources);
 }
 
@@ -157,7 +163,8 @@ int MediaPool_ReleaseNode(MediaPool* pool, MediaPoolNode* node) {
 
 int MediaPool_GetMediaRefCount(MediaPool* pool, const HVMEDIA* media) {
     if (!media) return -1;
-    MediaPoolNode* node = MediaPool_FindNode(pool, media->path);
+    MediaPoolNode* node = MediaPool_FindNodeOf(pool, media);
+    if (!node) node = MediaPool_FindNode(pool, media->path);
     return node ? node->refCount : -1;
 }
 

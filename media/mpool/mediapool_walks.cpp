@@ -1,10 +1,14 @@
 // Searches and walks over a pool, the program-wide pool's shut-down and the pool's performance log.
+#include "audio/streamcaches.h"
+#include "dialogs/prefs/prefs.h"
 #include "hvcore/hverror.h"
+#include "hvcore/hvlog.h"
 #include "hvcore/hvmem.h"
 #include "hvcore/hvpath.h"
 #include "hvcore/hvprintf.h"
 #include "hvcore/hvresult.h"
 #include "media/mpool/mediapool.h"
+#include "media/mpool/generatorprivate.h"
 #include "media/mpool/mediapool_internal.h"
 #include "shell/services/appupdate.h"
 #include "shell/services/appframe.h"
@@ -68,7 +72,9 @@ void OpenPerfLog(PerfLog& log) {
     log.file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (log.file == INVALID_HANDLE_VALUE) return;
     WriteLogLine(log, L"*** Media Pool Performance Log ***", __LINE__);
-    WriteLogLine(log, L"Crale", __LINE__);
+    wchar_t nameAndBuild[128];
+    HvLog_FormatNameAndBuild(nameAndBuild, 128);
+    WriteLogLine(log, nameAndBuild, __LINE__);
     WriteLogLine(log, L"Version 12.0 (Build 726) 64-bit", __LINE__);
     WriteLogLine(log, L"", __LINE__);
 }
@@ -118,7 +124,7 @@ HRESULT MediaPool_FindSubclip(MediaPool* pool, const wchar_t* sources, int64_t s
     MediaPoolNode* n = pool->root;
     MediaPoolNode* first = nullptr;
     while (!MediaPoolNode_IsNil(n)) {
-        if (lstrcmpiW(n->key, prefix) >= 0) {
+        if (HvPath_Compare(n->key, prefix) >= 0) {
             first = n;
             n = n->left;
         } else {
@@ -126,7 +132,7 @@ HRESULT MediaPool_FindSubclip(MediaPool* pool, const wchar_t* sources, int64_t s
         }
     }
     for (n = first; !MediaPoolNode_IsNil(n); MediaPoolNode_Next(&n)) {
-        if (_wcsnicmp(n->key, prefix, prefixLength) != 0) break;
+        if (HvPath_CompareN(n->key, prefix, static_cast<size_t>(prefixLength)) != 0) break;
         if (!(mode & 1)) continue;
         const HVMEDIA* m = n->media;
         bool rangeOk = !(mode & 2) ||
@@ -148,7 +154,7 @@ int MediaPool_ForEachSubclipOfSource(MediaPool* pool, const wchar_t* path, PFNSU
     for (MediaPoolNode* n = MediaPool_FirstNode(pool); !MediaPoolNode_IsNil(n); MediaPoolNode_Next(&n)) {
         if (!MetaPath_IsSubclipPath(n->key)) continue;
         for (int i = 0; i < 2 && MetaPath_GetSubclipSource(n->key, i, source, 584); ++i)
-            if (lstrcmpiW(source, path) == 0)
+            if (HvPath_Compare(source, path) == 0)
                 if (int answer = callback(n->media, user)) return answer;
     }
     return 0;
@@ -176,11 +182,17 @@ HRESULT MediaPool_CollectSubclipsOfSource(MediaPool* pool, tHVLIST* list, const 
 HRESULT MediaPool_ReopenOffline(MediaPool* pool) {
     if (!pool || !pool->valid) return E_FAIL;
     bool warned = false, failed = false;
+    const bool markersShown = g_AppPrefs.showMediaMarkers != 0;
     ForEachMedia(pool, [&](HVMEDIA* media) {
         if (!(media->flags & MEDIAF_OFFLINE) || media->useCount <= 0) return;
         HRESULT hr = HVMEDIA::Reopen(media, 0);
         if (hr == HV_S_SOME_STREAMS_FAILED) warned = true;
+        // The timeline snaps to the markers of the file as it is now.
+        if (SUCCEEDED(hr) && markersShown) HVMEDIA::GetSnapList(media);
         if (FAILED(hr) && hr != HV_E_MEDIA_LOCKED && !(media->flags & MEDIAF_KEEP_OFFLINE)) failed = true;
+        // The engine reads the stream afresh.
+        if (HVMEDIASTREAM* audio = HVMEDIA::FindStreamOfType(media, MEDIASTREAM_AUDIO))
+            AudioEngine_ReleaseStreamCaches(audio);
     });
     if (MediaPool_IsProjectPool(pool)) HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_PROJECTMEDIA);
     if (warned) HvErrorHandler_MsgBox(HvApp_GetFrameWindow(), 48, 4, HV_S_SOME_STREAMS_FAILED, nullptr, 1);
@@ -210,11 +222,17 @@ void MediaPool_ResetGeneratorCaches(MediaPool* pool) {
     ForEachMedia(pool, [](HVMEDIA* media) {
         if (!(media->flags & MEDIAF_GENERATED)) return;
         media->flags |= MEDIAF_STREAMS_CHANGED;
-        for (int i = 0; i < media->streams.nItems; ++i)
-            if (HVMEDIASTREAM* s = HVMEDIA::GetStream(media, i); s->type == MEDIASTREAM_VIDEO) {
-                MediaStream_InvalidateFrameInfo(s);
-                break;
-            }
+        HVMEDIASTREAM* video = HVMEDIA::FindStreamOfType(media, MEDIASTREAM_VIDEO);
+        IHvReadVideoStream* reader = nullptr;
+        if (!video || FAILED(MediaStream_GetVideoReader(video, &reader)) || !reader) return;
+        IHvVideoGeneratorPrivate* generator = nullptr;
+        if (SUCCEEDED(reader->QueryInterface(IID_IHvVideoGeneratorPrivate, reinterpret_cast<void**>(&generator))) &&
+            generator) {
+            generator->ResetLastKey();
+            generator->Release();
+        }
+        reader->Release();
+        MediaStream_InvalidateFrameInfo(video);
     });
 }
 

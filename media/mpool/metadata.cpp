@@ -28,13 +28,14 @@ int Find(const GenericMetadataContainer* c, const GUID& id) {
 
 HRESULT Metadata_Init(GenericMetadataContainer* c) {
     if (!c) return E_POINTER;
-    return HvList_CreateExZ(&c->items, sizeof(MetadataItem), 0, 4, 0x40000000, nullptr, 0, nullptr);
+    // Most owners never get an item: the list takes room with its first.
+    return HvList_CreateExZ(&c->items, sizeof(MetadataItem), -1, 4, 0x40000000, nullptr, 0, nullptr);
 }
 
 GenericMetadataContainer* Metadata_Create() {
     auto* c = static_cast<GenericMetadataContainer*>(HvMem_AllocZ(sizeof(GenericMetadataContainer)));
     if (!c) return nullptr;
-    if (FAILED(HvList_CreateExZ(&c->items, sizeof(MetadataItem), 0, 4, 0x40000000, nullptr, 0, nullptr))) {
+    if (FAILED(HvList_CreateExZ(&c->items, sizeof(MetadataItem), -1, 4, 0x40000000, nullptr, 0, nullptr))) {
         HvMem_Free(c);
         return nullptr;
     }

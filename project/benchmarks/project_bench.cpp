@@ -10,7 +10,12 @@
 #include "shell/services/appflags.h"
 #include "project/currentproject.h"
 
+#include "hvcore/hvlist.h"
+#include "hvcore/hvmem.h"
+
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -19,6 +24,10 @@ namespace {
 constexpr int64_t kSecond = 10000000;
 
 using Clock = std::chrono::steady_clock;
+
+double MillisSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 double MicrosPer(Clock::time_point start, int count) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count;
@@ -62,9 +71,29 @@ void Run(const char* label, int trackCount, int eventCount) {
     for (HVEVENT* event : events) Project_AddTake(project, event, media, &templ, 1, 1);
     double takes = MicrosPer(start, eventCount);
 
+    // The first pass makes every track's segment list; a pass again reuses them. Beside them the time to take
+    // and fill fresh memory of the lists' size: what the first pass cannot do without.
     start = Clock::now();
     HRESULT first = Project_UpdateLength(project, 1, 0);
-    double fullPass = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    double fullPass = MillisSince(start);
+    size_t segmentBytes = 0;
+    for (HVTRACK* track : tracks) segmentBytes += size_t(track->segments->nItems) * sizeof(HVTRACKSEGMENT);
+    std::vector<void*> blocks;
+    start = Clock::now();
+    for (HVTRACK* track : tracks) {
+        size_t bytes = size_t(track->segments->nItems) * sizeof(HVTRACKSEGMENT);
+        void* block = HvMem_AllocZ(bytes);
+        std::memset(block, 1, bytes);
+        blocks.push_back(block);
+    }
+    double freshMemory = MillisSince(start);
+    for (void* block : blocks) HvMem_Free(block);
+    double againPass = 1e9; // the best of three: the machine may be busy
+    for (int round = 0; round < 3; ++round) {
+        start = Clock::now();
+        Project_UpdateLength(project, 1, 0);
+        againPass = std::min(againPass, MillisSince(start));
+    }
 
     const int edits = 2000;
     start = Clock::now();
@@ -100,8 +129,11 @@ void Run(const char* label, int trackCount, int eventCount) {
     std::printf("%s (%d tracks, %d events):\n", label, trackCount, eventCount);
     std::printf("  insert event             %9.2f us\n", insert);
     std::printf("  add active take          %9.2f us\n", takes);
-    std::printf("  full update pass         %9.2f ms (result 0x%08lX)\n", fullPass,
-                static_cast<unsigned long>(first));
+    std::printf("  first update pass        %9.2f ms (result 0x%08lX); fresh memory of its %.1f MB of segments "
+                "%.2f ms\n",
+                fullPass, static_cast<unsigned long>(first), segmentBytes / 1048576.0, freshMemory);
+    std::printf("  update pass again        %9.2f ms (%.2f us per event)\n", againPass,
+                againPass * 1000 / eventCount);
     std::printf("  move event               %9.2f us\n", move);
     std::printf("  trim event with takes    %9.2f us\n", trim);
     std::printf("  move + update length     %9.2f us\n", moveAndPass);

@@ -38,8 +38,10 @@ size_t EntryBytes(uint32_t nameBytes) {
     return kFixed + (nameBytes < sizeof(wchar_t) ? sizeof(wchar_t) : nameBytes);
 }
 
+// Global blocks as the clipboard and other programs take them, but fixed: moveable ones draw on a table of
+// 65,536 handles per process, which a project with that many marker texts would exhaust.
 wchar_t* AllocText(size_t bytes) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
     if (!block) return nullptr;
     auto* text = static_cast<wchar_t*>(GlobalLock(block));
     if (!text) GlobalFree(block);

@@ -80,11 +80,11 @@ HRESULT MediaBin_ReadEntry(IStream* stream, HVPROJECT* project, HVMEDIABIN* pare
     std::memcpy(&children, fields + 20, 4);
 
     if (kind == MEDIABIN_KIND_FOLDER) {
-        if (nameBytes == 0) return PERSIST_E_NONAME;
-        if (nameBytes < 2 || nameBytes > kMaxNameBytes || nameBytes % 2) return HV_E_READ;
-        wchar_t* name = static_cast<wchar_t*>(HvMem_AllocZ(nameBytes));
+        if (nameBytes == 0 && parent) return PERSIST_E_NONAME;
+        if (nameBytes && (nameBytes < 2 || nameBytes > kMaxNameBytes || nameBytes % 2)) return HV_E_READ;
+        wchar_t* name = static_cast<wchar_t*>(HvMem_AllocZ(nameBytes ? nameBytes : 2));
         if (!name) return E_OUTOFMEMORY;
-        hr = IStream_ReadWideText(stream, name, static_cast<uint32_t>(nameBytes));
+        if (nameBytes) hr = IStream_ReadWideText(stream, name, static_cast<uint32_t>(nameBytes));
         HVMEDIABIN* bin = nullptr;
         if (SUCCEEDED(hr)) hr = CreateBin(project, parent, name, &bin);
         if (hr == PERSIST_E_DUPLICATEBIN) {
@@ -145,7 +145,7 @@ HRESULT ProjectFile_WriteMediaBins(HANDLE file, IHvFileStream* stream, const HVM
 }
 
 HRESULT ProjectFile_ReadMediaBins(HANDLE file, IHvFileStream* stream, HVPROJECT* project, HVMEDIABIN* parent,
-                                  uint64_t dataSize) {
+                                  uint64_t dataSize, int level) {
     if (!stream) return E_INVALIDARG;
     uint64_t remaining = dataSize;
     while (remaining > 0) {
@@ -165,7 +165,7 @@ HRESULT ProjectFile_ReadMediaBins(HANDLE file, IHvFileStream* stream, HVPROJECT*
             if (FAILED(hr)) return HV_E_READ;
             if (IsEqualGUID(type, kMediaBinEntryList)) {
                 hr = ProjectFile_ReadMediaBinEntry(file, stream, project, parent,
-                                                   size - HVRIFF64_LIST_TYPE_SIZE);
+                                                   size - HVRIFF64_LIST_TYPE_SIZE, level);
                 if (FAILED(hr)) return hr;
             }
             hr = riff64_RestoreLocation(file, start);
@@ -180,7 +180,8 @@ HRESULT ProjectFile_ReadMediaBins(HANDLE file, IHvFileStream* stream, HVPROJECT*
 }
 
 HRESULT ProjectFile_ReadMediaBinEntry(HANDLE file, IHvFileStream* stream, HVPROJECT* project,
-                                      HVMEDIABIN* parent, uint64_t dataSize) {
+                                      HVMEDIABIN* parent, uint64_t dataSize, int level) {
+    if (level > MEDIABIN_MAX_DEPTH) return PERSIST_E_TOODEEP;
     uint64_t entryStart;
     HRESULT hr = riff64_SaveLocation(file, &entryStart);
     if (FAILED(hr)) return hr;
@@ -214,8 +215,11 @@ HRESULT ProjectFile_ReadMediaBinEntry(HANDLE file, IHvFileStream* stream, HVPROJ
         riff64_SaveLocation(file, &start);
         if (IsEqualGUID(id, HVRIFF64_ID_LIST) && chunkSize >= HVRIFF64_LIST_TYPE_SIZE) {
             GUID type;
-            if (SUCCEEDED(riff64_ReadData(file, &type, sizeof type)) && IsEqualGUID(type, kMediaBinList))
-                ProjectFile_ReadMediaBins(file, stream, project, bin, chunkSize - HVRIFF64_LIST_TYPE_SIZE);
+            // Other failures of a nested list leave that folder's contents out; a tree too deep is refused.
+            if (SUCCEEDED(riff64_ReadData(file, &type, sizeof type)) && IsEqualGUID(type, kMediaBinList) &&
+                ProjectFile_ReadMediaBins(file, stream, project, bin, chunkSize - HVRIFF64_LIST_TYPE_SIZE,
+                                          level + 1) == PERSIST_E_TOODEEP)
+                return PERSIST_E_TOODEEP;
             riff64_RestoreLocation(file, start);
         }
         uint64_t padded = 0;

@@ -18,3 +18,5 @@
 #define PERSIST_E_UNKNOWNSIZE ((HRESULT)0x8004E083L)    // a record has an unknown size
 #define PERSIST_E_NOPLUGIN ((HRESULT)0x8004E084L)       // a plug-in is not available
 #define PERSIST_E_FOLDER ((HRESULT)0x80070052L)         // a folder cannot be created
+#define PERSIST_E_TOODEEP ((HRESULT)0x800703E9L)        // a tree nests deeper than its readers take (the
+                                                        // system's "recursion too deep")

@@ -6,12 +6,17 @@
 #include "hvcore/hvfile.h"
 #include "hvcore/hvlang.h"
 #include "hvcore/hvprintf.h"
+#include "hvcore/hvresult.h"
 
+#include <cwchar>
+#include <cwctype>
 #include <string>
 
 namespace {
 
 constexpr UINT kStringOverwriteOlderFormat = 16061;
+constexpr wchar_t kTempPrefix[] = L"saveprj";
+constexpr size_t kTempPrefixLength = 7;
 
 std::wstring FolderOf(const wchar_t* path) {
     std::wstring folder(path);
@@ -28,7 +33,7 @@ HRESULT MoveOver(const wchar_t* from, const wchar_t* target) {
     if (MoveFileExW(from, target, flags)) return S_OK;
     if (GetLastError() != ERROR_NOT_SAME_DEVICE) return HV_E_CREATEFILE;
     wchar_t beside[MAX_PATH];
-    if (FAILED(HvCreateTempFileAndName((FolderOf(target) + L"saveprj").c_str(), nullptr, beside, MAX_PATH)))
+    if (FAILED(HvCreateTempFileAndName((FolderOf(target) + kTempPrefix).c_str(), nullptr, beside, MAX_PATH)))
         return HV_E_CREATEFILE;
     HRESULT hr = HV_E_CREATEFILE;
     if (CopyFileW(from, beside, FALSE) && MoveFileExW(beside, target, flags)) hr = S_OK;
@@ -37,7 +42,34 @@ HRESULT MoveOver(const wchar_t* from, const wchar_t* target) {
     return hr;
 }
 
+// The names HvCreateTempFileAndName gives this prefix: the prefix and eight hexadecimal digits.
+bool IsTempName(const wchar_t* name) {
+    if (std::wcslen(name) != kTempPrefixLength + 8 || _wcsnicmp(name, kTempPrefix, kTempPrefixLength) != 0)
+        return false;
+    for (const wchar_t* c = name + kTempPrefixLength; *c; ++c)
+        if (!std::iswxdigit(*c)) return false;
+    return true;
+}
+
 } // namespace
+
+HRESULT ProjectFile_DeleteStaleTempFiles(const wchar_t* folder) {
+    if (!folder || !folder[0]) return E_INVALIDARG;
+    std::wstring where(folder);
+    if (where.back() != L'\\' && where.back() != L'/') where += L'\\';
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((where + kTempPrefix + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES ? S_OK : HV_HRESULT_FROM_WIN32(e);
+    }
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTempName(found.cFileName))
+            DeleteFileW((where + found.cFileName).c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return S_OK;
+}
 
 HRESULT ProjectFile_PrepareSave(HWND owner, const wchar_t* target) {
     if (!target) return E_INVALIDARG;
@@ -61,7 +93,7 @@ HRESULT ProjectFile_SaveToTempAndMove(const wchar_t* target, HVPROJECT* project,
     DWORD n = GetTempPathW(MAX_PATH, folder);
     if (n == 0 || n >= MAX_PATH) return HV_E_CREATEFILE;
     wchar_t temp[MAX_PATH];
-    if (FAILED(HvCreateTempFileAndName((std::wstring(folder) + L"saveprj").c_str(), nullptr, temp, MAX_PATH)))
+    if (FAILED(HvCreateTempFileAndName((std::wstring(folder) + kTempPrefix).c_str(), nullptr, temp, MAX_PATH)))
         return HV_E_CREATEFILE;
     HANDLE file = CreateFileW(temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);

@@ -12,3 +12,8 @@ HRESULT ProjectFile_PrepareSave(HWND owner, const wchar_t* target);
 // and moves it over target. HV_E_CREATEFILE when a file cannot be created or moved; the write's failure
 // otherwise. The temporary file never outlives the call.
 HRESULT ProjectFile_SaveToTempAndMove(const wchar_t* target, HVPROJECT* project, int mode, HvTask* task);
+
+// Removes the temporary files of saves that never finished (a save killed before its move) from a folder:
+// "saveprj" and eight hexadecimal digits. A file still open for writing by a running save cannot be removed
+// and stays. S_OK, or the first failure to list the folder.
+HRESULT ProjectFile_DeleteStaleTempFiles(const wchar_t* folder);

@@ -9,15 +9,24 @@
 
 #include "audio/envelope.h"
 #include "hvcore/hverror.h"
+#include "hvcore/hvlog.h"
 #include "hvcore/hvriff.h"
 
 namespace {
 
 using namespace projectfile;
 
-// Each pointer item of a list as one chunk of the id; null items are skipped.
+// Each pointer item of a list as one chunk of the id; null items are skipped. Items of a kind that nothing in
+// this build writes are left out with a line in the process log: the rest of the project still saves.
 HRESULT WritePointerItems(HANDLE file, IHvFileStream* stream, const tHVLIST* list, const GUID& id) {
-    for (int i = 0; list && list->cbItem && i < list->nItems; ++i) {
+    if (!list || !list->cbItem || list->nItems == 0) return S_OK;
+    if (!ProjectFile_HasTypedChunkWriter(id)) {
+        wchar_t text[40] = {};
+        StringFromGUID2(id, text, 40);
+        HvLog_Write(L"project file: %d records of %s are not saved; nothing writes them", list->nItems, text);
+        return S_OK;
+    }
+    for (int i = 0; i < list->nItems; ++i) {
         void* item = reinterpret_cast<void* const*>(list->pItems)[i];
         if (!item) continue;
         HRESULT hr = ProjectFile_WriteTypedChunk(file, stream, id, item);

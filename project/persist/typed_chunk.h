@@ -10,13 +10,14 @@
 //   mixer node          write (HVMIXERNODESTATE*, int trackParts, int partial) read (HVMIXERNODESTATE*)
 //   track header        write (HVTRACK*)             read (HVPROJECT*, HVTRACK** out)
 //   track audio, video  write (HVTRACK*)             read (HVTRACK*)
-//   event               write (HVEVENT*)             read (HVPROJECT*, HVTRACK*, HVEVENT** out, int* active
-//   take) take                write (HVTAKE*)              read (HVPROJECT*, HVEVENT*, int active) event
-//   audio, video  write (HVEVENT*)             read (HVEVENT*) envelope set        write (tHVENVELOPESET*)
-//   read (HVPROJECT*, tHVENVELOPESET*, void* automation) envelope            write (tHVENVELOPE*) read
-//   (HVPROJECT*, tHVENVELOPESET*)
-// The serializers of other owners (plug-ins, graphs, motion, masks, prerendered ranges, event groups, camera,
-// smart folders) join the catalogue with
+//   event               write (HVEVENT*)             read (HVPROJECT*, HVTRACK*, HVEVENT** out, int* active take)
+//   take                write (HVTAKE*)              read (HVPROJECT*, HVEVENT*, int active)
+//   event audio, video  write (HVEVENT*)             read (HVEVENT*)
+//   envelope set        write (tHVENVELOPESET*)      read (HVPROJECT*, tHVENVELOPESET*, void* automation)
+//   envelope            write (tHVENVELOPE*)         read (HVPROJECT*, tHVENVELOPESET*)
+//   event group, range  write (the record)           read (HVPROJECT*)
+//   smart folder        write (CSearchSmartFolder*)  read (tHVLIST* list): appends
+// The serializers of other owners (plug-ins, graphs, motion, masks) join the catalogue with
 // ProjectFile_RegisterTypedChunk when their code starts; their argument lists are the owners' and are
 // documented with the list code that passes them (project_lists.h).
 #pragma once

@@ -1,5 +1,6 @@
 // The catalogue entries of the project model's records: track header and parts, events with their parts,
-// takes, envelope sets and envelopes, event groups, prerendered ranges and the camera settings.
+// takes, envelope sets and envelopes, event groups, prerendered ranges, the camera settings and the smart
+// folders.
 #include "project/persist/typed_chunk_model.h"
 
 #include "project/cameraio.h"
@@ -11,6 +12,7 @@
 #include "project/recordservices.h"
 #include "project/track.h"
 #include "project/trackio.h"
+#include "windows/mediabin.h"
 
 namespace {
 
@@ -125,6 +127,22 @@ HRESULT ReadPrerendered(IStream* stream, va_list* args) {
     return Project_ReadObject(HVOBJ_PRERENDER, va_arg(*args, HVPROJECT*), nullptr, 0, stream, 0, nullptr);
 }
 
+// A smart folder read is appended to the project's list; one that cannot be kept is destroyed.
+HRESULT WriteSmartFolder(IStream* stream, va_list* args) {
+    auto* folder = va_arg(*args, CSearchSmartFolder*);
+    if (!folder) return E_INVALIDARG;
+    return SmartFolder_Write(folder, stream);
+}
+HRESULT ReadSmartFolder(IStream* stream, va_list* args) {
+    auto* list = va_arg(*args, tHVLIST*);
+    if (!list) return E_INVALIDARG;
+    CSearchSmartFolder* folder = nullptr;
+    HRESULT hr = SmartFolder_Read(stream, &folder);
+    if (SUCCEEDED(hr)) hr = SmartFolderList_Insert(list, folder, list->nItems, 1);
+    if (FAILED(hr)) CSearchSmartFolder::Destroy(folder);
+    return hr;
+}
+
 using namespace projectfile;
 
 const TypedChunkHandler kModelHandlers[] = {
@@ -140,6 +158,7 @@ const TypedChunkHandler kModelHandlers[] = {
     {kEnvelopeChunk, WriteEnvelope, ReadEnvelope},
     {kEventGroupChunk, WriteEventGroup, ReadEventGroup},
     {kPrerenderedChunk, WritePrerendered, ReadPrerendered},
+    {kSmartFolderChunk, WriteSmartFolder, ReadSmartFolder},
 };
 
 } // namespace

@@ -9,8 +9,12 @@
 #include "project/project.h"
 #include "project/projectlock.h"
 #include "project/recordservices.h"
+#include "project/takes.h"
 
+#include "audio/transport.h"
 #include "hvcore/hvmem.h"
+
+#include <cwchar>
 
 using namespace undotags;
 
@@ -20,12 +24,33 @@ HVEVENT* PartEvent(UndoLog* log, const UndoPartHeader* part) {
     return EventAt(TrackAt(ProjectOf(log), part->index), part->subIndex);
 }
 
-// A slot that held no event writes nothing. A recorded event is fixed up by the recorder that owns its
-// recording state; the stored record is restored as it is.
+// A slot that held no event writes nothing.
 HRESULT WriteEvent(UndoLog* log, UndoPartHeader* part, IStream* stream, ULONG* bytes) {
     PayloadBytes count(stream, bytes);
     HVEVENT* event = PartEvent(log, part);
     return event ? Write(event, HVOBJ_EVENT, nullptr, stream, 1) : S_OK;
+}
+
+// Whether a take's name is none or the name a recording gives its take.
+bool HasRecordingName(const HVTAKE* take) {
+    if (!take->name || !take->name[0]) return true;
+    wchar_t recording[HVEVENT_NAME_ROOM] = {};
+    Project_LoadString(IDS_RECORDING_TAKE_NAME, recording, HVEVENT_NAME_ROOM);
+    return recording[0] && std::wcscmp(take->name, recording) == 0;
+}
+
+// An event restored while it carries the recorder's marks. While the transport records, the recorder owns
+// the event again and sets its length as the data come. Otherwise the recording has ended since the step was
+// saved: the event gets the length of what was recorded and its take the recorded file's name, and the marks
+// go. Only the event's own recording mark counts: its selection and lock are the user's.
+void FixUpRecordedEvent(HVEVENT* event) {
+    if (!event || !(event->flags & HVEVENT_F_RECORDING) || HvTransport_IsRecording()) return;
+    HVTAKE* take = Event_GetTake(event, -1);
+    if (!take || !HasRecordingName(take)) return;
+    const int64_t length = Take_GetMediaLength(take);
+    if (length > 0) event->length = length;
+    if (take->media) Take_SetName(take, take->media->path);
+    event->flags &= ~(HVEVENT_F_RECORDING | HVEVENT_F_OPENENDED);
 }
 
 HRESULT ReadEvent(UndoLog* log, const UndoPartHeader* part, IStream* stream, ULONG* bytes) {
@@ -33,7 +58,9 @@ HRESULT ReadEvent(UndoLog* log, const UndoPartHeader* part, IStream* stream, ULO
     HVTRACK* track = TrackAt(ProjectOf(log), part->index);
     if (IsEmpty(part) || !track) return S_OK;
     if (part->subIndex < 0 || part->subIndex > Track_GetEventCount(track)) return HV_E_READ;
-    return Read(HVOBJ_EVENT, ProjectOf(log), track, part->subIndex, stream, 1);
+    HRESULT hr = Read(HVOBJ_EVENT, ProjectOf(log), track, part->subIndex, stream, 1);
+    if (SUCCEEDED(hr)) FixUpRecordedEvent(EventAt(track, part->subIndex));
+    return hr;
 }
 
 HRESULT WriteEventFx(UndoLog* log, UndoPartHeader* part, IStream* stream, ULONG* bytes) {

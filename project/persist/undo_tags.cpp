@@ -2,6 +2,7 @@
 
 #include "project/persist/marker.h"
 #include "project/persist/media_bins.h"
+#include "project/persist/persist_results.h"
 #include "project/persist/undo_model_tags.h"
 #include "project/persist/project_folders.h"
 #include "project/persist/stream_text.h"
@@ -165,7 +166,8 @@ HRESULT ReadAsked(UndoLog* log, const UndoPartHeader*, IStream* stream, ULONG* b
     return S_OK;
 }
 
-// The edit context lives in the part header alone; it is read back from there by the undo steps.
+// The edit context and the chain context parts live in the part header alone: the edit context is read
+// back from there by the undo steps, the chain contexts are rebuilt by the shell from the change bit.
 HRESULT WriteNothing(UndoLog*, UndoPartHeader*, IStream*, ULONG* bytes) {
     *bytes = 0;
     return S_OK;
@@ -186,13 +188,16 @@ HRESULT WriteBinTree(const HVMEDIABIN* bin, IStream* stream) {
     return hr;
 }
 
-HRESULT ReadBinChildren(IStream* stream, HVPROJECT* p, HVMEDIABIN* bin, int32_t children, int depth) {
-    if (children < 0 || children > kMaxEntries || depth > 256) return HV_E_READ;
+// The children of a bin that lies level - 1 levels below the root, under the same depth limit as the project
+// file's reader.
+HRESULT ReadBinChildren(IStream* stream, HVPROJECT* p, HVMEDIABIN* bin, int32_t children, int level) {
+    if (children < 0 || children > kMaxEntries) return HV_E_READ;
+    if (children > 0 && level > MEDIABIN_MAX_DEPTH) return PERSIST_E_TOODEEP;
     for (int32_t i = 0; i < children; ++i) {
         HVMEDIABIN* child = nullptr;
         int32_t grandchildren = 0;
         HRESULT hr = MediaBin_ReadEntry(stream, p, bin, &child, &grandchildren);
-        if (SUCCEEDED(hr) && child) hr = ReadBinChildren(stream, p, child, grandchildren, depth + 1);
+        if (SUCCEEDED(hr) && child) hr = ReadBinChildren(stream, p, child, grandchildren, level + 1);
         if (FAILED(hr)) return hr;
     }
     return S_OK;
@@ -218,7 +223,7 @@ HRESULT ReadBins(UndoLog* log, const UndoPartHeader*, IStream* stream, ULONG* by
     int32_t children = 0;
     HRESULT hr = MediaBin_ReadEntry(stream, p, nullptr, &root, &children);
     if (SUCCEEDED(hr) && !root) hr = HV_E_READ;
-    if (SUCCEEDED(hr)) hr = ReadBinChildren(stream, p, root, children, 0);
+    if (SUCCEEDED(hr)) hr = ReadBinChildren(stream, p, root, children, 1);
     p->rootMediaBin = root;
     Project_SetDirty(p, HVDIRTY_MEDIABINS);
     *bytes = Since(stream, start);
@@ -323,6 +328,7 @@ HRESULT UndoTags_RegisterPersistTags() {
         {UNDOTAG_FOLDERS, WriteFolders, ReadFolders},
         {UNDOTAG_ASKED, WriteAsked, ReadAsked},
         {UNDOTAG_EDITCONTEXT, WriteNothing, ReadNothing},
+        {UNDOTAG_CHAINCONTEXT, WriteNothing, ReadNothing},
         {UNDOTAG_BINS, WriteBins, ReadBins},
         {UNDOTAG_BINSCOPY, WriteBins, ReadBins},
         {UNDOTAG_TRACKORDER, WriteTrackOrder, ReadTrackOrder},

@@ -19,6 +19,9 @@
 #define UNDOTAG_FOLDERS UNDO_TAG('p', 'r', 'j', 'f')
 #define UNDOTAG_ASKED UNDO_TAG('p', 'r', 'j', 'u')
 #define UNDOTAG_EDITCONTEXT UNDO_TAG('e', 'd', 't', 'c')
+// An effect chain context added or removed by the step: the part carries its header alone, and its change
+// bit tells the shell to rebuild the chain contexts.
+#define UNDOTAG_CHAINCONTEXT UNDO_TAG('m', 'x', 'f', 'c')
 #define UNDOTAG_BINS UNDO_TAG('m', 'e', 'd', 'b')
 #define UNDOTAG_BINSCOPY UNDO_TAG('m', 'e', 'd', 'c')
 #define UNDOTAG_TRACKORDER UNDO_TAG('t', 'k', 'l', 'o')

@@ -2,6 +2,8 @@
 
 #include "audio/transport.h"
 #include "control/controlsurface.h"
+#include "project/compositing.h"
+#include "project/recordservices.h"
 #include "project/trackkeyframehost.h"
 #include "timeline/trackview.h"
 
@@ -107,6 +109,151 @@ TEST_F(Tracks, DeletingACompositingParentLiftsItsChildren) {
     EXPECT_EQ(child->compositeLevel, 0);
     EXPECT_EQ(grandchild->compositeLevel, 1);
     EXPECT_EQ(sibling->compositeLevel, 0);
+}
+
+// Deleting a video track recomputes the compositing hierarchy of the tracks that stay: levels, the child
+// flag 0x20 and the parent flag 0x40, and the control surfaces hear of a track that stopped being a parent.
+TEST_F(Tracks, DeletingAVideoTrackRecomputesTheCompositingFlags) {
+    HVTRACK* top = AddTrack(3);
+    HVTRACK* parent = AddTrack(3);
+    AddTrack(2); // an audio track between them takes no part
+    HVTRACK* child = AddTrack(3);
+    HVTRACK* last = AddTrack(3);
+    parent->compositeLevel = 1;
+    child->compositeLevel = 2;
+    Project_UpdateCompositingFlags(project);
+    const uint32_t kBoth = HVVIDEOOPT_COMPOSITECHILD | HVVIDEOOPT_COMPOSITEPARENT;
+    EXPECT_EQ(top->typePart.videoOptions & kBoth, uint32_t{HVVIDEOOPT_COMPOSITEPARENT});
+    EXPECT_EQ(parent->typePart.videoOptions & kBoth, kBoth);
+    EXPECT_EQ(child->typePart.videoOptions & kBoth, uint32_t{HVVIDEOOPT_COMPOSITECHILD});
+    EXPECT_EQ(last->typePart.videoOptions & kBoth, 0u);
+
+    std::vector<Notice> notices;
+    ControlSurface_AddReceiver(Record, &notices);
+    const int generation = project->compositeState.generation;
+    ASSERT_EQ(Project_DeleteTrack(project, child, 0), S_OK);
+    ControlSurface_RemoveReceiver(Record, &notices);
+    EXPECT_EQ(parent->typePart.videoOptions & kBoth, uint32_t{HVVIDEOOPT_COMPOSITECHILD}) << "no child left";
+    EXPECT_EQ(top->typePart.videoOptions & kBoth, uint32_t{HVVIDEOOPT_COMPOSITEPARENT});
+    EXPECT_GT(project->compositeState.generation, generation) << "the compositing state is rebuilt";
+    bool told = false;
+    for (const Notice& n : notices) told |= n.object == parent && n.what == HVCS_WHAT_TRACKCHANGE && n.code == 256;
+    EXPECT_TRUE(told) << "the parent that lost its child is reported";
+}
+
+TEST(CompositeLevels, NormalizeMakesDirectChildrenOneLevelDeeper) {
+    struct Case {
+        std::vector<int32_t> levels, expected;
+    } cases[] = {
+        {{0, 1, 3}, {0, 1, 2}},
+        {{2, 2}, {0, 0}},
+        {{2, 2, 1}, {0, 0, 1}},
+        {{0, 3, 3, 5, 1}, {0, 1, 1, 2, 1}},
+        {{-1, 0}, {0, 0}},
+        {{0, 2, 4, 2}, {0, 1, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<HVTRACK> tracks(c.levels.size());
+        std::vector<HVTRACK*> pointers;
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            tracks[i].mediaType = 3;
+            tracks[i].compositeLevel = c.levels[i];
+            pointers.push_back(&tracks[i]);
+        }
+        tHVLIST list{};
+        ASSERT_EQ(HvList_CreatePtrList(&list, 8, 8), S_OK);
+        ASSERT_EQ(HvList_InsertList(&list, -1, pointers.data(), static_cast<int>(pointers.size())), S_OK);
+        TrackList_NormalizeCompositeLevels(&list);
+        std::vector<int32_t> got;
+        for (const HVTRACK& t : tracks) got.push_back(t.compositeLevel);
+        EXPECT_EQ(got, c.expected) << ::testing::PrintToString(c.levels);
+        HvList_Destroy(&list);
+    }
+}
+
+// What a track owns goes back through its owners when it is freed: its audio graph's reference, the objects
+// kept with it, and the effect chains of a video track through the plug-in host that made them.
+struct CountedGraph : IUnknown {
+    LONG refs = 1;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+};
+struct OwnedProbe : HvTrackOwnedObject {
+    explicit OwnedProbe(int* deleted) : deleted_(deleted) {}
+    ~OwnedProbe() override { ++*deleted_; }
+    int* deleted_;
+};
+int g_chainsDestroyed = 0, g_chainsEmptied = 0, g_motionFreed = 0, g_panCropFreed = 0;
+
+TEST_F(Tracks, FreeingATrackReleasesWhatItOwnsThroughItsOwners) {
+    HVRECORDSERVICES services{};
+    services.chainRemoveAll = [](void*) { ++g_chainsEmptied; };
+    services.chainDestroy = [](void* chain) {
+        ++g_chainsDestroyed;
+        delete static_cast<int*>(chain);
+    };
+    services.motionFree = [](void** motion) {
+        ++g_motionFreed;
+        delete static_cast<int*>(*motion);
+        *motion = nullptr;
+    };
+    services.panCropFree = [](void** panCrop) {
+        ++g_panCropFreed;
+        delete static_cast<int*>(*panCrop);
+        *panCrop = nullptr;
+    };
+    Project_SetRecordServices(&services);
+    g_chainsDestroyed = g_chainsEmptied = g_motionFreed = g_panCropFreed = 0;
+
+    CountedGraph trackGraph, eventGraph;
+    int ownedDeleted = 0;
+    HVTRACK* audio = AddTrack(2);
+    audio->trackGraph = &trackGraph;
+    audio->ownedObjects[1] = new OwnedProbe(&ownedDeleted);
+    HVEVENT* audioEvent = AddEventWithMedia(audio, 0, kSecond, MakeMedia(L"C:\\owners.wav", 2, 10 * kSecond));
+    audioEvent->audio.fxGraph = &eventGraph;
+    HVTRACK* video = AddTrack(3);
+    video->videoFx[HVTRACKFX_VIDEO] = new int(1);
+    video->videoFx[HVTRACKFX_PARENTCOMPOSITOR] = new int(2);
+    video->typePart.motionData = new int(3);
+    HVEVENT* videoEvent = AddEventWithMedia(video, 0, kSecond, MakeMedia(L"C:\\owners.avi", 3, 10 * kSecond));
+    videoEvent->video.fxChains[0] = new int(4);
+    videoEvent->video.motion = new int(5);
+    videoEvent->video.panCrop = new int(6);
+
+    ASSERT_EQ(Project_DeleteTrack(project, audio, 0), S_OK);
+    ASSERT_EQ(Project_DeleteTrack(project, video, 0), S_OK);
+    ASSERT_EQ(Project_FreeDeletedTracks(project), S_OK);
+    Project_SetRecordServices(nullptr);
+    EXPECT_EQ(trackGraph.refs, 0) << "the track's graph reference is released";
+    EXPECT_EQ(eventGraph.refs, 0) << "the event's graph reference is released";
+    EXPECT_EQ(ownedDeleted, 1) << "an owned object is deleted, not freed as a block";
+    EXPECT_EQ(g_chainsEmptied, 3);
+    EXPECT_EQ(g_chainsDestroyed, 3) << "two chains of the track, one of its event";
+    EXPECT_EQ(g_motionFreed, 2) << "the track's older motion data and the event's motion";
+    EXPECT_EQ(g_panCropFreed, 1);
+}
+
+TEST_F(Tracks, ClosingAProjectReleasesItsVideoOutputChainThroughItsOwner) {
+    HVRECORDSERVICES services{};
+    services.chainRemoveAll = [](void*) { ++g_chainsEmptied; };
+    services.chainDestroy = [](void* chain) {
+        ++g_chainsDestroyed;
+        delete static_cast<int*>(chain);
+    };
+    Project_SetRecordServices(&services);
+    g_chainsDestroyed = g_chainsEmptied = 0;
+    HVPROJECT* other = Project_Create(0, 1);
+    ASSERT_NE(other, nullptr);
+    other->videoOutputFx = new int(7);
+    Project_Close(other, 0, 0);
+    Project_SetRecordServices(nullptr);
+    EXPECT_EQ(g_chainsEmptied, 1);
+    EXPECT_EQ(g_chainsDestroyed, 1);
 }
 
 TEST_F(Tracks, DeletedTracksWaitWithTheirMediaInTheGlobalPool) {

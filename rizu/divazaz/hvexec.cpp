@@ -4,6 +4,7 @@
 #include "rizu/divazaz/hvcmdset.h"
 #include "rizu/divazaz/hvdraghandler.h"
 #include "rizu/divazaz/hvskynfw.h"
+#include "rizu/divazaz/hvtaskbar.h"
 #include "rizu/divazaz/hvwnd.h"
 
 #include "hvcore/hverror.h"
@@ -80,9 +81,8 @@ CHvWSkynManager* CHvExec::CreateSkinManager() {
     return new (std::nothrow) CHvWSkynManager;
 }
 
-// The taskbar manager is not part of this framework build.
 CHvTaskbarManager* CHvExec::CreateTaskbarManager() {
-    return nullptr;
+    return new (std::nothrow) CHvTaskbarManager;
 }
 
 // ---- CHvApp ----
@@ -125,16 +125,6 @@ CHvTaskbarManager* CHvApp::CreateTaskbarManager() {
 
 const wchar_t* CHvApp::GetProductInfoUrl() {
     return L"";
-}
-
-// Handing a command line to a running instance belongs to the framework main routine, which this framework
-// build does not contain.
-HRESULT CHvApp::PassCommandLine(HWND, const wchar_t*) {
-    return E_NOTIMPL;
-}
-
-HRESULT CHvApp::HandleSingleInstanceCommandLine(const wchar_t*) {
-    return E_NOTIMPL;
 }
 
 int CHvApp::Run() {

@@ -29,6 +29,9 @@ class CHvUISignalManager;
 class CHvFileLockManager;
 class CHvTaskbarManager;
 class CHvAppSkinManager;
+class CHvFrameWnd;
+struct tHVFRAMESETTINGS;
+struct tHVABOUTINFO;
 
 // Feature word bits: what start-up creates.
 #define HVEXEC_F_DRAWDIBPOOL 0x001
@@ -70,6 +73,9 @@ class CHvAppSkinManager;
 #define HVAPP_POWER_MAINS 0
 #define HVAPP_POWER_BATTERY 1
 #define HVAPP_POWER_UNKNOWN 2
+
+// The settings record of the frame's placement.
+#define HVAPP_FRAME_PLACEMENT 5001
 
 // Run states.
 #define HVAPP_RUN_NOTSTARTED 0
@@ -120,6 +126,9 @@ class CHvExceptionObserver {
 public:
     virtual ~CHvExceptionObserver() = default;
     virtual void OnException(EXCEPTION_POINTERS* exception, const char* sourcePath) = 0;
+    // The command set tells the observer where each command run starts and ends (name, parameters as text).
+    virtual void OnCommandStart(const wchar_t* name, const wchar_t* params) {}
+    virtual void OnCommandEnd(const wchar_t* name, const wchar_t* params, HRESULT result) {}
 };
 
 class CHvExec {
@@ -182,16 +191,19 @@ public:
     HRESULT CreateAppPrefs(CHvPrefs** out) override;
     CHvWSkynManager* CreateSkinManager() override;
     CHvTaskbarManager* CreateTaskbarManager() override;
-    virtual int AdjustAboutInfo(void* info) { return 0; }
+    virtual int AdjustAboutInfo(tHVABOUTINFO* info) { return 0; }
     virtual HIMAGELIST GetImageList(int kind) { return nullptr; }
     virtual int Run();
     virtual bool MayBrowse(const wchar_t* url) { return true; }
     virtual const wchar_t* GetProductInfoUrl();
     virtual const wchar_t* GetProductCode(int major) { return L""; }
     virtual int GetResourceId(int kind) { return 0; }
-    virtual HRESULT FillAboutInfo(void* info) { return E_NOTIMPL; }
-    virtual HRESULT PassCommandLine(HWND runningFrame, const wchar_t* commandLine);
-    virtual HRESULT HandleSingleInstanceCommandLine(const wchar_t* commandLine);
+    virtual HRESULT FillAboutInfo(tHVABOUTINFO* info) { return E_NOTIMPL; }
+    // Hands the process's command line to a running instance: false when the running instance took it (its
+    // result in *result), true when the caller should keep waiting. The three values are passed through.
+    virtual bool PassCommandLine(INT_PTR value1, INT_PTR value2, int value3, HRESULT* result);
+    // With framework flag 0x1, runs the single-instance option handler over the process's command line.
+    virtual HRESULT HandleSingleInstanceCommandLine(INT_PTR value1, INT_PTR value2, int value3);
     virtual HRESULT CreateMainWnd() { return S_OK; }
     virtual HRESULT DestroyMainWnd() { return S_OK; }
     virtual HRESULT GetCurrentSkin(wchar_t* buffer, int size);
@@ -206,6 +218,8 @@ public:
     HRESULT Term();
     HRESULT InitIdentity();
     HRESULT InitLanguage();
+    // Closes the language module when this object opened it.
+    void CloseOwnLanguage();
     HRESULT InitServices();
     void TermServices();
 
@@ -238,6 +252,29 @@ public:
     HRESULT ShowOnlineHelp(HWND owner, int topicId);
     HRESULT AnimateRects(const RECT* from, const RECT* to, const wchar_t* caption, int iconId);
     HRESULT GetAppDataFolderEx(wchar_t* buffer, int size, bool versionedName);
+
+    // The framework main routine and its halves.
+    HRESULT Main(HINSTANCE instance, INT_PTR value1, INT_PTR value2, int value3, CHvExecInfo* info);
+    HRESULT Start(HINSTANCE instance, INT_PTR value1, INT_PTR value2, int value3, CHvExecInfo* info);
+    HRESULT Stop();
+    HRESULT StartUp();
+    void ShutDown();
+    // Steps 2 to 4 of PassCommandLine for a frame already found.
+    bool PassCommandLineTo(HWND frame, HRESULT* result);
+    void SetRestart(bool restart) { m_fRestart = restart ? TRUE : FALSE; }
+    void SetRunAtExit(const wchar_t* program, const wchar_t* arguments);
+
+    // The frame.
+    HRESULT RegisterFrameClass();
+    HRESULT UnregisterFrameClass();
+    HRESULT CreateFrameWindow(CHvFrameWnd* frame, HWND parent);
+    HRESULT CreateFrame(CHvFrameWnd* frame, const tHVFRAMESETTINGS* settings, int show);
+    // The placement a frame opens with from a settings record: hidden for show 0; maximised when the
+    // preferences were reset at this start-up or nothing was stored; else the stored one, fitted to the
+    // monitors. The show command chosen.
+    int LoadFramePlacement(UINT record, int show, WINDOWPLACEMENT* placement);
+    // The about box.
+    HRESULT ShowAbout(HWND owner);
 
     // Accessors.
     HINSTANCE GetInstance() const { return m_hInstance; }
@@ -274,6 +311,9 @@ public:
     CHvDrawDibManager* GetDrawDibManager() const { return m_pDrawDibManager; }
     CHvIdleManager* GetIdleManager() const { return m_pIdleManager; }
     CHvUIAnimatorManager* GetAnimator() const { return m_pAnimator; }
+    CHvUISignalManager* GetSignalManager() const { return m_pSignalManager; }
+    CHvFileLockManager* GetFileLockManager() const { return m_pFileLockManager; }
+    CHvTaskbarManager* GetTaskbarManager() const { return m_pTaskbarManager; }
     CHvFRMWRKPrefs* GetFrameworkPrefs() const { return m_pFrameworkPrefs; }
     CHvPrefs* GetAppPrefs() const { return m_pAppPrefs; }
     CHvCommandSet* GetCommandSet() const { return m_pCommandSet; }

@@ -1,13 +1,14 @@
 #include "rizu/divazaz/hvexec_services.h"
 
+#include "rizu/divazaz/hvanimator.h"
+#include "rizu/divazaz/hvfilelock.h"
+#include "rizu/divazaz/hvtaskbar.h"
+#include "rizu/divazaz/hvuisignal.h"
+
 #include "rizu/hvdrawdib.h"
 #include "rizu/hvfwprefs.h"
 
 #include <new>
-
-// The UI animator, UI signals, file locks and the taskbar manager are not part of this framework build yet.
-// Until they are, asking for them fails start-up with E_NOTIMPL rather than leaving a feature silently
-// absent.
 
 namespace {
 
@@ -101,36 +102,55 @@ void HvAppServices_TermDrawDibPool(CHvApp*, CHvDrawDibManager** pool) {
 }
 
 HRESULT HvAppServices_InitAnimator(CHvApp*, CHvUIAnimatorManager** out) {
-    *out = nullptr;
-    return E_NOTIMPL;
+    *out = new (std::nothrow) CHvUIAnimatorManager;
+    if (!*out) return E_OUTOFMEMORY;
+    return (*out)->Init(nullptr);
 }
 
 void HvAppServices_TermAnimator(CHvApp*, CHvUIAnimatorManager** animator) {
+    CHvUIAnimatorManager* a = *animator;
     *animator = nullptr;
+    if (!a) return;
+    a->Clear();
+    delete a;
 }
 
 HRESULT HvAppServices_InitSignals(CHvApp*, CHvUISignalManager** out) {
-    *out = nullptr;
-    return E_NOTIMPL;
+    *out = new (std::nothrow) CHvUISignalManager;
+    if (!*out) return E_OUTOFMEMORY;
+    return (*out)->Init();
 }
 
 void HvAppServices_TermSignals(CHvApp*, CHvUISignalManager** signals) {
+    CHvUISignalManager* s = *signals;
     *signals = nullptr;
+    if (!s) return;
+    s->Term();
+    delete s;
 }
 
 HRESULT HvAppServices_InitFileLocks(CHvApp*, CHvFileLockManager** out) {
-    *out = nullptr;
-    return E_NOTIMPL;
+    *out = new (std::nothrow) CHvFileLockManager;
+    if (!*out) return E_OUTOFMEMORY;
+    return (*out)->Init();
 }
 
 void HvAppServices_TermFileLocks(CHvApp*, CHvFileLockManager** locks) {
+    CHvFileLockManager* l = *locks;
     *locks = nullptr;
+    if (!l) return;
+    l->Term();
+    delete l;
 }
 
-HRESULT HvAppServices_InitTaskbar(CHvApp*, CHvTaskbarManager*) {
-    return E_NOTIMPL;
+HRESULT HvAppServices_InitTaskbar(CHvApp*, CHvTaskbarManager* taskbar) {
+    return taskbar ? taskbar->Init() : E_OUTOFMEMORY;
 }
 
 void HvAppServices_TermTaskbar(CHvApp*, CHvTaskbarManager** taskbar) {
+    CHvTaskbarManager* t = *taskbar;
     *taskbar = nullptr;
+    if (!t) return;
+    t->Term();
+    delete t;
 }

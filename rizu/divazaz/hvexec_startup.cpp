@@ -90,6 +90,14 @@ HRESULT CHvApp::InitLanguage() {
     return hr;
 }
 
+void CHvApp::CloseOwnLanguage() {
+    if (!m_fOwnsLang || !m_hLang) return;
+    if (HvLang_GetCurrent() == m_hLang) HvLang_SetCurrent(nullptr);
+    HvLang_Close(m_hLang);
+    m_hLang = nullptr;
+    m_fOwnsLang = FALSE;
+}
+
 HRESULT CHvApp::InitServices() {
     HRESULT hr = S_OK;
     // 1. Display depth.
@@ -184,7 +192,7 @@ HRESULT CHvApp::InitServices() {
     // 14. Taskbar manager.
     if (SUCCEEDED(hr) && HasFeature(HVEXEC_F_TASKBAR)) {
         m_pTaskbarManager = CreateTaskbarManager();
-        hr = m_pTaskbarManager ? HvAppServices_InitTaskbar(this, m_pTaskbarManager) : E_NOTIMPL;
+        hr = m_pTaskbarManager ? HvAppServices_InitTaskbar(this, m_pTaskbarManager) : E_OUTOFMEMORY;
     }
 
     // 15. Power.
@@ -237,12 +245,7 @@ void CHvApp::TermServices() {
     m_strStaticClass.Empty();
     m_strStaticHVClass.Empty();
     // 11. The language module, when opened here.
-    if (m_fOwnsLang && m_hLang) {
-        if (HvLang_GetCurrent() == m_hLang) HvLang_SetCurrent(nullptr);
-        HvLang_Close(m_hLang);
-        m_hLang = nullptr;
-        m_fOwnsLang = FALSE;
-    }
+    CloseOwnLanguage();
     // 12. The settings handle.
     if (m_hSettings) {
         HvMetric_Close(m_hSettings);

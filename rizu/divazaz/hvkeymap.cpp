@@ -1,12 +1,11 @@
 #include "rizu/divazaz/hvkeymap.h"
+#include "rizu/divazaz/hvkeymapset.h"
 
 #include "hvcore/hvmem.h"
 
 namespace {
 
 HWND g_hotkeyWindow = nullptr;
-const tHVKEYMAPCONTEXT* g_globalContexts = nullptr;
-int g_globalContextCount = 0;
 
 constexpr int kListCapacity = 64;
 constexpr int kListGrowth = 32;
@@ -238,14 +237,17 @@ void KeyMap_DestroyList(tHVLIST* list, int always) {
     HvMem_Free(list);
 }
 
-void KeyMap_SetGlobalContexts(const tHVKEYMAPCONTEXT* rows, int count) {
-    g_globalContexts = count > 0 ? rows : nullptr;
-    g_globalContextCount = rows ? count : 0;
+void KeyMap_SetGlobalContexts(tHVKEYMAPCONTEXT* rows, int count) {
+    tHVKEYMAPSET* set = KeyMap_GetGlobalSet();
+    set->pContexts = count > 0 ? rows : nullptr;
+    set->nContexts = rows ? count : 0;
 }
 
 bool KeyMap_IsGlobalLiveList(const tHVLIST* list) {
-    for (int i = 0; i < g_globalContextCount; ++i) {
-        tHVLIST** slot = g_globalContexts[i].ppList;
+    if (!list) return false;
+    const tHVKEYMAPSET* set = KeyMap_GetGlobalSet();
+    for (int i = 0; i < set->nContexts; ++i) {
+        tHVLIST** slot = set->pContexts[i].ppList;
         if (slot && *slot == list) return true;
     }
     return false;

@@ -38,13 +38,15 @@ inline uint16_t KeyMap_EffectiveModifiers(uint16_t modifiers) {
     return modifiers & ~(modifiers >> 4) & FHK_MODIFIERS;
 }
 
+struct tHVKEYCOMMAND;
+
 // One key-map context row: the slot holding the context's binding list, its name (the key-map file's
-// section), its default table and its command table.
+// section; empty: never read from or written to a file), its default table and its command table.
 struct tHVKEYMAPCONTEXT {
     tHVLIST** ppList;
     const wchar_t* pszName;
     const tHVKEYBINDING* pDefaults;
-    const void* pCommands;
+    tHVKEYCOMMAND* pCommands;
 };
 
 // The binding matching a stroke: key, second key (0 when none) and the modifiers held (Shift 0x2 | Ctrl 0x4 |
@@ -70,8 +72,9 @@ HRESULT KeyMap_ApplyBinding(const tHVKEYBINDING* binding, tHVLIST** listRef, con
 // Frees a list; with always 0 a list that is a live list of the global key-map contexts is kept.
 void KeyMap_DestroyList(tHVLIST* list, int always);
 
-// The global key-map contexts whose lists are the live ones (the rows stay owned by the caller).
-void KeyMap_SetGlobalContexts(const tHVKEYMAPCONTEXT* rows, int count);
+// Makes the rows the global key-map set's contexts without loading anything (KeyMap_Initialize loads); their
+// lists are the live ones. The rows stay owned by the caller.
+void KeyMap_SetGlobalContexts(tHVKEYMAPCONTEXT* rows, int count);
 // Whether the list is at this moment the live list of a global context.
 bool KeyMap_IsGlobalLiveList(const tHVLIST* list);
 

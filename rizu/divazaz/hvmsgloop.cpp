@@ -1,5 +1,6 @@
 // The framework message loop: used by the application's main loop and by the local loops of dialogs that run
 // as modal. UI thread only.
+#include "rizu/divazaz/hvanimator.h"
 #include "rizu/divazaz/hvcmdset.h"
 #include "rizu/divazaz/hvdraghandler.h"
 #include "rizu/divazaz/hvexec.h"
@@ -8,6 +9,8 @@
 #include "rizu/divazaz/hvwnd.h"
 
 #include <windowsx.h>
+
+#include <climits>
 
 namespace {
 
@@ -129,8 +132,25 @@ BOOL CHvApp::DispatchLoopMessage(HWND mainWnd, MSG* msg, PFNHVLOOPFILTER filter,
 }
 
 int CHvApp::WaitForWork(int pass, int modal) {
-    // With animations running the animator would pace the idle passes; the UI animator is not part of this
-    // framework build, so only the idle manager's levels run here.
+    // Running animations pace the idle passes: they are stepped here and the wait for input lasts until the
+    // next frame is due.
+    if (m_pAnimator && m_pAnimator->HasRunning()) {
+        int32_t due = m_pAnimator->Step(1);
+        if (due == INT_MAX) return 1;
+        if (due <= 0) return 2;
+        int answer;
+        if (pass < 0)
+            answer = 1;
+        else if (m_pIdleManager)
+            answer = m_pIdleManager->Run(pass, HVIDLE_F_ANIMATING | (modal ? HVIDLE_F_MODAL : 0)) ? 1 : 2;
+        else
+            answer = 2;
+        due = m_pAnimator->Step(0);
+        if (due > 0 && due != INT_MAX &&
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(due), 0x4FF) == WAIT_TIMEOUT)
+            m_pAnimator->Step(1);
+        return answer;
+    }
     if (pass < 0) return 1;
     if (m_pIdleManager) return m_pIdleManager->Run(pass, modal ? HVIDLE_F_MODAL : 0) ? 1 : 0;
     return 0;

@@ -69,7 +69,7 @@ TEST_F(CraleOpenWindow, AProjectOpensInTheBackgroundWithItsProgressAndCanBeCance
     EXPECT_EQ(r.exitCode, 1u) << "the last task of the run was cancelled\n" << r.log;
     EXPECT_NE(progressTitle.find(L"Untitled - Crale"), std::wstring::npos)
         << "the progress stands before the title of the project still current";
-    EXPECT_EQ(afterTitle, L"Untitled - Crale") << "the cancelled project never became current";
+    EXPECT_EQ(afterTitle, L"Untitled - Crale 12.0") << "the cancelled project never became current";
 }
 
 TEST_F(CraleOpenWindow, MissingMediaAreNamedAndTheProjectOpensWithThemOffline) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -14,6 +15,8 @@
 
 namespace {
 
+using cralerun::Beside;
+using cralerun::DeleteProcessLog;
 using cralerun::Find;
 using cralerun::PumpFor;
 using cralerun::ReadProcessLog;
@@ -23,7 +26,7 @@ using cralerun::RunResult;
 TEST(CraleRun, StartsShowsItsFrameLogsItsStartAndShutsDownWhenClosed) {
     RunResult r = RunCrale(L"", true);
     ASSERT_TRUE(r.frameSeen) << "the frame appears";
-    EXPECT_EQ(r.title, L"Untitled - Crale") << "the caption names the current project";
+    EXPECT_EQ(r.title, L"Untitled - Crale 12.0") << "the caption names the current project and the application";
     EXPECT_TRUE(r.statusBar);
     EXPECT_TRUE(r.timeline) << "the empty project's timeline is shown";
     EXPECT_EQ(r.exitCode, 0u);
@@ -101,12 +104,19 @@ TEST(CraleRun, SpaceAndThePlayCommandRunTheTransport) {
 }
 
 // Video services start in their slot with the image buffer pool, which has proved itself with one full HD
-// frame: the log names the size class that frame made.
-TEST(CraleRun, StartsTheImageBufferPoolWithAFullHdFrame) {
+// frame: the log names the size class that frame made, and the render workers and reader threads the
+// preferences configure (one worker per processor up to 16, four reader threads by default).
+TEST(CraleRun, StartsVideoServicesWithTheirWorkersAndAFullHdFrame) {
     RunResult r = RunCrale(L"/NOWINDOW /EXIT", false);
     EXPECT_EQ(r.exitCode, 0u) << r.log;
     EXPECT_NE(Find(r.log, "image buffer pool: size class 8294400.."), std::string::npos) << r.log;
     EXPECT_NE(Find(r.log, "1 buffer(s)"), std::string::npos) << r.log;
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const int workers = std::min<int>(std::max<int>(1, int(info.dwNumberOfProcessors)), 16);
+    EXPECT_NE(Find(r.log, "video services: " + std::to_string(workers) + " render worker(s), 4 reader thread(s)"),
+              std::string::npos)
+        << r.log;
 }
 
 TEST(CraleRun, RunsHeadlessWithoutAWindowAndEndsAfterItsCommandLine) {
@@ -114,6 +124,55 @@ TEST(CraleRun, RunsHeadlessWithoutAWindowAndEndsAfterItsCommandLine) {
     EXPECT_FALSE(r.frameSeen) << "no window is shown";
     EXPECT_EQ(r.exitCode, 0u) << r.log;
     EXPECT_NE(Find(r.log, "Init Complete"), std::string::npos) << r.log;
+}
+
+// A save killed before its move leaves its temporary file behind; the next start removes such files, but not
+// one that a running save still writes, nor other files whose names merely begin the same way.
+TEST(CraleRun, RemovesTheTemporaryFilesOfSavesThatNeverFinished) {
+    wchar_t folder[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring base(folder);
+    const std::wstring stale = base + L"saveprj0BADF00D", staleLower = base + L"saveprjdeadbeef",
+                       notOurs = base + L"saveprj-notes.txt", tooLong = base + L"saveprj0BADF00D1",
+                       busy = base + L"saveprj1234ABCD";
+    for (const std::wstring* path : {&stale, &staleLower, &notOurs, &tooLong, &busy}) {
+        HANDLE f = CreateFileW(path->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        CloseHandle(f);
+    }
+    // A save in progress holds its file open without sharing.
+    HANDLE writing = CreateFileW(busy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writing, INVALID_HANDLE_VALUE);
+    RunResult r = RunCrale(L"/NOWINDOW /EXIT", false);
+    EXPECT_EQ(r.exitCode, 0u) << r.log;
+    CloseHandle(writing);
+    auto exists = [](const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    EXPECT_FALSE(exists(stale));
+    EXPECT_FALSE(exists(staleLower));
+    EXPECT_TRUE(exists(notOurs));
+    EXPECT_TRUE(exists(tooLong));
+    EXPECT_TRUE(exists(busy));
+    for (const std::wstring* path : {&stale, &staleLower, &notOurs, &tooLong, &busy}) DeleteFileW(path->c_str());
+}
+
+// Whether this process can make a top-level window, as it can with a display.
+bool HasDisplay() {
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (probe) DestroyWindow(probe);
+    return probe != nullptr;
+}
+
+// Runs in its own CTest entry (shell_nodisplay_tests) in a process without a display, as on a render server;
+// the child inherits that.
+TEST(NoDisplay, RunsWithoutWindowsWhereNoTopLevelWindowCanBeMade) {
+    if (HasDisplay()) GTEST_SKIP() << "this process has a display; shell_nodisplay_tests runs without one";
+    RunResult r = RunCrale(L"/NOWINDOW /EXIT", false);
+    EXPECT_FALSE(r.frameSeen) << "no window is shown";
+    EXPECT_EQ(r.exitCode, 0u) << r.log;
+    EXPECT_NE(Find(r.log, "Init Complete"), std::string::npos) << r.log;
+    EXPECT_NE(Find(r.log, "exit: 0"), std::string::npos) << r.log;
+    EXPECT_EQ(Find(r.log, "failed"), std::string::npos) << r.log;
 }
 
 // A window of this process that collects the WM_COPYDATA reports of a headless run.
@@ -196,14 +255,15 @@ TEST(CraleRun, OptionsThatNothingServesAreReportedAndUndoneWorkFailsTheRun) {
                            false);
     EXPECT_EQ(r.exitCode, 2u) << r.log;
     for (const char* option :
-         {"/SCRIPT was not carried out", "/SCRIPTARGS was not carried out", "/NOLOGO was not carried out",
-          "The file C:\\a.crp could not be opened", "The file C:\\bare.wav could not be opened"})
+         {"/SCRIPT was not carried out", "/SCRIPTARGS was not carried out", "The file C:\\a.crp could not be opened",
+          "The file C:\\bare.wav could not be opened"})
         EXPECT_NE(Find(r.log, option), std::string::npos) << option << "\n" << r.log;
 
     r = RunCrale(L"/NOWINDOW /EXIT /NOLOGO /NODXGROVEL /COLORS:0", false);
     EXPECT_EQ(r.exitCode, 0u) << "options that only change how the program looks or starts do not fail it";
     EXPECT_NE(Find(r.log, "/NODXGROVEL was not carried out"), std::string::npos) << r.log;
     EXPECT_NE(Find(r.log, "/COLORS was not carried out"), std::string::npos) << r.log;
+    EXPECT_EQ(Find(r.log, "/NOLOGO was not carried out"), std::string::npos) << "the splash reads NOLOGO itself";
 }
 
 } // namespace
@@ -242,7 +302,9 @@ TEST(CraleRun, PreferencesWithCtrlShiftShowTheInternalPageOfEveryPreference) {
     bool sheetSeen = false;
     bool gridSeen = false;
     int gridRows = -1;
-    RunCrale(L"", true, [&](HWND frame, DWORD process) {
+    // Without its splash: under Xvfb, with no window manager, the keyboard focus stays with the splash's
+    // window once it has been shown, and the held keys would not reach the frame.
+    RunCrale(L"/NOLOGO", true, [&](HWND frame, DWORD process) {
         // Without Ctrl+Shift the program has no page of its own yet: nothing opens.
         SendMessageTimeoutW(frame, WM_COMMAND, 32313, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
         plainShowedNothing = !FindOwnWindow(process, L"#32770", L"Preferences");

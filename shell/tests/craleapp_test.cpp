@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(CraleApp, StartsThroughTheFrameworkAndShutsDownClearingTheGlobalPointer) {
     HRESULT hr = E_FAIL;
     shell::CHvCraleApp* app = shell::App_Start(GetModuleHandleW(nullptr), &hr);
@@ -16,6 +18,13 @@ TEST(CraleApp, StartsThroughTheFrameworkAndShutsDownClearingTheGlobalPointer) {
     wchar_t name[260];
     app->MakeWindowClassName(name, L"Frame");
     EXPECT_STREQ(name, L"Crale 12.0.Frame.Class");
+    // Help addresses start with the product page, so a browser opens a whole address.
+    wchar_t url[2084];
+    ASSERT_EQ(app->BuildHelpUrl(77, url, 2084), S_OK);
+    const std::wstring help(url);
+    EXPECT_EQ(help.rfind(L"https://www.quenmark.com/productinfo.asp?product=", 0), 0u) << help;
+    EXPECT_NE(help.find(L"&place=help&version=12.0&build=726&lang="), std::wstring::npos) << help;
+    EXPECT_EQ(help.substr(help.size() - 6), L"&id=77") << help;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     EXPECT_EQ(app->WaitForPeriodicCallback(0), static_cast<DWORD>(WAIT_TIMEOUT)) << "no input waiting";

@@ -208,6 +208,39 @@ TEST_F(StatusBar, AnArmedTrackOfASingleInputChannelCountsOneChannel) {
     g_AppPrefs.defaultRecordChannel = savedChannel;
 }
 
+// Armed audio tracks count two channels, one when their input selector picks a single channel; unarmed and
+// video tracks count nothing.
+TEST_F(StatusBar, TheRecordingPaneCountsTheChannelsOfArmedTracksByTheirInputSelector) {
+    HVPROJECT* project = Project_Create(0, 0);
+    ASSERT_NE(project, nullptr);
+    App_SetCurrentProject(project);
+    project->audio.sampleRate = 48000;
+    project->audio.bitDepth = 16;
+    struct TrackCase {
+        int mediaType;
+        bool armed;
+        int32_t recordChannel;
+    } tracks[] = {{2, true, 0}, {2, true, 3}, {2, false, 0}, {2, false, 1}, {1, true, 0}};
+    for (const TrackCase& c : tracks) {
+        HVTRACK* track = nullptr;
+        ASSERT_EQ(Project_InsertTrack(&track, project, c.mediaType, -1, nullptr, 0), S_OK);
+        if (c.armed) track->flags |= HVTRACK_F_ARMED;
+        track->typePart.recordChannel = c.recordChannel;
+    }
+    PFNHVDISKFREE previous = HvStatusBar_SetDiskFreeQuery(FakeDisk);
+    // 10 minutes of 3 channels of 48 kHz 16-bit audio: 288,000 bytes a second.
+    g_freeBytes = 288000ull * 600;
+    HvStatusBar_Update(0);
+    wchar_t text[64];
+    int fill;
+    COLORREF colour;
+    ASSERT_TRUE(HvStatusBar_GetPane(0, text, 64, &fill, &colour));
+    EXPECT_STREQ(text, L"Record Time (3 channels): 00:10:00");
+    HvStatusBar_SetDiskFreeQuery(previous);
+    App_SetCurrentProject(nullptr);
+    Project_Close(project, 0, 0);
+}
+
 TEST(StatusBarFolder, FallsBackFromAMissingRecordingFolderToTheProjectsDriveThenDocuments) {
     HVPROJECT* project = Project_Create(0, 0);
     ASSERT_NE(project, nullptr);

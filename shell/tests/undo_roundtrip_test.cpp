@@ -23,6 +23,7 @@
 #include "shell/undobracket.h"
 #include "shell/undosavers.h"
 
+#include "audio/transport.h"
 #include "hvcore/hvmem.h"
 #include "hvcore/hvsummary.h"
 
@@ -771,6 +772,128 @@ TEST_F(RoundTripProject, UndoingToTheSavedStateLeavesNoUnsavedChange) {
     EXPECT_EQ(log()->unsavedChanges, 0);
     ASSERT_EQ(Step(true), S_OK);
     EXPECT_EQ(log()->unsavedChanges, 1);
+}
+
+
+// Parts whose objects this build does not have are not offered: their savers answer E_NOTIMPL and neither the
+// open step nor the history suffers; the chain-context part is saved and undone like any other.
+TEST_F(RoundTripProject, PartsWithoutObjectsAreNotOfferedAndKeepTheHistory) {
+    ASSERT_GE(UndoBegin(project, 7, nullptr), 0);
+    ASSERT_GE(UndoSaveTrack(project, Track(1), HVUNDOPART_TRACKHEADER, 0), 0);
+    ASSERT_EQ(Project_SetTrackName(project, Track(1), L"First"), S_OK);
+    UndoMarkModified(project);
+    ASSERT_GE(UndoEnd(project, 0), 0);
+    ASSERT_EQ(log()->undo.recordCount, 1);
+
+    ASSERT_GE(UndoBegin(project, 8, nullptr), 0);
+    struct Refused {
+        const char* what;
+        std::function<int()> save;
+    } refused[] = {
+        {"tsel", [&] { return UndoSaveTimeSelection(project); }},
+        {"ased", [&] { return UndoSaveTimelineFocus(project); }},
+        {"tkfx", [&] { return UndoSaveTrackFx(project, Track(0), 0, HVUNDOPART_TRACKFX); }},
+        {"eafx", [&] { return UndoSaveEventFx(project, Event(0, 0), 0, HVUNDOPART_EVENTAUDIOFX); }},
+        {"mxf ", [&] { return UndoSaveBusFx(project, 3, 1, 0, HVUNDOPART_BUSFX); }},
+        {"mxfl", [&] { return UndoSaveBusFx(project, 3, 1, 0, HVUNDOPART_BUSFXLIST); }},
+        {"mxbe", [&] { return UndoSaveBus(project, 3, 1, HVUNDOPART_BUSENVELOPES); }},
+        {"vpls", [&] { return UndoSavePrerenderedRanges(project, nullptr, HVUNDOPART_PRERENDERLIST); }},
+        {"vprv", [&] { return UndoSavePrerenderedRanges(project, nullptr, HVUNDOPART_PRERENDER); }},
+    };
+    for (const Refused& r : refused) {
+        EXPECT_EQ(r.save(), E_NOTIMPL) << r.what;
+        EXPECT_EQ(log()->undo.recordCount, 1) << r.what << ": the history stays";
+        EXPECT_TRUE(log()->undo.recordOpen) << r.what << ": the step stays open";
+        EXPECT_EQ(log()->undo.current.partCount, 0) << r.what;
+    }
+    // An unknown tag handed to the store is refused before anything is written.
+    UndoPartHeader unknown{};
+    unknown.tag = UNDO_TAG('z', 'z', 'z', 'z');
+    EXPECT_EQ(UndoLog_AddPart(log(), &unknown), E_UNEXPECTED);
+    EXPECT_EQ(log()->undo.current.partCount, 0);
+    // The chain context part has its row: header only, change bit 0x400.
+    EXPECT_EQ(UndoSaveChainPart(project, nullptr, 3, HVUNDOPART_NODEADDED), S_OK);
+    ASSERT_GE(UndoSaveTrack(project, Track(1), HVUNDOPART_TRACKHEADER, 0), 0);
+    ASSERT_EQ(Project_SetTrackName(project, Track(1), L"Second"), S_OK);
+    UndoMarkModified(project);
+    ASSERT_GE(UndoEnd(project, 0), 0);
+    ASSERT_EQ(log()->undo.recordCount, 2);
+
+    uint32_t mask = 0;
+    UndoPartHeader* parts = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(UndoLogFile_GetLastRecordParts(&log()->undo, &mask, &parts, &count), S_OK);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(parts[0].tag, UNDO_TAG('m', 'x', 'f', 'c'));
+    EXPECT_EQ(parts[0].variant, 2);
+    EXPECT_EQ(parts[0].index, 3);
+    EXPECT_EQ(parts[0].chunkSize, 24u);
+    EXPECT_EQ(mask & 0x400u, 0x400u);
+    GlobalFree(parts);
+    ASSERT_EQ(Step(false), S_OK);
+    EXPECT_STREQ(Track(1)->name, L"First");
+    ASSERT_EQ(Step(false), S_OK);
+    EXPECT_EQ(log()->undo.recordCount, 0);
+    EXPECT_EQ(log()->redo.recordCount, 2);
+}
+
+// An event restored by undo that carries the recorder's mark: after the recording it gets the recorded
+// length and its take the file's name; the user's selection and lock are not the recorder's.
+TEST_F(RoundTripProject, ARestoredRecordingEventTakesTheRecordedLengthOnlyWhenMarkedAsRecording) {
+    wchar_t recordingName[64] = {};
+    ASSERT_GT(Project_LoadString(IDS_RECORDING_TAKE_NAME, recordingName, 64), 0);
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        const wchar_t* takeName; // null: none
+        bool transportRecording;
+        bool fixedUp;
+    } cases[] = {
+        {"marked, recording take name", HVEVENT_F_RECORDING | HVEVENT_F_OPENENDED, recordingName, false, true},
+        {"marked, unnamed take", HVEVENT_F_RECORDING, nullptr, false, true},
+        {"marked and selected and locked", HVEVENT_F_RECORDING | HVEVENT_F_SELECTED | HVEVENT_F_LOCK, nullptr,
+         false, true},
+        {"selected only", HVEVENT_F_SELECTED, nullptr, false, false},
+        {"locked only", HVEVENT_F_LOCK, recordingName, false, false},
+        {"marked, the user's take name", HVEVENT_F_RECORDING, L"Vocal take", false, false},
+        {"marked while the transport records", HVEVENT_F_RECORDING, nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        HVEVENT* event = Event(0, 1);
+        ASSERT_NE(event, nullptr);
+        event->playbackRate = 2.0;
+        event->length = 3 * kSecond;
+        event->flags = (event->flags & ~(HVEVENT_F_RECORDING | HVEVENT_F_OPENENDED | HVEVENT_F_SELECTED |
+                                         HVEVENT_F_LOCK)) |
+                       c.flags;
+        ASSERT_EQ(Take_SetName(Event_GetTake(event, -1), c.takeName), S_OK);
+        // A plain "tkev" step: saved, then an edit, then undone.
+        ASSERT_GE(UndoBegin(project, 7, nullptr), 0);
+        ASSERT_GE(UndoSaveEvent(project, event, HVUNDOPART_EVENT, 1), 0);
+        event->changeCount++;
+        UndoMarkModified(project);
+        ASSERT_GE(UndoEnd(project, 0), 0);
+        HvTransport_SetStatus(c.transportRecording ? HVTRANSPORT_S_RECORDING : 0);
+        ASSERT_EQ(Step(false), S_OK) << c.name;
+        HvTransport_SetStatus(0);
+        HVEVENT* restored = Event(0, 1);
+        ASSERT_NE(restored, nullptr) << c.name;
+        HVTAKE* take = Event_GetTake(restored, -1);
+        ASSERT_NE(take, nullptr) << c.name;
+        const uint32_t user = c.flags & (HVEVENT_F_SELECTED | HVEVENT_F_LOCK);
+        if (c.fixedUp) {
+            EXPECT_EQ(restored->length, 30 * kSecond) << c.name << ": 60 s of media at rate 2";
+            EXPECT_STREQ(take->name, audioMedia->path) << c.name;
+            EXPECT_EQ(restored->flags & (HVEVENT_F_RECORDING | HVEVENT_F_OPENENDED), 0u) << c.name;
+        } else {
+            EXPECT_EQ(restored->length, 3 * kSecond) << c.name;
+            EXPECT_EQ(restored->flags & (HVEVENT_F_RECORDING | HVEVENT_F_OPENENDED),
+                      c.flags & (HVEVENT_F_RECORDING | HVEVENT_F_OPENENDED))
+                << c.name;
+        }
+        EXPECT_EQ(restored->flags & (HVEVENT_F_SELECTED | HVEVENT_F_LOCK), user) << c.name;
+        ASSERT_EQ(UndoLog_ClearHistory(log()), S_OK);
+    }
 }
 
 } // namespace

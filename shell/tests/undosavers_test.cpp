@@ -3,6 +3,7 @@
 #include "project/persist/marker.h"
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
+#include "timeline/trackview.h"
 
 #include <functional>
 
@@ -158,6 +159,27 @@ TEST_F(UndoSavers, TrackPartsAreSavedOncePerStepUnlessForced) {
     EXPECT_EQ(PartsInRecord(), 2);
     EXPECT_EQ(UndoSaveTrack(project, b, 13, 0), S_OK);
     EXPECT_EQ(PartsInRecord(), 3);
+}
+
+// Before a track is inserted at an index, the header of the group head there is saved: the new track may
+// join its group. Other tracks save nothing.
+TEST_F(UndoSavers, TheTrackNameIsSavedBeforeAnInsertAtAGroupHead) {
+    HVTRACK* c = AddTrack(2);
+    CHvTrackView* view = TrackView_Create(project);
+    ASSERT_NE(view, nullptr);
+    TrackView_SetMain(view);
+    ASSERT_EQ(TrackGroup_Create(project, view, 1, 2, 0), S_OK); // b heads b and c
+    Written().clear();
+    EXPECT_EQ(Project_UndoSaveTrackName(project, 0), 0) << "a is in no group";
+    EXPECT_EQ(Project_UndoSaveTrackName(project, 2), 0) << "c is a member, not the head";
+    EXPECT_EQ(Project_UndoSaveTrackName(project, 7), 0) << "no track there";
+    EXPECT_TRUE(Written().empty());
+    EXPECT_EQ(Project_UndoSaveTrackName(project, 1), S_OK);
+    EXPECT_EQ(Written(), (std::vector<PartCall>{{"tkhd", 0, 1, 0, 0, 0}}));
+    EXPECT_EQ(Project_UndoSaveTrackName(project, 1), 0) << "once per step";
+    TrackView_SetMain(nullptr);
+    TrackView_Destroy(view);
+    (void)c;
 }
 
 TEST_F(UndoSavers, BothPartsUnderOneKeyDoNotCoverTheSinglePart) {

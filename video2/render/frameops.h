@@ -15,6 +15,22 @@ HRESULT HvDibCopyIB(CImageBufferPool* pool, const GPU_ACCELERATION& accel, CImag
 // The pool's copy of a whole frame (CopyConvert).
 HRESULT HvDibCopyIBWhole(CImageBufferPool* pool, const GPU_ACCELERATION& accel, CImageBuffer** dst,
                          CImageBuffer* src, unsigned long flags);
+// Composites src onto dst with the composite properties (rectangles in 1/16384 pixel with flag 0x1000000).
+HRESULT HvDibCompositeIB(CImageBufferPool* pool, const GPU_ACCELERATION& accel, CImageBuffer** dst,
+                         const RECT* dstRect, CImageBuffer* src, const RECT* srcRect, const tCOMPOSITEPROPS* props,
+                         int arg, unsigned long flags);
+// Copies every second row of src, from row `field` (0 or 1, counted from the top), into the same rows of dst.
+HRESULT HvDibMergeFieldsIB(CImageBufferPool* pool, const GPU_ACCELERATION& accel, CImageBuffer* dst,
+                           CImageBuffer* src, int field, int quality);
+// The same for a picture turned by a quarter turn: every second column.
+HRESULT HvDibMergeFieldsRotatedIB(CImageBufferPool* pool, const GPU_ACCELERATION& accel, CImageBuffer* dst,
+                                  CImageBuffer* src, int field);
+// One field of src (rows of the field's parity from the top) over the whole of dst, each other row repeating
+// its field neighbour; a dst that is src itself is replaced by a fresh buffer.
+HRESULT HvDibCopyInterlaceIB(CImageBufferPool* pool, const GPU_ACCELERATION& accel, CImageBuffer** dst,
+                             CImageBuffer* src, int field, unsigned long flags);
+// Exchanges the red and blue channels of a frame in place (8-bit and float pixels).
+HRESULT HvDib_SwapRedBlue(CImageBuffer* frame);
 HRESULT HvDibCompositeTransformIB(CImageBufferPool* pool, const GPU_ACCELERATION& accel, CImageBuffer** dst,
                                   CFloatRect* dstRect, CImageBuffer* src, float matrix[6], const void* props,
                                   int arg, unsigned long flags);

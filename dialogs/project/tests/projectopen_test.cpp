@@ -166,7 +166,7 @@ TEST_F(ProjectOpen, AnUntitledOpenMakesANewProjectWithoutAFile) {
     EXPECT_EQ(p->untitled, 1);
     EXPECT_EQ(Project_GetTrackCount(p), 0);
     wchar_t title[200];
-    Project_FormatMainWindowTitle(p, nullptr, title, 200);
+    Project_FormatMainWindowTitle(p, nullptr, nullptr, title, 200);
     EXPECT_STREQ(title, L"Untitled - Crale");
 }
 
@@ -249,11 +249,13 @@ TEST(MainWindowTitle, NamesTheProjectItsChangesAndTheProgress) {
     lstrcpyW(p->title, L"C:\\films\\holiday.crp");
     p->untitled = 0;
     wchar_t title[300];
-    Project_FormatMainWindowTitle(p, nullptr, title, 300);
+    Project_FormatMainWindowTitle(p, nullptr, nullptr, title, 300);
     EXPECT_STREQ(title, L"holiday.crp - Crale");
     Project_SetModifiedFlag(p, 1);
-    Project_FormatMainWindowTitle(p, L"42%", title, 300);
+    Project_FormatMainWindowTitle(p, L"42%", nullptr, title, 300);
     EXPECT_STREQ(title, L"42% - holiday.crp * - Crale");
+    Project_FormatMainWindowTitle(p, L"", L"Crale 12.0", title, 300);
+    EXPECT_STREQ(title, L"holiday.crp * - Crale 12.0");
     Project_Close(p, 0, 1);
 }
 

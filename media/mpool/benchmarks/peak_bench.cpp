@@ -19,7 +19,7 @@ int main() {
     if (FAILED(HVMEDIA::Create(path.c_str(), nullptr, &media, nullptr, 0))) return 2;
     HVMEDIASTREAM* s = HVMEDIA::GetStream(media, 0);
     IHvAudioPeakObject* peak = nullptr;
-    if (FAILED(HvAudioPeak_CreateInstance(&peak, s, path.c_str(), 1))) return 3;
+    if (FAILED(HvAudioPeak_CreateInstance(&peak, s, path.c_str(), 0, 0, 0, 1))) return 3;
     FILETIME c0, e0, k0, u0, c1, e1, k1, u1;
     GetProcessTimes(GetCurrentProcess(), &c0, &e0, &k0, &u0);
     LARGE_INTEGER f, t0, t1;

@@ -1,5 +1,6 @@
 #include "hvcore/hvresult.h"
 #include "media/mpool/media.h"
+#include "media/mpool/tests/avi_writer.h"
 #include "media/mpool/tests/task_environment.h"
 #include "media/mpool/tests/wav_writer.h"
 #include "platform/corelib/tests/fio_fixtures.h"
@@ -12,53 +13,7 @@ using fiotest::Bytes;
 using fiotest::Chunk;
 using fiotest::List;
 
-constexpr int kW = 8, kH = 8, kFrames = 5, kFps = 25, kRate = 8000, kSamplesPerFrame = kRate / kFps;
-
-uint8_t Pixel(int frame, int i) {
-    return static_cast<uint8_t>(frame * 31 + i * 7);
-}
-int16_t Sample(int i) {
-    return static_cast<int16_t>(i * 37 - 20000);
-}
-
-// A small AVI: 8x8 24-bit frames and 16-bit mono audio interleaved, with an idx1 index.
-std::vector<uint8_t> MakeAvi() {
-    Bytes avih;
-    avih.u32(1000000 / kFps).u32(0).u32(0).u32(0x10).u32(kFrames).u32(0).u32(2).u32(0).u32(kW).u32(kH);
-    for (int i = 0; i < 4; ++i) avih.u32(0);
-    Bytes vh;
-    vh.id("vids").u32(0).u32(0).u16(0).u16(0).u32(0).u32(1).u32(kFps).u32(0).u32(kFrames).u32(0);
-    vh.u32(0xFFFFFFFF).u32(0).u16(0).u16(0).u16(kW).u16(kH);
-    Bytes bih;
-    bih.u32(40).u32(kW).u32(kH).u16(1).u16(24).u32(0).u32(kW * kH * 3).u32(0).u32(0).u32(0).u32(0);
-    Bytes ah;
-    ah.id("auds").u32(0).u32(0).u16(0).u16(0).u32(0).u32(2).u32(kRate * 2).u32(0).u32(kFrames *
-                                                                                      kSamplesPerFrame);
-    ah.u32(0).u32(0xFFFFFFFF).u32(2).u16(0).u16(0).u16(0).u16(0);
-    Bytes wfx;
-    wfx.u16(1).u16(1).u32(kRate).u32(kRate * 2).u16(2).u16(16).u16(0);
-    auto hdrl =
-        List("hdrl", {Chunk("avih", avih.b), List("strl", {Chunk("strh", vh.b), Chunk("strf", bih.b)}),
-                      List("strl", {Chunk("strh", ah.b), Chunk("strf", wfx.b)})});
-    std::vector<std::vector<uint8_t>> chunks;
-    Bytes idx;
-    uint32_t offset = 4; // from the "movi" type
-    for (int f = 0; f < kFrames; ++f) {
-        Bytes picture, sound;
-        for (int i = 0; i < kW * kH * 3; ++i) picture.u8(Pixel(f, i));
-        for (int i = 0; i < kSamplesPerFrame; ++i)
-            sound.u16(static_cast<uint16_t>(Sample(f * kSamplesPerFrame + i)));
-        chunks.push_back(Chunk("00db", picture.b));
-        idx.id("00db").u32(0x10).u32(offset).u32(static_cast<uint32_t>(picture.size()));
-        offset += static_cast<uint32_t>(chunks.back().size());
-        chunks.push_back(Chunk("01wb", sound.b));
-        idx.id("01wb").u32(0x10).u32(offset).u32(static_cast<uint32_t>(sound.size()));
-        offset += static_cast<uint32_t>(chunks.back().size());
-    }
-    Bytes riff;
-    riff.id("AVI ").raw(hdrl).raw(List("movi", chunks)).raw(Chunk("idx1", idx.b));
-    return Chunk("RIFF", riff.b);
-}
+using namespace testavi;
 
 // Where an id first stands at or after from (the fixture always has it).
 size_t Find(const std::vector<uint8_t>& b, const char* id, size_t from = 0) {

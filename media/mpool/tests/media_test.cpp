@@ -310,7 +310,7 @@ TEST(MediaPeaks, PeakFileMatchesTheSamplesAndIsReused) {
 
     // A second object finds the valid file and writes nothing new.
     IHvAudioPeakObject* again = nullptr;
-    ASSERT_EQ(HvAudioPeak_CreateInstance(&again, s, path.c_str(), 1), S_OK);
+    ASSERT_EQ(HvAudioPeak_CreateInstance(&again, s, path.c_str(), 0, 0, 0, 1), S_OK);
     EXPECT_EQ(again->Build(1, nullptr), HV_S_NO_NEW_PEAKS);
     again->Release();
 

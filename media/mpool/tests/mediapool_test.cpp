@@ -1,4 +1,8 @@
+#include "audio/streamcaches.h"
+#include "dialogs/prefs/prefs.h"
+#include "hvcore/hvpath.h"
 #include "hvcore/hvresult.h"
+#include "media/mpool/generatorprivate.h"
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 #include "media/mpool/tests/task_environment.h"
@@ -368,6 +372,10 @@ TEST(MediaPoolLog, StartsWithItsHeaderAndTakesTextLiterally) {
     CloseHandle(file);
     std::string text(bytes, got);
     size_t header = text.find("*** Media Pool Performance Log ***");
+    // The second line names the program and its build, as the first line of every diagnostic log does.
+    size_t nameAndBuild = text.find("media\\mpool", header + 1);
+    ASSERT_NE(nameAndBuild, std::string::npos);
+    EXPECT_EQ(text.substr(text.find(": ", nameAndBuild) + 2, 29), "Crale 12.0 (Build 726) 64-bit");
     size_t version = text.find("Version 12.0 (Build 726) 64-bit");
     size_t first = text.find("first 100% $(AppName) %s");
     size_t second = text.find("second");
@@ -406,3 +414,189 @@ TEST(MediaPoolWalks, CloseAllAndReopenOffline) {
 }
 
 } // namespace
+
+namespace mediapool_walks_test {
+
+struct CacheReleases {
+    std::vector<HVMEDIASTREAM*> streams;
+    static void Release(HVMEDIASTREAM* stream, void* user) {
+        static_cast<CacheReleases*>(user)->streams.push_back(stream);
+    }
+    CacheReleases() { AudioEngine_RegisterStreamCache(Release, this); }
+    ~CacheReleases() { AudioEngine_UnregisterStreamCache(Release, this); }
+};
+
+TEST(MediaPoolWalks, AReopenedMediaHasItsMarkersAndTheEngineDropsItsCaches) {
+    std::wstring path = TestFolder(L"poolreopen") + L"marked.wav";
+    ASSERT_TRUE(WriteBytes(path, MakeToneWav(8000, 2, 16000, {{8000, 0, L"Hit"}})));
+    ProjectPool p;
+    HVMEDIA* media = nullptr;
+    ASSERT_EQ(MediaPool_AddMedia(&p.pool, path.c_str(), nullptr, &media, 0, nullptr, 0), S_OK);
+    HVMEDIA::DropSnapList(media);
+    MediaPool_CloseAll(&p.pool);
+    ASSERT_NE(media->flags & MEDIAF_OFFLINE, 0u);
+    CacheReleases releases;
+    EXPECT_EQ(MediaPool_ReopenOffline(&p.pool), S_OK);
+    EXPECT_EQ(media->flags & MEDIAF_OFFLINE, 0u);
+    ASSERT_FALSE(releases.streams.empty());
+    EXPECT_EQ(releases.streams.back(), HVMEDIA::FindStreamOfType(media, MEDIASTREAM_AUDIO))
+        << "the engine reads the media's first audio stream afresh";
+    EXPECT_TRUE(media->snapListBuilt) << "the timeline shows media markers: the list is rebuilt";
+    EXPECT_EQ(media->snapList.nItems, 1);
+
+    // Without media markers on the timeline the list waits until it is asked for.
+    tHVAPPPREFS saved = g_AppPrefs;
+    g_AppPrefs.showMediaMarkers = 0;
+    HVMEDIA::DropSnapList(media);
+    MediaPool_CloseAll(&p.pool);
+    EXPECT_EQ(MediaPool_ReopenOffline(&p.pool), S_OK);
+    EXPECT_FALSE(media->snapListBuilt);
+    g_AppPrefs = saved;
+}
+
+// A generator's video stream: counts the forgotten keys.
+class FakeGeneratorStream final : public IHvReadVideoStream, public IHvVideoGeneratorPrivate {
+public:
+    int resets = 0;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        *out = nullptr;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IHvReadStream) ||
+            IsEqualIID(iid, IID_IHvReadVideoStream))
+            *out = static_cast<IHvReadVideoStream*>(this);
+        else if (IsEqualIID(iid, IID_IHvVideoGeneratorPrivate))
+            *out = static_cast<IHvVideoGeneratorPrivate*>(this);
+        if (!*out) return E_NOINTERFACE;
+        ++refs;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs); }
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--refs); }
+    int refs = 1;
+#define NOT_HERE(...) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetFileClass(IHvReadFileClass**) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetFile(IHvReadFile**) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetStreamFlags(int*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetStreamPosition(int*, int*, int*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetDuration(int64_t*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetStart(int64_t*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE Control(unsigned) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE Flush() NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetLength(int64_t*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetFormat(_HVFILESTREAMFORMATINFOv2*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetNativeFormat(_HVFILESTREAMFORMATINFOv2*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE SetFormat(_HVFILESTREAMFORMATINFOv2*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetFrameBufferSize(int64_t, const HVGETFRAMEARGS*, int*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t, const HVGETFRAMEARGS*, HVGETFRAMEINFO*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE ReadFrame(int64_t, const HVGETFRAMEARGS*, _hvmemorytoken*, HVGETFRAMEINFO*,
+                                        int*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE Reserved18() NOT_HERE()
+    HRESULT STDMETHODCALLTYPE Reserved19() NOT_HERE()
+    HRESULT STDMETHODCALLTYPE QueryOption20() NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetAspectValue(double*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetFrameRate(double*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE Reserved3() NOT_HERE()
+    HRESULT STDMETHODCALLTYPE Reserved4() NOT_HERE()
+    HRESULT STDMETHODCALLTYPE Reserved5() NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetStreamId(int32_t*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetMediaUniqueId(int64_t*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetFxChain(void**) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE ReplaceGenerator(void*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE SetFxChain(void*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetReadFile(IHvReadFile**) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE SetFrameFormat(const SIZE*, double) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE LoadState(IStream*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE SaveState(IStream*, int) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetStateBlock(void**) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetClassIdText(wchar_t*, int) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE BumpChange() NOT_HERE()
+    HRESULT STDMETHODCALLTYPE SetLength(int64_t) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetMediaPath(wchar_t*, int) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE SetMediaPath(const wchar_t*) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetPluginName(wchar_t*, int) NOT_HERE()
+    HRESULT STDMETHODCALLTYPE LockStream() NOT_HERE()
+    HRESULT STDMETHODCALLTYPE UnlockStream() NOT_HERE()
+    HRESULT STDMETHODCALLTYPE GetRenderState(void*) NOT_HERE()
+#undef NOT_HERE
+    HRESULT STDMETHODCALLTYPE ResetLastKey() override {
+        ++resets;
+        return S_OK;
+    }
+};
+
+TEST(MediaPoolWalks, GeneratedMediaForgetTheirLastFrame) {
+    ProjectPool p;
+    HVMEDIA* generated = HVMEDIA::Create(L"META:\\Video Generator\\{B95592D6-8A2E-11d2-95F4-00C04F8EDC2D} (1)");
+    HVMEDIA* plain = HVMEDIA::Create(L"C:\\clips\\plain.avi");
+    FakeGeneratorStream generator, other;
+    for (HVMEDIA* m : {generated, plain}) {
+        HVMEDIASTREAM* video = HVMEDIA::AddStream(m, MEDIASTREAM_VIDEO);
+        video->typedReader = static_cast<IHvReadVideoStream*>(m == generated ? &generator : &other);
+        video->frameInfoStale = 0;
+        ASSERT_EQ(MediaPool_InsertMedia(&p.pool, m), S_OK);
+        HVMEDIA::Release(m);
+    }
+    generated->flags |= MEDIAF_GENERATED;
+    generated->flags &= ~MEDIAF_STREAMS_CHANGED;
+    plain->flags &= ~MEDIAF_STREAMS_CHANGED;
+    MediaPool_ResetGeneratorCaches(&p.pool);
+    EXPECT_EQ(generator.resets, 1);
+    EXPECT_EQ(other.resets, 0) << "only generated media";
+    EXPECT_NE(generated->flags & MEDIAF_STREAMS_CHANGED, 0u);
+    EXPECT_EQ(plain->flags & MEDIAF_STREAMS_CHANGED, 0u);
+    EXPECT_EQ(HVMEDIA::GetStream(generated, 0)->frameInfoStale, 1);
+    EXPECT_EQ(generator.refs, 1) << "every reference taken was given back";
+    for (HVMEDIA* m : {generated, plain}) HVMEDIA::GetStream(m, 0)->typedReader = nullptr;
+}
+
+TEST(MediaPoolWalks, ClosingKeepsProxyFilesOpenUnlessAsked) {
+    std::wstring folder = TestFolder(L"poolproxy");
+    std::wstring source = folder + L"source.wav", proxy = folder + L"source.hvap0";
+    ASSERT_TRUE(WriteBytes(source, MakeToneWav(8000, 1, 800)));
+    ASSERT_TRUE(WriteBytes(proxy, MakeToneWav(8000, 1, 800)));
+    ProjectPool p;
+    HVMEDIA* media = nullptr;
+    ASSERT_EQ(MediaPool_AddMedia(&p.pool, source.c_str(), nullptr, &media, 0, nullptr, 0), S_OK);
+    HVMEDIASTREAM* s = HVMEDIA::GetStream(media, 0);
+    IHvReadFile* proxyFile = nullptr;
+    ASSERT_EQ(Media_GetFileIOManager()->OpenReadFile(proxy.c_str(), &proxyFile, 0), S_OK);
+    s->proxyFile = proxyFile;
+    s->flags |= STREAMF_PROXY;
+    wchar_t named[MAX_PATH];
+    ASSERT_EQ(MediaStream_GetProxyPath(s, named, MAX_PATH), S_OK);
+    EXPECT_EQ(named, proxy);
+    EXPECT_EQ(MediaStream_GetProxyPath(s, named, 0), E_INVALIDARG);
+
+    EXPECT_EQ(HVMEDIA::CloseReader(media, 0), S_OK);
+    EXPECT_EQ(proxyFile->IsOpen(), S_OK) << "closeProxies 0 leaves the proxy open";
+    EXPECT_EQ(s->proxyFile, proxyFile);
+    EXPECT_EQ(HVMEDIA::Reopen(media, 0), S_OK);
+    EXPECT_EQ(HVMEDIA::CloseReader(media, 1), S_OK);
+    EXPECT_EQ(proxyFile->IsOpen(), S_FALSE) << "closeProxies 1 closes it";
+    s->flags &= ~STREAMF_PROXY;
+    EXPECT_EQ(MediaStream_CloseProxyFile(s), E_FAIL) << "no proxy in use";
+    EXPECT_EQ(MediaStream_GetProxyPath(s, named, MAX_PATH), E_FAIL);
+}
+
+TEST(MediaPoolTree, PathsCompareAsFileSystemsCompareNames) {
+    EXPECT_EQ(HvPath_Compare(L"C:\\Clips\\a.WAV", L"c:\\clips\\A.wav"), 0);
+    EXPECT_LT(HvPath_Compare(L"C:\\a", L"C:\\b"), 0);
+    EXPECT_GT(HvPath_Compare(L"C:\\ab", L"C:\\a"), 0);
+    EXPECT_LT(HvPath_Compare(L"C:\\a", L"C:\\a_"), 0);
+    // Ordinal, not by the locale: the underscore sorts after the letters, as upper-cased code points do.
+    EXPECT_GT(HvPath_Compare(L"C:\\_x", L"C:\\Zx"), 0);
+    EXPECT_EQ(HvPath_Compare(L"C:\\\u00e9t\u00e9", L"C:\\\u00c9T\u00c9"), 0) << "beyond ASCII too";
+    EXPECT_EQ(HvPath_CompareN(L"META:\\SubClip\\{a}", L"meta:\\subclip\\{A} (1)", 17), 0);
+    EXPECT_NE(HvPath_CompareN(L"META:\\SubClip\\{a}", L"meta:\\subclip\\{B}", 17), 0);
+
+    // The pool finds a path in any case.
+    ProjectPool p;
+    HVMEDIA* m = HVMEDIA::Create(L"C:\\\u00c9t\u00e9\\Take.wav");
+    ASSERT_EQ(MediaPool_InsertMedia(&p.pool, m), S_OK);
+    HVMEDIA::Release(m);
+    HVMEDIA* found = nullptr;
+    EXPECT_EQ(MediaPool_FindByPath(&p.pool, L"c:\\\u00e9T\u00c9\\TAKE.WAV", &found), S_OK);
+    EXPECT_EQ(found, m);
+}
+
+} // namespace mediapool_walks_test
+

@@ -95,6 +95,17 @@ template <class F> void ForRows(const View& d, const RECT& rd, const View& s, co
 
 } // namespace
 
+HRESULT hvdib::MakeBlendViews(const BITMAPINFOHEADER* dstHeader, const void* dstBits, LONG dstStride,
+                              const BITMAPINFOHEADER* srcHeader, const void* srcBits, LONG srcStride, View* d,
+                              View* s, bool* bytes) {
+    HRESULT hr = MakeView(dstHeader, dstBits, dstStride, d);
+    if (SUCCEEDED(hr)) hr = MakeView(srcHeader, srcBits, srcStride, s);
+    if (FAILED(hr)) return hr;
+    *bytes = Is8BitBgra(d->type) && Is8BitBgra(s->type);
+    const bool floats = d->type == HVPIXELTYPE_BGRAF && s->type == HVPIXELTYPE_BGRAF;
+    return *bytes || floats ? S_OK : E_NOTIMPL;
+}
+
 const hvdib::RowKernels& hvdib::Rows8() {
     static const RowKernels& kernels = HasAvx2() ? kRowKernelsAvx2 : kRowKernelsSse2;
     return kernels;
@@ -120,12 +131,9 @@ HRESULT HvDibOver(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT* 
                   const BITMAPINFOHEADER* srcHeader, const void* srcBits, const RECT* srcRect, LONG srcStride,
                   DWORD flags) {
     View d, s;
-    HRESULT hr = hvdib::MakeView(dstHeader, dstBits, dstStride, &d);
-    if (SUCCEEDED(hr)) hr = hvdib::MakeView(srcHeader, srcBits, srcStride, &s);
+    bool bytes = false;
+    HRESULT hr = hvdib::MakeBlendViews(dstHeader, dstBits, dstStride, srcHeader, srcBits, srcStride, &d, &s, &bytes);
     if (FAILED(hr)) return hr;
-    const bool bytes = hvdib::Is8BitBgra(d.type) && hvdib::Is8BitBgra(s.type);
-    const bool floats = d.type == HVPIXELTYPE_BGRAF && s.type == HVPIXELTYPE_BGRAF;
-    if (!bytes && !floats) return E_NOTIMPL;
     RECT rd, rs;
     if (!hvdib::RectInside(d, dstRect, &rd) || !hvdib::RectInside(s, srcRect, &rs)) return E_INVALIDARG;
     const int w = rd.right - rd.left, h = rd.bottom - rd.top;

@@ -30,4 +30,10 @@ inline bool Is8BitBgra(DWORD type) {
     return type == HVPIXELTYPE_BGRA32 || type == HVPIXELTYPE_BGRA32_HV;
 }
 
+// The views of a blend's destination and source, both 8-bit BGRA (*bytes true) or both float (false);
+// E_NOTIMPL for other pairs.
+HRESULT MakeBlendViews(const BITMAPINFOHEADER* dstHeader, const void* dstBits, LONG dstStride,
+                       const BITMAPINFOHEADER* srcHeader, const void* srcBits, LONG srcStride, View* d, View* s,
+                       bool* bytes);
+
 } // namespace hvdib

@@ -45,6 +45,15 @@ inline V Srl32(V a, int n) {
 inline V Sll32(V a, int n) {
     return _mm256_slli_epi32(a, n);
 }
+inline V Srl16(V a, int n) {
+    return _mm256_srli_epi16(a, n);
+}
+inline V Min16(V a, V b) {
+    return _mm256_min_epi16(a, b);
+}
+inline V SubsU8(V a, V b) {
+    return _mm256_subs_epu8(a, b);
+}
 inline V Sll16(V a, int n) {
     return _mm256_slli_epi16(a, n);
 }
@@ -64,5 +73,7 @@ inline V Splat32(int v) {
 namespace hvdib {
 const RowKernels kRowKernelsAvx2 = {hvdib_avx2::PremultiplyRow,
                                     {hvdib_avx2::OverRow<false, false>, hvdib_avx2::OverRow<false, true>,
-                                     hvdib_avx2::OverRow<true, false>, hvdib_avx2::OverRow<true, true>}};
+                                     hvdib_avx2::OverRow<true, false>, hvdib_avx2::OverRow<true, true>},
+                                    {hvdib_avx2::CompositeRow<0>, hvdib_avx2::CompositeRow<1>,
+                                     hvdib_avx2::CompositeRow<2>, hvdib_avx2::CompositeRow<3>}};
 } // namespace hvdib

@@ -40,6 +40,15 @@ inline V Srl32(V a, int n) {
 inline V Sll32(V a, int n) {
     return _mm_slli_epi32(a, n);
 }
+inline V Srl16(V a, int n) {
+    return _mm_srli_epi16(a, n);
+}
+inline V Min16(V a, V b) {
+    return _mm_min_epi16(a, b);
+}
+inline V SubsU8(V a, V b) {
+    return _mm_subs_epu8(a, b);
+}
 inline V Sll16(V a, int n) {
     return _mm_slli_epi16(a, n);
 }
@@ -57,5 +66,7 @@ inline V Splat32(int v) {
 namespace hvdib {
 const RowKernels kRowKernelsSse2 = {hvdib_sse2::PremultiplyRow,
                                     {hvdib_sse2::OverRow<false, false>, hvdib_sse2::OverRow<false, true>,
-                                     hvdib_sse2::OverRow<true, false>, hvdib_sse2::OverRow<true, true>}};
+                                     hvdib_sse2::OverRow<true, false>, hvdib_sse2::OverRow<true, true>},
+                                    {hvdib_sse2::CompositeRow<0>, hvdib_sse2::CompositeRow<1>,
+                                     hvdib_sse2::CompositeRow<2>, hvdib_sse2::CompositeRow<3>}};
 } // namespace hvdib

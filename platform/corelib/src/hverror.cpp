@@ -19,6 +19,8 @@ struct Detail {
 };
 
 thread_local std::vector<Detail> t_details;
+thread_local std::wstring t_linkTarget;
+thread_local std::wstring t_linkText;
 std::atomic<bool> g_interactive{false};
 
 bool HeadlessForced() {
@@ -69,7 +71,16 @@ int Show(HWND owner, UINT flags, const std::wstring& body) {
 
 } // namespace
 
-void HvErrorHandler_DetailsInit(void) { t_details.clear(); }
+void HvErrorHandler_DetailsInit(void) {
+    t_details.clear();
+    t_linkTarget.clear();
+    t_linkText.clear();
+}
+
+void HvErrorHandler_DetailsSetHyperlink(const wchar_t* target, const wchar_t* text) {
+    t_linkTarget = target ? target : L"";
+    t_linkText = text ? text : L"";
+}
 
 void HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...) {
     wchar_t buf[1024];
@@ -123,7 +134,9 @@ int HvErrorHandler_MsgBox(HWND owner, UINT flags, UINT messageId, HRESULT hr, co
         for (const Detail& d : t_details)
             body += L"\r\n" + Formatted(L"0x%08X %s", static_cast<unsigned>(d.code), d.text.c_str());
     }
-    if (flag != 1) t_details.clear();
+    if (!t_linkTarget.empty())
+        body += L"\r\n" + (t_linkText.empty() ? t_linkTarget : t_linkText + L": " + t_linkTarget);
+    if (flag != 1) HvErrorHandler_DetailsInit();
     return Show(owner, flags, body);
 }
 

@@ -85,6 +85,8 @@ HRESULT HvList_CreateExZ(tHVLIST* list, int cbItem, int capacity, int growth, ui
         }
         InitializeCriticalSection(list->pLock);
     }
+    // A negative capacity: no room until the first item (lists that most owners leave empty).
+    if (capacity < 0) return S_OK;
     HRESULT hr = Reserve(list, capacity > 0 ? capacity : kDefaultCapacity);
     if (FAILED(hr)) HvList_Destroy(list);
     return hr;

@@ -61,3 +61,7 @@ void HvLog_Write(const wchar_t* format, ...) {
     HvLog_WriteV(format, args);
     va_end(args);
 }
+
+HVCORE_FN(int) HvLog_FormatNameAndBuild(wchar_t* buffer, int room) {
+    return HvPrintF(buffer, room, L"$(AppName.Full) 12.0 (Build 726) 64-bit");
+}

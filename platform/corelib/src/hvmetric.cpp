@@ -1,4 +1,4 @@
-#include "hvcore/hvmetric.h"
+#include "hvcore/hvmetricenum.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -52,13 +52,9 @@ HRESULT Store(HHVMETRIC store, UINT id, DWORD type, const void* data, DWORD size
     return FromWin32(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size));
 }
 
-} // namespace
-
-HRESULT HvMetric_OpenRegHiveAndVersion(HHVMETRIC* out, HKEY hive, const wchar_t* company, const wchar_t* application,
-                                       DWORD versionWord, const wchar_t* extraKey) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!company || !*company || !application || !*application) return E_INVALIDARG;
+// "Software\<company>\<application>[\<major>.<minor>][\<extra key>]"
+std::wstring HiveKeyPath(const wchar_t* company, const wchar_t* application, DWORD versionWord,
+                         const wchar_t* extraKey) {
     std::wstring path = L"Software\\";
     path += company;
     path += L"\\";
@@ -72,11 +68,34 @@ HRESULT HvMetric_OpenRegHiveAndVersion(HHVMETRIC* out, HKEY hive, const wchar_t*
         path += L"\\";
         path += extraKey;
     }
+    return path;
+}
+
+} // namespace
+
+HRESULT HvMetric_OpenRegHiveAndVersion(HHVMETRIC* out, HKEY hive, const wchar_t* company, const wchar_t* application,
+                                       DWORD versionWord, const wchar_t* extraKey) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!company || !*company || !application || !*application) return E_INVALIDARG;
+    const std::wstring path = HiveKeyPath(company, application, versionWord, extraKey);
     HKEY key;
     LSTATUS st = RegCreateKeyExW(hive ? hive : HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
                                  nullptr, &key, nullptr);
     if (st != ERROR_SUCCESS) return FromWin32(st);
     return Wrap(key, out);
+}
+
+HRESULT HvMetric_DeleteKeyHiveAndVersion(const wchar_t* application, DWORD versionWord, const wchar_t* company,
+                                         const wchar_t* extraKey) {
+    if (!company || !*company || !application || !*application) return E_INVALIDARG;
+    const std::wstring path = HiveKeyPath(company, application, versionWord, extraKey);
+    LSTATUS st = RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+    if (st == ERROR_SUCCESS || st == ERROR_FILE_NOT_FOUND) {
+        RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+        return S_OK;
+    }
+    return FromWin32(st);
 }
 
 HRESULT HvMetric_Open(HHVMETRIC* out, const wchar_t* company, const wchar_t* application, DWORD versionWord) {

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <cwchar>
+#include <cwctype>
 
 HVCORE_FN(const wchar_t*) HvGetFileNamePtrW(const wchar_t* path) {
     if (!path) return nullptr;
@@ -53,4 +54,29 @@ HvGetSpecialFolderVer(wchar_t* out, int room, int csidl, const wchar_t* name, in
     if (FAILED(hr)) return hr;
     wcscpy(out, path);
     return S_OK;
+}
+
+HVCORE_FN(BOOL) HvValidateFileName(const wchar_t* name) {
+    if (!name || !name[0]) return FALSE;
+    const size_t length = std::wcslen(name);
+    if (length > 255) return FALSE;
+    for (size_t i = 0; i < length; ++i) {
+        const wchar_t c = name[i];
+        if (c < 32 || std::wcschr(L"<>:\"/\\|?*", c)) return FALSE;
+    }
+    if (name[length - 1] == L'.' || name[length - 1] == L' ') return FALSE;
+    // Device names are refused with or without an extension.
+    size_t stem = 0;
+    while (stem < length && name[stem] != L'.') ++stem;
+    wchar_t base[8] = {};
+    if (stem <= 4) {
+        for (size_t i = 0; i < stem; ++i) base[i] = static_cast<wchar_t>(towupper(name[i]));
+        static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL"};
+        for (const wchar_t* d : kDevices)
+            if (std::wcscmp(base, d) == 0) return FALSE;
+        if (stem == 4 && (std::wcsncmp(base, L"COM", 3) == 0 || std::wcsncmp(base, L"LPT", 3) == 0) &&
+            base[3] >= L'1' && base[3] <= L'9')
+            return FALSE;
+    }
+    return TRUE;
 }

@@ -1,6 +1,7 @@
 #include "hvcore/hvtext.h"
 
 #include <cwchar>
+#include <cwctype>
 
 int HvStringReplaceChars(wchar_t* text, wchar_t oldChar, wchar_t newChar) {
     if (!text || oldChar == 0) return 0;
@@ -21,4 +22,15 @@ BOOL HvGetTextExtent(HDC dc, const wchar_t* text, int count, SIZE* size) {
         return TRUE;
     }
     return GetTextExtentPoint32W(dc, text, count, size);
+}
+
+int HvStripWhiteSpace(wchar_t* text) {
+    if (!text) return 0;
+    size_t start = 0;
+    while (text[start] && iswspace(text[start])) ++start;
+    size_t length = std::wcslen(text + start);
+    while (length > 0 && iswspace(text[start + length - 1])) --length;
+    if (start) std::wmemmove(text, text + start, length);
+    text[length] = 0;
+    return static_cast<int>(length);
 }

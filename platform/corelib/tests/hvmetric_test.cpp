@@ -1,4 +1,4 @@
-#include "hvcore/hvmetric.h"
+#include "hvcore/hvmetricenum.h"
 
 #include <gtest/gtest.h>
 

@@ -209,4 +209,61 @@ TEST_F(MediaBins, RecaptureInformationIsKeptForTopLevelProjectsOnly) {
     stream->Release();
 }
 
+
+// The bytes of a bin list holding one chain of `depth` nested bins "1", "2", ..., built in one pass: each
+// level is the entry list, its record chunk and, but for the last, the bin list of its one child.
+Bytes NestedBinList(int depth) {
+    std::vector<Bytes> records;
+    for (int i = 1; i <= depth; ++i)
+        records.push_back(Chunk(kMediaBinEntryChunk, Record(28, 1, std::to_wstring(i).c_str(), 0, i < depth)));
+    constexpr uint64_t kListHeader = 24 + 16;
+    std::vector<uint64_t> entry(depth + 2, 0);
+    for (int i = depth; i >= 1; --i)
+        entry[i] = kListHeader + records[i - 1].size() + (i < depth ? kListHeader + entry[i + 1] : 0);
+    Bytes b;
+    b.reserve(static_cast<size_t>(entry[1]));
+    for (int i = 1; i <= depth; ++i) {
+        PutGuid(b, HVRIFF64_ID_LIST);
+        Put64(b, entry[i]);
+        PutGuid(b, kMediaBinEntryList);
+        b.insert(b.end(), records[i - 1].begin(), records[i - 1].end());
+        if (i < depth) {
+            PutGuid(b, HVRIFF64_ID_LIST);
+            Put64(b, kListHeader + entry[i + 1]);
+            PutGuid(b, kMediaBinList);
+        }
+    }
+    return b;
+}
+
+int Depth(const HVMEDIABIN* bin) {
+    int depth = 0;
+    while (bin->children.nItems > 0) {
+        bin = Child(bin, 0);
+        ++depth;
+    }
+    return depth;
+}
+
+// One limit for both readers: bins may lie MEDIABIN_MAX_DEPTH levels below the root; a deeper file is refused
+// whole, also one that would exhaust the reader's stack, and in bounded time.
+TEST_F(MediaBins, TheProjectFileReaderTakesBinsUpToTheDepthLimitAndRefusesDeeperOnes) {
+    struct Case {
+        int depth;
+        HRESULT expected;
+    } cases[] = {{MEDIABIN_MAX_DEPTH, S_OK}, {MEDIABIN_MAX_DEPTH + 1, PERSIST_E_TOODEEP}, {5000, PERSIST_E_TOODEEP}};
+    for (const Case& c : cases) {
+        FakeProject project;
+        HVPROJECT* p = project.handle();
+        ScratchFile file(L"deepbins.bin");
+        const Bytes bytes = NestedBinList(c.depth);
+        file.Store(bytes);
+        IHvFileStream* stream = new IHvFileStream(file.handle());
+        EXPECT_EQ(ProjectFile_ReadMediaBins(file.handle(), stream, p, p->rootMediaBin, bytes.size()), c.expected)
+            << c.depth;
+        stream->Release();
+        if (c.expected == S_OK) EXPECT_EQ(Depth(p->rootMediaBin), c.depth);
+    }
+}
+
 } // namespace

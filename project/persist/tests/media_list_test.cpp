@@ -494,15 +494,8 @@ TEST_F(MediaLists, DamagedRecordsEndTheOpenWithTheirError) {
     }
 }
 
-// The save path writes into a temporary file: a save that fails after the media and tracks were written
-// leaves the previous file as it was and no temporary file behind.
-HRESULT FailingSmartFolder(IStream* stream, va_list*) {
-    const char partial[] = "half a record";
-    ULONG n = 0;
-    stream->Write(partial, sizeof partial, &n);
-    return HV_E_WRITE;
-}
-
+// The save path writes into a temporary file: a save that stops after the media and tracks were written
+// (here the user cancels at the mixer list) leaves the previous file as it was and no temporary file behind.
 TEST_F(MediaLists, ASaveThatFailsMidwayKeepsThePreviousFile) {
     RichProject project(L"fail");
     std::wstring target = ScratchPath(L"kept.crp");
@@ -511,18 +504,12 @@ TEST_F(MediaLists, ASaveThatFailsMidwayKeepsThePreviousFile) {
               S_OK);
     const Bytes previous = ReadWholeFile(target);
 
-    TypedChunkHandler failing{kSmartFolderChunk, FailingSmartFolder, nullptr};
-    ASSERT_EQ(ProjectFile_RegisterTypedChunk(&failing), S_OK);
-    tHVLIST* folders = &project.project.handle()->smartFolders.list;
-    void* folder = reinterpret_cast<void*>(0x1234);
-    ASSERT_EQ(HvList_InsertList(folders, -1, &folder, 1), S_OK);
     HVTRACK* track = nullptr;
     Project_InsertTrack(&track, project.project.handle(), 2, -1, L"changed", 0);
     FakeTask task;
+    task.cancelAtProgress = 80;
     EXPECT_EQ(ProjectFile_SaveToTempAndMove(target.c_str(), project.project.handle(), 0, task.handle()),
-              HV_E_WRITE);
-    HvList_DeleteList(folders, 0, 1, 0);
-    ProjectFile_UnregisterTypedChunk(kSmartFolderChunk);
+              HV_E_CANCELLED);
     EXPECT_EQ(ReadWholeFile(target), previous);
 
     FakeProject reopened;

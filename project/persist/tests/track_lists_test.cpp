@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -157,10 +158,36 @@ TEST_F(TrackLists, DamagedTrackListsFailCleanly) {
         Project_AddEventToTrack(&event, saved.handle(), track, e * kTrackListSecond, kTrackListSecond / 2);
     }
     Bytes good = SaveOf(saved);
-    for (size_t cut = 40; cut < good.size(); cut += 5) {
+    // A file cut anywhere after its header is refused, unless the cut takes only the last chunk's alignment.
+    size_t padding = 0;
+    while (padding < 7 && good[good.size() - 1 - padding] == 0) ++padding;
+    for (size_t cut = 40; cut < good.size() - padding; cut += 5) {
         FakeProject opened;
-        Open(Bytes(good.begin(), good.begin() + cut), opened);
+        EXPECT_TRUE(FAILED(Open(Bytes(good.begin(), good.begin() + cut), opened))) << "cut at " << cut;
     }
+    // Every chunk's size set to an extreme is refused, wherever the chunk sits in the tree.
+    std::vector<size_t> sizeFields;
+    std::function<void(size_t, size_t)> walk = [&](size_t at, size_t end) {
+        while (at + 24 <= end) {
+            GUID id;
+            std::memcpy(&id, good.data() + at, 16);
+            const uint64_t size = Get64(good, at + 16);
+            if (size < 24 || at + size > end) return;
+            sizeFields.push_back(at + 16);
+            if (IsEqualGUID(id, HVRIFF64_ID_LIST)) walk(at + 40, at + size);
+            at += (size + 7) & ~uint64_t{7};
+        }
+    };
+    walk(40, good.size());
+    ASSERT_GE(sizeFields.size(), 6u) << "the walk reached the track and its events";
+    for (size_t field : sizeFields)
+        for (uint64_t extreme : {uint64_t{0xFFFFFFF0u}, ~uint64_t{0} - 7, uint64_t{1}}) {
+            Bytes b = good;
+            std::memcpy(b.data() + field, &extreme, 8);
+            FakeProject opened;
+            EXPECT_TRUE(FAILED(Open(b, opened))) << "size at " << field << " set to " << extreme;
+        }
+    // Flipped words elsewhere either open or fail; what opens saves again.
     std::mt19937 random(99);
     for (int round = 0; round < 150; ++round) {
         Bytes b = good;
@@ -168,7 +195,8 @@ TEST_F(TrackLists, DamagedTrackListsFailCleanly) {
         uint32_t v = round % 2 ? 0xFFFFFFF0u : static_cast<uint32_t>(random());
         std::memcpy(b.data() + at, &v, 4);
         FakeProject opened;
-        Open(b, opened);
+        opened.SetPath(L"C:\\t.crp");
+        if (Open(b, opened) == S_OK) EXPECT_FALSE(SaveOf(opened).empty()) << "flip at " << at;
     }
 }
 

@@ -1,4 +1,6 @@
 #include "project/persist/marker.h"
+#include "project/persist/media_bins.h"
+#include "project/persist/persist_results.h"
 #include "project/persist/mixer_records.h"
 #include "project/persist/project_file.h"
 #include "project/persist/stream_text.h"
@@ -26,7 +28,7 @@ using namespace ptest;
 // One undo step over a project: its parts are saved, the project is changed, and the parts are read back
 // (last saved first, as an undo restores them); the project saved to a file before and after must match.
 class UndoTags : public testing::Test {
-protected:
+public:
     void SetUp() override {
         ASSERT_EQ(HvLang_Open(GetModuleHandleW(nullptr), 0, &lang), S_OK);
         HvLang_SetCurrent(lang);
@@ -238,6 +240,58 @@ TEST_F(UndoTags, MixerObjectKinds) {
     EXPECT_EQ(UndoTags_ReadMixerObject(6, p(), &graph, stream, 0, &bytes), S_OK);
     EXPECT_EQ(graph, nullptr);
     stream->Release();
+}
+
+
+// The undo store's bin reader shares the project file's depth limit, on both sides of it: a chain of bins of
+// the depth given is saved as a bin part, removed, and restored; the result and the depth restored.
+HRESULT RestoreBinChain(UndoTags& t, int depth, int* restored) {
+    HVPROJECT* p = t.p();
+    HVMEDIABIN* bin = p->rootMediaBin;
+    for (int i = 0; i < depth; ++i) {
+        HVMEDIABIN* child = nullptr;
+        EXPECT_EQ(MediaBin_CreateChild(p, &child, bin, L"Deeper", 0), S_OK);
+        bin = child;
+    }
+    EXPECT_EQ(UndoLog_BeginRecord(t.log, 3, 3, L"bins", FALSE), S_OK);
+    EXPECT_EQ(t.Save(UNDOTAG_BINS), S_OK);
+    MediaBin_Delete(p, reinterpret_cast<HVMEDIABIN**>(p->rootMediaBin->children.pItems)[0]);
+    HRESULT hr = t.Restore();
+    EXPECT_EQ(UndoLog_EndRecord(t.log), S_OK);
+    *restored = 0;
+    for (const HVMEDIABIN* at = p->rootMediaBin; at && at->children.nItems; ++*restored)
+        at = reinterpret_cast<HVMEDIABIN* const*>(at->children.pItems)[0];
+    return hr;
+}
+
+TEST_F(UndoTags, BinTreesComeBackUpToTheDepthLimit) {
+    int restored = 0;
+    EXPECT_EQ(RestoreBinChain(*this, MEDIABIN_MAX_DEPTH, &restored), S_OK);
+    EXPECT_EQ(restored, MEDIABIN_MAX_DEPTH);
+}
+
+TEST_F(UndoTags, BinTreesDeeperThanTheLimitAreRefused) {
+    int restored = 0;
+    EXPECT_EQ(RestoreBinChain(*this, MEDIABIN_MAX_DEPTH + 1, &restored), PERSIST_E_TOODEEP);
+}
+
+// A root bin without a name (no language module named it) is saved and restored by the bin parts.
+TEST_F(UndoTags, AnUnnamedRootBinDoesNotBreakUndo) {
+    p()->rootMediaBin->name[0] = 0;
+    HVMEDIABIN* bin = nullptr;
+    ASSERT_EQ(MediaBin_CreateChild(p(), &bin, p()->rootMediaBin, L"Clips", 0), S_OK);
+    MediaBin_AddMediaId(bin, 5);
+    Bytes before = Saved();
+    ASSERT_EQ(UndoLog_BeginRecord(log, 4, 4, L"bins", FALSE), S_OK);
+    ASSERT_EQ(Save(UNDOTAG_BINS), S_OK);
+    MediaBin_Delete(p(), bin);
+    ASSERT_EQ(Restore(), S_OK);
+    ASSERT_EQ(UndoLog_EndRecord(log), S_OK);
+    EXPECT_EQ(p()->rootMediaBin->name[0], L'\0');
+    ASSERT_EQ(p()->rootMediaBin->children.nItems, 1);
+    bin = reinterpret_cast<HVMEDIABIN**>(p()->rootMediaBin->children.pItems)[0];
+    EXPECT_STREQ(bin->name, L"Clips");
+    EXPECT_EQ(Saved(), before);
 }
 
 } // namespace

@@ -134,11 +134,30 @@ TEST(AppStartup, AFailingStepTearsDownWhatWasBuiltAndReturnsItsError) {
     delete app;
     delete info;
 
-    // Managers this framework build does not contain are refused rather than silently left out.
-    for (uint32_t bit : {HVEXEC_F_UIANIMATOR, HVEXEC_F_UISIGNALS, HVEXEC_F_FILELOCKS, HVEXEC_F_TASKBAR}) {
-        AppPtr refused = StartApp(HVEXEC_F_DEFAULT | bit, &hr);
-        EXPECT_FALSE(refused) << bit;
-        EXPECT_EQ(hr, E_NOTIMPL) << bit;
+}
+
+TEST(AppStartup, EachManagerTheFeatureWordAsksForIsMadeAndNoOther) {
+    struct Case {
+        uint32_t bit;
+        bool animator, signals, locks, taskbar;
+    };
+    const Case cases[] = {
+        {0, false, false, false, false},
+        {HVEXEC_F_UIANIMATOR, true, false, false, false},
+        {HVEXEC_F_UISIGNALS, false, true, false, false},
+        {HVEXEC_F_FILELOCKS, false, false, true, false},
+        {HVEXEC_F_TASKBAR, false, false, false, true},
+        {HVEXEC_F_UIANIMATOR | HVEXEC_F_UISIGNALS | HVEXEC_F_FILELOCKS | HVEXEC_F_TASKBAR, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        HRESULT hr = E_FAIL;
+        AppPtr app = StartApp(HVEXEC_F_DEFAULT | c.bit, &hr);
+        ASSERT_TRUE(app) << c.bit;
+        EXPECT_EQ(hr, S_OK) << c.bit;
+        EXPECT_EQ(app->GetAnimator() != nullptr, c.animator) << c.bit;
+        EXPECT_EQ(app->GetSignalManager() != nullptr, c.signals) << c.bit;
+        EXPECT_EQ(app->GetFileLockManager() != nullptr, c.locks) << c.bit;
+        EXPECT_EQ(app->GetTaskbarManager() != nullptr, c.taskbar) << c.bit;
     }
 }
 

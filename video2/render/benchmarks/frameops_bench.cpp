@@ -1,6 +1,7 @@
 // Frame operations on 1920 x 1080 image buffers from the pool, in megapixels per second (best round), beside
 // a plain memcpy of the same bytes in the same run. Without an OpenCL device every operation runs its CPU path;
 // the GPU column says so.
+#include "cratest/bench_clock.h"
 #include "cratest/crash_guard.h"
 #include "video2/render/frameops.h"
 #include "video2/render/imagepool/imagebufferpool.h"
@@ -16,25 +17,14 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return double(now.QuadPart) / double(frequency.QuadPart);
-}
-
 double Measure(const std::function<void()>& step) {
     step();
     double best = 1e30;
-    const double end = Seconds() + 0.4;
-    while (Seconds() < end) {
-        const double t0 = Seconds();
+    const double end = cratest::BenchSeconds() + 0.4;
+    while (cratest::BenchSeconds() < end) {
+        const double t0 = cratest::BenchSeconds();
         for (int i = 0; i < 4; ++i) step();
-        best = std::min(best, (Seconds() - t0) / 4);
+        best = std::min(best, (cratest::BenchSeconds() - t0) / 4);
     }
     return double(kWidth) * kHeight / 1e6 / best;
 }

@@ -55,7 +55,7 @@ CImageBufferPool::~CImageBufferPool() {
         Lock hold(this);
         for (SizeClass& c : classes_)
             for (Entry& e : c.entries) {
-                delete e.key;
+                if (e.key) e.key->Release();
                 delete e.buffer;
             }
         classes_.clear();
@@ -125,7 +125,7 @@ bool CImageBufferPool::CanRecycle(const Entry& entry) {
 }
 
 void CImageBufferPool::ResetEntry(Entry* e) {
-    delete e->key;
+    if (e->key) e->key->Release();
     e->key = nullptr;
     e->id = 0;
     e->hits = e->expected = e->code = e->flags = 0;
@@ -183,7 +183,7 @@ void CImageBufferPool::Trim() {
         while (!c.entries.empty() && c.totalBytes >= c.budget) {
             Entry& e = c.entries.back();
             if (e.useCount) break;
-            delete e.key;
+            if (e.key) e.key->Release();
             c.totalBytes -= e.buffer->GetAllocatedBytes();
             delete e.buffer;
             c.entries.pop_back();
@@ -325,7 +325,7 @@ CImageBuffer* CImageBufferPool::MakeWritable(CImageBuffer* buffer, const GPU_ACC
         const bool shared = e && e->useCount > 1;
         if (!buffer->IsCached() && !shared && buffer->GetPixelType() == pixelType && buffer->GetGamma() == gamma) {
             if (e) {
-                delete e->key;
+                if (e->key) e->key->Release();
                 e->key = nullptr;
             }
             return buffer;
@@ -341,7 +341,7 @@ CImageBuffer* CImageBufferPool::Lookup(IHash* key, int32_t* code) {
     Lock hold(this);
     for (SizeClass& c : classes_)
         for (Entry& e : c.entries)
-            if (e.key && (e.buffer->IsCached() || e.useCount == 0) && e.key->IsEqual(key)) {
+            if (e.key && (e.buffer->IsCached() || e.useCount == 0) && e.key->Compare(key) == 0) {
                 ++e.useCount;
                 ++e.hits;
                 e.id = int64_t(++nextId_);
@@ -357,7 +357,7 @@ bool CImageBufferPool::Contains(IHash* key, int32_t* code) {
     Lock hold(this);
     for (SizeClass& c : classes_)
         for (Entry& e : c.entries)
-            if (e.key && (e.buffer->IsCached() || e.useCount == 0) && e.key->IsEqual(key)) {
+            if (e.key && (e.buffer->IsCached() || e.useCount == 0) && e.key->Compare(key) == 0) {
                 if (code) *code = e.code;
                 return true;
             }
@@ -369,7 +369,7 @@ CImageBuffer* CImageBufferPool::SetKey(CImageBuffer* buffer, IHash* key, int32_t
     Lock hold(this);
     Entry* e = FindEntry(buffer, nullptr);
     if (!e || !key) return buffer;
-    if (e->key && e->key->IsEqual(key) && buffer->IsCached() && e->code == code) return buffer;
+    if (e->key && e->key->Compare(key) == 0 && buffer->IsCached() && e->code == code) return buffer;
     if (e->useCount > 1) {
         // A private copy takes over the caller's use; the others keep the original.
         buffer = CopyConvert(buffer, *HvGpu_ContextBlock(), buffer->GetPixelType(), buffer->GetGamma(), 3);
@@ -377,8 +377,12 @@ CImageBuffer* CImageBufferPool::SetKey(CImageBuffer* buffer, IHash* key, int32_t
         e = FindEntry(buffer, nullptr);
         if (!e) return buffer;
     }
-    if (!e->key) e->key = new (std::nothrow) CSHA1;
-    if (e->key) e->key->CopyFrom(key);
+    if (!e->key) e->key = HvHash_CreateSHA1();
+    if (e->key) {
+        // The stored copy is finished, so that lookups compare digests.
+        e->key->CopyFrom(key);
+        e->key->GetDigest(nullptr);
+    }
     e->code = code;
     e->hits = 0;
     e->flags = readerFrame ? 1 : 0;

@@ -105,6 +105,40 @@ HvDibOver(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT* dstRect,
           const BITMAPINFOHEADER* srcHeader, const void* srcBits, const RECT* srcRect, LONG srcStride,
           DWORD flags);
 
+// The properties of a composite: how a layer is laid over what lies below it.
+typedef struct tHVOVERLAY tHVOVERLAY;
+typedef struct tCOMPOSITEPROPS {
+    int32_t cbSize; // 24
+    int32_t mode;   // HVCOMPOSITE_*
+    float level;    // 0..1: the layer is weighed by it first
+    int32_t reserved;
+    tHVOVERLAY* overlay; // the overlay compositor of mode -1, or null
+} tCOMPOSITEPROPS;
+#ifdef __cplusplus
+static_assert(sizeof(tCOMPOSITEPROPS) == 24, "composite properties are 24 bytes");
+#endif
+
+// Composite modes. Colours are premultiplied by alpha; s is the source weighed by the level, d the destination:
+// source alpha (0 and 4; 12, the 3D mode, composites as 4): s + d x (1 - s.alpha) in all four channels;
+// add: colours d + s clamped, alpha as source alpha; subtract: colours d - s clamped at 0, alpha as source
+// alpha; multiply (a mask): colours d x (s + 1 - s.alpha), alpha d's. For 8-bit pixels the level is the
+// weight W = round(level x 256) (0..256) and s = (source x W + 128) >> 8; divisions by 255 round to nearest.
+#define HVCOMPOSITE_NONE 0
+#define HVCOMPOSITE_ADD 1
+#define HVCOMPOSITE_SUBTRACT 2
+#define HVCOMPOSITE_MULTIPLY 3
+#define HVCOMPOSITE_SRCALPHA 4
+#define HVCOMPOSITE_3D 12
+
+// Composites the source rectangle onto the destination rectangle with the properties; a source of another
+// size is first scaled to the destination's with the quality of the flags (HvDibCopy). Rectangles in whole
+// pixels, or 1/16384 pixel with HVDIBCOPY_FIXED14 (rounded to whole pixels). Pixel types 28/29 or 32 on
+// both sides; E_NOTIMPL for others and for overlay compositors, E_INVALIDARG for empty rectangles.
+HVCORE_FN(HRESULT)
+HvDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT* dstRect, LONG dstStride,
+               const BITMAPINFOHEADER* srcHeader, const void* srcBits, const RECT* srcRect, LONG srcStride,
+               const tCOMPOSITEPROPS* props, DWORD flags);
+
 // Copies the source rectangle into the destination rectangle, converting the pixel type and scaling with
 // the quality and filter of the flags. Equal sizes at whole-pixel positions copy without resampling. The
 // gammas are the buffers' transfer exponents: 0 means the video gamma (20/9); colours are converted when

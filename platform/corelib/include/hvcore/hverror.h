@@ -7,6 +7,9 @@
 HVCORE_FN(void) HvErrorHandler_DetailsInit(void);
 // Adds a detail line (code and formatted text) shown with the next error box of the calling thread.
 HVCORE_FN(void) HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...);
+// A web link shown with the pending details of the calling thread's next error box (target address and the
+// text it is shown as); cleared with the details.
+HVCORE_FN(void) HvErrorHandler_DetailsSetHyperlink(const wchar_t* target, const wchar_t* text);
 // The pending detail lines of the calling thread: their number, and line n's code and text (room characters;
 // E_INVALIDARG for n out of range).
 HVCORE_FN(int) HvErrorHandler_DetailsGetCount(void);

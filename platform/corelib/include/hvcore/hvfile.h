@@ -48,9 +48,6 @@ HVCORE_FN(HRESULT)
 HvReplaceBasePathRelative(const wchar_t* path, const wchar_t* oldBase, const wchar_t* newBase, wchar_t* out,
                           int room);
 
-// When the path names a shortcut (".lnk") whose target resolves, replaces it in place by the target (room
-// characters) and returns TRUE; otherwise leaves it and returns FALSE.
-HVCORE_FN(BOOL) HvIsLnkFile(wchar_t* path, int room);
 // A file time as the library's DOS date and time word: the DOS date in the high and the DOS time in the low
 // 16 bits, of the local time (two-second steps). 0 when the time cannot be converted.
 HVCORE_FN(DWORD) HvDosGetDateTime(const FILETIME* time);

@@ -27,6 +27,7 @@ typedef int (*PFNHVLISTCOMPARE)(void* context, const void* key, const void* item
 typedef int (*PFNHVLISTSORT)(void* context, const void* a, const void* b);
 typedef void (*PFNHVLISTITEM)(void* context, void* item);
 
+// capacity: the room made at once (0: 16 items; negative: none until the first item).
 HVCORE_FN(HRESULT)
 HvList_CreateExZ(tHVLIST* list, int cbItem, int capacity, int growth, uint32_t flags, PFNHVLISTITEM reserved1,
                  int reserved2, void* reserved3);

@@ -18,6 +18,11 @@ HvMetric_OpenRegHiveAndVersion(HHVMETRIC* out, HKEY hive, const wchar_t* company
                                DWORD versionWord, const wchar_t* extraKey);
 HVCORE_FN(HRESULT)
 HvMetric_Open(HHVMETRIC* out, const wchar_t* company, const wchar_t* application, DWORD versionWord);
+// Deletes the whole key of company, application and version word (with extraKey below it when given): every
+// setting of that version. S_OK also when it did not exist.
+HVCORE_FN(HRESULT)
+HvMetric_DeleteKeyHiveAndVersion(const wchar_t* application, DWORD versionWord, const wchar_t* company,
+                                 const wchar_t* extraKey);
 HVCORE_FN(HRESULT) HvMetric_OpenSubKey(HHVMETRIC* out, HHVMETRIC parent, const wchar_t* path);
 HVCORE_FN(void) HvMetric_Close(HHVMETRIC store);
 HVCORE_FN(void) HvMetric_SetDefault(HHVMETRIC store);
@@ -42,9 +47,3 @@ HVCORE_FN(HRESULT) HvSetMetricString(HHVMETRIC store, UINT id, const wchar_t* te
 // 0 when a value of that id and kind exists, else a failure code.
 HVCORE_FN(HRESULT) HvDoesMetricExist(HHVMETRIC store, UINT id, int kind);
 HVCORE_FN(HRESULT) HvDeleteMetric(HHVMETRIC store, UINT id, int kind);
-
-// Calls visit for every value of the store whose name is a metric id, in the store's order: the id, its kind
-// (the registry type), its bytes and their count. A visit that returns FALSE ends the walk. S_OK, or the
-// failure of the store.
-typedef BOOL (*PFNHVMETRICVISIT)(void* context, UINT id, int kind, const void* data, DWORD size);
-HVCORE_FN(HRESULT) HvMetric_EnumValues(HHVMETRIC store, PFNHVMETRICVISIT visit, void* context);

@@ -28,6 +28,7 @@ HV_DECLARE_IID(IHvReadMediaMgrMeta, 0x50FEB89B, 0x8026, 0x4FCC, 0xA2, 0xCC, 0x85
                0x4F)
 HV_DECLARE_IID(IHvNestedAudioProxy, 0x8148B37C, 0x9318, 0x4B83, 0xA6, 0x06, 0x50, 0xEF, 0x3E, 0x64, 0x89,
                0xF8)
+HV_DECLARE_IID(IHvReadMetadataList, 0x960A6634, 0x5DE0, 0x4C22, 0x90, 0xE0, 0x35, 0xD0, 0x1A, 0x0C, 0xF9, 0x71)
 HV_DECLARE_IID(IVideoStreamScaleAndQuality, 0x822EE15A, 0x83DE, 0x4790, 0xA7, 0x0B, 0x9C, 0xB2, 0x71, 0x98,
                0x6C, 0x83)
 
@@ -163,6 +164,14 @@ struct IHvReadMediaMgrMeta : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetTagInfo(void* info12) = 0;       // 4
 };
 
+// GUID-keyed metadata items of a file (5 slots): Next hands out one stream after another, each a 28-byte list
+// header {int32 28, int32 100, int32 item count, 16 bytes} followed by its items (28-byte item header
+// {int32 28, int32 100, GUID, int32 payload size} and the payload); S_FALSE and no stream after the last.
+struct IHvReadMetadataList : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Reset() = 0;                 // 3
+    virtual HRESULT STDMETHODCALLTYPE Next(IStream** stream) = 0;  // 4
+};
+
 // Audio proxy of a nested project (4 slots).
 struct IHvNestedAudioProxy : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE UpdateAudioProxy(int discard) = 0; // 3
@@ -183,5 +192,7 @@ __CRT_UUID_DECL(IHvReadMediaMgrMeta, 0x50FEB89B, 0x8026, 0x4FCC, 0xA2, 0xCC, 0x8
                 0x4F)
 __CRT_UUID_DECL(IHvNestedAudioProxy, 0x8148B37C, 0x9318, 0x4B83, 0xA6, 0x06, 0x50, 0xEF, 0x3E, 0x64, 0x89,
                 0xF8)
+__CRT_UUID_DECL(IHvReadMetadataList, 0x960A6634, 0x5DE0, 0x4C22, 0x90, 0xE0, 0x35, 0xD0, 0x1A, 0x0C, 0xF9,
+                0x71)
 __CRT_UUID_DECL(IVideoStreamScaleAndQuality, 0x822EE15A, 0x83DE, 0x4790, 0xA7, 0x0B, 0x9C, 0xB2, 0x71, 0x98,
                 0x6C, 0x83)

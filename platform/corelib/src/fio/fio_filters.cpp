@@ -1,5 +1,5 @@
 // The filter builder of the open dialogs.
-#include "hvcore/hvfio.h"
+#include "hvcore/hvfiofilters.h"
 
 #include <new>
 #include <string>

@@ -199,6 +199,9 @@ inline uint32_t Le32(const uint8_t* p) {
 inline uint64_t Le64(const uint8_t* p) {
     return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32;
 }
+inline uint32_t Be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 // Attribute text of a stream ("48,000 Hz, 24 Bit, Stereo, PCM", "640x480x32, 25.000 fps").
 std::wstring StreamAttributesText(const _HVFILESTREAMFORMATINFOv2& format);

@@ -6,6 +6,7 @@
 // comes as two pictures per frame, and program streams seek late. Frames are matched by time from the first
 // sample's timestamp, and seeks back off until they land before the wanted frame.
 #include "fio_internal.h"
+#include "fio_mp3info.h"
 
 #include <mfapi.h>
 #include <mferror.h>
@@ -65,6 +66,7 @@ struct MfStream {
     double fps;
     UINT32 rate, channels; // audio
     int64_t origin;        // timestamp of the first sample
+    int64_t skip;          // decoded samples before the audio (an MP3 encoder's and decoder's delay)
 };
 
 HRESULT SelectOnly(IMFSourceReader* r, DWORD stream);
@@ -307,6 +309,8 @@ public:
             bufStart_ = bufFrames_ = 0;
             decoded_ = false;
         }
+        position += s_.skip;
+        bool sought = false; // this read sought: from there it decodes on
         while (frames) {
             if (position >= bufStart_ && position < bufStart_ + (int64_t)bufFrames_) {
                 const uint32_t n = (uint32_t)std::min<int64_t>(frames, bufStart_ + bufFrames_ - position);
@@ -314,19 +318,20 @@ public:
                 dst += n * align;
                 position += n;
                 frames -= n;
+                sought = false;
                 continue;
             }
-            // Close ahead of what was decoded (or just after a seek): decode on; anywhere else: seek.
+            // Close ahead of what was decoded, or anywhere ahead once a seek landed before it: decode on.
+            // A seek may fall back far (to the start of a damaged file); decoding on from there ends at the
+            // end of what can be decoded, where seeking again would land on the same place for ever.
             const bool ahead =
-                decoded_ && position >= next_ && (sought_ || position - next_ < (int64_t)s_.rate * 2);
-            if (!ahead && sought_) return HV_E_READ; // a seek that does not reach the position
+                decoded_ && position >= next_ && (sought || position - next_ < (int64_t)s_.rate * 2);
+            if (!ahead && sought) return HV_E_READ; // a seek that does not reach the position
             HRESULT hr = ahead ? Decode() : SeekTo(position);
-            sought_ = !ahead && hr == S_OK;
+            if (!ahead) sought = hr == S_OK;
             if (FAILED(hr)) return hr;
-            if (hr == S_FALSE) { // the decoder ran out before the stream's length: silence
-                memset(dst, 0, frames * align);
-                return S_OK;
-            }
+            // The decoder ran out before the stream's length: the rest cannot be read, and is not made up.
+            if (hr == S_FALSE) return HV_E_READ;
         }
         return S_OK;
     }
@@ -388,7 +393,7 @@ private:
     Ref<IMFSourceReader> reader_;
     std::vector<uint8_t> buf_;
     int64_t bufStart_ = 0, next_ = 0;
-    bool decoded_ = false, sought_ = false;
+    bool decoded_ = false;
     size_t bufFrames_ = 0;
 };
 
@@ -428,6 +433,66 @@ HRESULT StreamOrigin(const std::wstring& path, MfStream* s) {
     return FAILED(hr) ? hr : S_OK;
 }
 
+// Where a stream's decoded audio really ends, in samples from its origin, decoding from a time on (0: from
+// the start): the file's duration may be that of another stream or of the container, and a decoder may
+// deliver less than either.
+HRESULT AudioStreamEnd(const std::wstring& path, const MfStream& s, int64_t at, int64_t* end) {
+    Ref<IMFSourceReader> r;
+    HRESULT hr = OpenStreamReader(path, s, &r);
+    if (FAILED(hr)) return hr;
+    const bool sought = at > 0;
+    if (sought && FAILED(Seek(r.Get(), at))) return HV_E_READ;
+    // From the start every sample is counted; after a seek the first buffer is cut at the seek point and its
+    // time rounded, so counting starts at the time of the buffer after it, as reads after a seek do.
+    int64_t next = sought ? -1 : 0;
+    for (int buffers = 0;; ++buffers) {
+        Ref<IMFSample> sample;
+        int64_t ts = 0;
+        hr = NextSample(r.Get(), s.mfIndex, &sample, &ts);
+        if (FAILED(hr)) return hr;
+        if (hr == S_FALSE) break;
+        Ref<IMFMediaBuffer> mb;
+        DWORD len = 0;
+        if (FAILED(sample->ConvertToContiguousBuffer(mb.Out())) || FAILED(mb->GetCurrentLength(&len)))
+            return HV_E_READ;
+        if (sought && buffers == 0) continue;
+        if (next < 0) next = HvFio_SamplesFromTime(ts - s.origin, s.rate);
+        next += len / (s.channels * 4);
+    }
+    if (next <= 0) return S_FALSE; // nothing decodes there
+    *end = next;
+    return S_OK;
+}
+
+// The samples of an audio stream that decode, from its origin: the last seconds are decoded; when nothing
+// decodes there (a file cut short), all that does, from the start. 0 when nothing decodes.
+int64_t DecodedEnd(const std::wstring& path, const MfStream& s, int64_t duration) {
+    int64_t end = 0;
+    const int64_t tail = duration - 2 * kSecond + s.origin;
+    if (tail > kSecond && AudioStreamEnd(path, s, tail, &end) == S_OK) return end;
+    if (AudioStreamEnd(path, s, 0, &end) == S_OK) return end;
+    return 0;
+}
+
+// The length of an audio stream in samples, and the samples to skip at its start.
+int64_t AudioLength(const File& f, const uint8_t* head, size_t n, int64_t duration, MfStream* s) {
+    const int64_t decoded = DecodedEnd(f.Path(), *s, duration);
+    const bool mpegAudio =
+        (n >= 3 && !memcmp(head, "ID3", 3)) || (n >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0);
+    Mp3Gapless g;
+    if (decoded > 0 && mpegAudio && ReadMp3Gapless(f, &g) && g.hasDelay) {
+        // Some platform parsers trim the delay and padding themselves (for some encoders' tags): then no
+        // more than the audio decodes. Otherwise the encoder's and the decoder's delay come first and the
+        // encoder's padding last.
+        const int64_t audio = g.frames * g.frameSamples - g.delay - g.padding;
+        if (decoded > audio) {
+            s->skip = std::min<int64_t>(g.delay + kMp3DecoderDelay, decoded);
+            return std::min(audio, decoded - s->skip);
+        }
+    }
+    return decoded;
+}
+
 const wchar_t* ContainerName(const uint8_t* h, size_t n, bool dv) {
     if (dv) return L"DV";
     if (n >= 12 && !memcmp(h + 4, "ftyp", 4)) return !memcmp(h + 8, "qt  ", 4) ? L"QuickTime" : L"MPEG-4";
@@ -457,7 +522,7 @@ HRESULT CheckIsoBoxes(const File& f) {
         uint8_t h[16];
         size_t got = 0;
         if (FAILED(f.ReadSome(at, h, sizeof h, &got)) || got < 8) return HV_E_MALFORMED;
-        uint64_t box = (uint64_t)h[0] << 24 | (uint64_t)h[1] << 16 | (uint64_t)h[2] << 8 | h[3];
+        uint64_t box = Be32(h);
         if (box == 1) {
             if (got < 16) return HV_E_MALFORMED;
             box = 0;
@@ -556,9 +621,14 @@ HRESULT ParseMf(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
                 continue;
             }
             if (FAILED(StreamOrigin(f->Path(), &s))) return HV_E_MALFORMED;
+            const int64_t length = AudioLength(*f, head, got, duration, &s);
+            if (length <= 0) { // nothing of it decodes
+                undecodable = true;
+                continue;
+            }
             _hvwaveformat w;
             w.InitAsWfx(WAVE_FORMAT_IEEE_FLOAT, (int)s.rate, 32, (int)s.channels, 0, 0);
-            HvFio_SetStreamFormatInfo(&rec, &w, nullptr, HvFio_SamplesFromTime(duration, s.rate));
+            HvFio_SetStreamFormatInfo(&rec, &w, nullptr, length);
         } else {
             continue;
         }

@@ -1,4 +1,4 @@
-#include "hvcore/hvfio.h"
+#include "hvcore/hvfiofilters.h"
 
 #include <cstring>
 

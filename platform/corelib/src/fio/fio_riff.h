@@ -23,6 +23,14 @@ using RiffSizeLookup = std::function<bool(uint32_t id, uint64_t* size)>;
 HRESULT WalkRiff(const File& file, uint64_t begin, uint64_t end, const RiffSizeLookup& lookup,
                  const std::function<bool(const RiffChunk&)>& visit);
 
+// The same over the chunks of a Wave64 file: 16-byte GUID identities and 64-bit sizes that count the 24-byte
+// header, data padded to 8 bytes. Chunks of the wave family ("fmt ", "data", "fact", "cue ", "bext", "list",
+// ...) get the four-character id their GUID begins with; any other chunk id 0.
+HRESULT WalkWave64(const File& file, uint64_t begin, uint64_t end,
+                   const std::function<bool(const RiffChunk&)>& visit);
+// True when the leading bytes are those of a Wave64 file.
+bool IsWave64(const uint8_t* head, size_t bytes);
+
 // Reads a whole chunk of at most limit bytes; HV_E_MALFORMED when it is larger or not all there.
 HRESULT ReadChunk(const File& file, const RiffChunk& c, uint64_t limit, std::vector<uint8_t>* out);
 

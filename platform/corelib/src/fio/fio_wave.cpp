@@ -1,7 +1,8 @@
-// WAV, Broadcast WAV and RF64/BW64: uncompressed PCM and IEEE float, with markers and regions from the cue
-// and associated-data chunks, INFO texts as summary items and the bext chunk as the Broadcast WAV
-// description.
+// WAV, Broadcast WAV, RF64/BW64 and Wave64: PCM and IEEE float as stored, A-law, µ-law and IMA ADPCM decoded
+// into 16-bit PCM; markers and regions from the cue, sampler-loop and associated-data chunks, INFO texts as
+// summary items and the bext chunk as the Broadcast WAV description.
 #include "fio_riff.h"
+#include "fio_wavecodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,10 +18,23 @@ class WaveMedia final : public Media {
 public:
     uint64_t dataOffset = 0;
     uint64_t dataBytes = 0;
+    WaveCoding coding; // kind None: the samples are delivered as stored
     HRESULT AudioExtents(int, std::vector<SampleExtent>* extents) override {
+        if (coding.kind != WaveCoding::None) return HV_E_NOCODEC;
         extents->assign(1, SampleExtent{dataOffset, dataBytes, 0});
         return S_OK;
     }
+    HRESULT CreateSampleSource(int stream, std::unique_ptr<SampleSource>* source) override {
+        if (coding.kind == WaveCoding::None) return Media::CreateSampleSource(stream, source);
+        source->reset(WaveCoding_MakeSource(coding, file, dataOffset, dataBytes));
+        return *source ? S_OK : E_OUTOFMEMORY;
+    }
+};
+
+// A sampler loop: the cue point it belongs to and its first and last sample (the last one plays too).
+struct SamplerLoop {
+    uint32_t cueId;
+    uint32_t start, end;
 };
 
 struct CueText {
@@ -29,8 +43,19 @@ struct CueText {
 };
 
 bool IdentifyWave(const uint8_t* h, size_t n) {
+    if (IsWave64(h, n)) return true;
     if (n < 12 || memcmp(h + 8, "WAVE", 4) != 0) return false;
     return !memcmp(h, "RIFF", 4) || !memcmp(h, "RF64", 4) || !memcmp(h, "BW64", 4);
+}
+
+// The loops of a sampler chunk: a 36-byte head whose word at 28 counts them, then 24 bytes each.
+void ParseSampler(const std::vector<uint8_t>& b, std::vector<SamplerLoop>* loops) {
+    if (b.size() < 36) return;
+    const uint64_t count = std::min<uint64_t>(Le32(&b[28]), (b.size() - 36) / 24);
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t* l = &b[36 + 24 * i];
+        if (Le32(l + 12) >= Le32(l + 8)) loops->push_back(SamplerLoop{Le32(l), Le32(l + 8), Le32(l + 12)});
+    }
 }
 
 void ParseAdtl(const std::vector<uint8_t>& b, std::map<uint32_t, CueText>* texts) {
@@ -66,11 +91,12 @@ void ParseInfo(const std::vector<uint8_t>& b, MetaData* meta) {
 }
 
 HRESULT ParseWave(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
-    uint8_t head[12];
-    HRESULT hr = f->ReadAt(0, head, sizeof(head));
-    if (FAILED(hr)) return HV_E_MALFORMED;
-    if (!IdentifyWave(head, sizeof(head))) return HV_E_NOREADER;
-    const bool rf64 = memcmp(head, "RIFF", 4) != 0;
+    uint8_t head[40] = {};
+    size_t got = 0;
+    if (FAILED(f->ReadSome(0, head, sizeof(head), &got)) || got < 12) return HV_E_MALFORMED;
+    if (!IdentifyWave(head, got)) return HV_E_NOREADER;
+    const bool wave64 = IsWave64(head, got);
+    const bool rf64 = !wave64 && memcmp(head, "RIFF", 4) != 0;
     uint64_t riffSize = Le32(head + 4);
 
     // RF64 and BW64 keep the real sizes in the ds64 chunk that must come first.
@@ -92,7 +118,12 @@ HRESULT ParseWave(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
         start = 20 + size + (size & 1);
     }
     uint64_t end = 8 + riffSize;
-    if (end < 12 || end > f->Size()) end = f->Size();
+    if (wave64) {
+        // The riff header counts itself: 16 bytes of identity and 8 of size, then the 16-byte wave identity.
+        end = Le64(head + 16);
+        start = 40;
+    }
+    if (end < start || end > f->Size()) end = f->Size();
 
     auto media = std::make_shared<WaveMedia>();
     auto meta = std::make_shared<MetaData>();
@@ -100,6 +131,8 @@ HRESULT ParseWave(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
     bool haveData = false;
     std::vector<std::pair<uint32_t, uint32_t>> cues; // id, sample offset
     std::map<uint32_t, CueText> texts;
+    std::vector<SamplerLoop> loops;
+    int64_t factFrames = -1;
     HRESULT fail = S_OK;
 
     RiffSizeLookup lookup = [&](uint32_t id, uint64_t* size) {
@@ -113,7 +146,7 @@ HRESULT ParseWave(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
         *size = it->second;
         return true;
     };
-    hr = WalkRiff(*f, start, end, lookup, [&](const RiffChunk& c) {
+    auto visit = [&](const RiffChunk& c) {
         std::vector<uint8_t> b;
         if (c.id == FourCC("fmt ")) {
             if (!fmt.empty()) return true;
@@ -139,37 +172,73 @@ HRESULT ParseWave(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
             }
         } else if (c.id == FourCC("bext")) {
             if (c.size >= 602) ReadChunk(*f, c, kMaxMetaChunk, &meta->bext);
+        } else if (c.id == FourCC("smpl")) {
+            if (SUCCEEDED(ReadChunk(*f, c, 36 + 24ull * kMaxCuePoints, &b))) ParseSampler(b, &loops);
+        } else if (c.id == FourCC("fact")) {
+            if (SUCCEEDED(ReadChunk(*f, c, 64, &b)) && b.size() >= 4) factFrames = Le32(&b[0]);
         }
         return true;
-    });
+    };
+    HRESULT hr = wave64 ? WalkWave64(*f, start, end, visit) : WalkRiff(*f, start, end, lookup, visit);
     if (FAILED(hr)) return hr;
     if (FAILED(fail)) return fail;
     if (fmt.empty() || !haveData) return HV_E_MALFORMED;
 
     _hvwaveformat w;
+    int64_t frames = 0;
     hr = CheckPcmFormat(fmt, &w);
-    if (FAILED(hr)) return hr;
-    const int64_t frames = (int64_t)(media->dataBytes / (uint64_t)w.nBlockAlign);
-    media->dataBytes = (uint64_t)frames * (uint64_t)w.nBlockAlign;
+    if (hr == HV_E_NOCODEC) {
+        // A coding decoded here is delivered as 16-bit PCM of its rate and channels.
+        hr = WaveCoding_Check(fmt, &media->coding);
+        if (FAILED(hr)) return hr;
+        const WaveCoding& coding = media->coding;
+        hr = w.InitAsWfx(WAVE_FORMAT_PCM, coding.rate, 16, coding.channels, 0, 16);
+        if (FAILED(hr)) return HV_E_MALFORMED;
+        frames = WaveCoding_Frames(coding, media->dataBytes, factFrames);
+        media->streamFormatNames.assign(1, coding.name);
+    } else {
+        if (FAILED(hr)) return hr;
+        frames = (int64_t)(media->dataBytes / (uint64_t)w.nBlockAlign);
+        media->dataBytes = (uint64_t)frames * (uint64_t)w.nBlockAlign;
+    }
     media->streams.resize(1);
     HvFio_SetStreamFormatInfo(&media->streams[0], &w, nullptr, frames);
     media->SetDurationFromStreams();
-    media->dataRate = w.nAvgBytesPerSec;
+    media->dataRate = Le32(&fmt[8]);
 
     const double rate = w.nSamplesPerSec;
+    auto region = [&](Marker* m, int64_t first, int64_t samples) {
+        int64_t endTime = 0;
+        HvFio_TimeFromSamples(first + samples, rate, &endTime);
+        m->region = true;
+        m->length = endTime - m->position;
+    };
+    std::vector<bool> looped(loops.size(), false);
     for (const auto& cue : cues) {
         Marker m;
         HvFio_TimeFromSamples(cue.second, rate, &m.position);
         auto t = texts.find(cue.first);
-        if (t != texts.end()) {
-            m.name = t->second.label;
-            if (t->second.length > 0) {
-                int64_t endTime = 0;
-                HvFio_TimeFromSamples((int64_t)cue.second + t->second.length, rate, &endTime);
-                m.region = true;
-                m.length = endTime - m.position;
-            }
+        if (t != texts.end()) m.name = t->second.label;
+        if (t != texts.end() && t->second.length > 0) {
+            region(&m, cue.second, t->second.length);
+        } else {
+            // A cue point that a sampler loop belongs to is a region from the loop's first to its last sample.
+            for (size_t i = 0; i < loops.size(); ++i)
+                if (loops[i].cueId == cue.first && !looped[i]) {
+                    looped[i] = true;
+                    HvFio_TimeFromSamples(loops[i].start, rate, &m.position);
+                    region(&m, loops[i].start, (int64_t)loops[i].end - loops[i].start + 1);
+                    break;
+                }
         }
+        meta->markers.push_back(std::move(m));
+    }
+    // Loops without a cue point of their own are regions too.
+    for (size_t i = 0; i < loops.size(); ++i) {
+        if (looped[i]) continue;
+        Marker m;
+        HvFio_TimeFromSamples(loops[i].start, rate, &m.position);
+        region(&m, loops[i].start, (int64_t)loops[i].end - loops[i].start + 1);
         meta->markers.push_back(std::move(m));
     }
     std::stable_sort(meta->markers.begin(), meta->markers.end(),
@@ -180,7 +249,8 @@ HRESULT ParseWave(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
         if (SUCCEEDED(HvFio_TimeFromSamples((int64_t)ref, rate, &t)))
             meta->AddSummary("TCOD", std::to_wstring(t));
     }
-    media->formatName = !memcmp(head, "RF64", 4)   ? L"Wave RF64"
+    media->formatName = wave64                     ? L"Wave64"
+                        : !memcmp(head, "RF64", 4) ? L"Wave RF64"
                         : !memcmp(head, "BW64", 4) ? L"Wave BW64"
                         : meta->bext.empty()       ? L"Wave"
                                                    : L"Broadcast Wave";
@@ -191,7 +261,7 @@ HRESULT ParseWave(const std::shared_ptr<File>& f, std::shared_ptr<Media>* out) {
 
 } // namespace
 
-const ReaderClassDesc g_waveClass = {CLSID_HvWaveReader, L"Wave",      L"wav;bwf;rf64;bw64",
+const ReaderClassDesc g_waveClass = {CLSID_HvWaveReader, L"Wave",      L"wav;bwf;rf64;bw64;w64",
                                      HVSTREAM_AUDIO,     IdentifyWave, ParseWave};
 
 } // namespace fio

@@ -8,21 +8,28 @@
 
 namespace imagebufferpool_test {
 
-CSHA1 Key(const char* text) {
-    CSHA1 k;
-    k.Update(text, std::strlen(text));
-    return k;
-}
+// A key owned by the test; the pool keeps copies of its own.
+struct Key {
+    explicit Key(const char* text) : hash(HvHash_CreateSHA1()) { hash->Update(text, int32_t(std::strlen(text))); }
+    ~Key() { hash->Release(); }
+    Key(const Key&) = delete;
+    IHash* operator&() const { return hash; }
+    IHash* operator->() const { return hash; }
+    IHash* hash;
+};
 
 TEST(FrameKey, Sha1OfKnownTexts) {
-    uint8_t d[20];
-    Key("abc").GetDigest(d);
-    const uint8_t abc[20] = {0xa9, 0x99, 0x3e, 0x36, 0x47, 0x06, 0x81, 0x6a, 0xba, 0x3e,
-                             0x25, 0x71, 0x78, 0x50, 0xc2, 0x6c, 0x9c, 0xd0, 0xd8, 0x9d};
-    EXPECT_EQ(std::memcmp(d, abc, 20), 0);
-    CSHA1 a = Key("frame 1"), b = Key("frame 1"), c = Key("frame 2");
-    EXPECT_TRUE(a.IsEqual(&b));
-    EXPECT_FALSE(a.IsEqual(&c));
+    Key abc("abc");
+    int32_t n = 0;
+    const uint8_t* d = abc->GetDigest(&n);
+    const uint8_t expected[20] = {0xa9, 0x99, 0x3e, 0x36, 0x47, 0x06, 0x81, 0x6a, 0xba, 0x3e,
+                                  0x25, 0x71, 0x78, 0x50, 0xc2, 0x6c, 0x9c, 0xd0, 0xd8, 0x9d};
+    EXPECT_EQ(n, 20);
+    EXPECT_EQ(std::memcmp(d, expected, 20), 0);
+    Key a("frame 1"), b("frame 1"), c("frame 2");
+    a->GetDigest(nullptr);
+    EXPECT_EQ(a->Compare(&b), 0);
+    EXPECT_EQ(a->Compare(&c), 1);
 }
 
 TEST(ImageBufferPool, ClassesMadeOnDemandAndRegistered) {
@@ -71,7 +78,7 @@ TEST(ImageBufferPool, KeyedFramesAreFoundUntilMadeWritable) {
     CImageBufferPool pool;
     const GPU_ACCELERATION& gpu = *HvGpu_ContextBlock();
     CImageBuffer* a = pool.Acquire(16, 16, HVPIXELTYPE_BGRA32, 0, false);
-    CSHA1 key = Key("event 7 at 1 s");
+    Key key("event 7 at 1 s");
     ASSERT_EQ(pool.SetKey(a, &key, 0x1234, false, false), a);
     EXPECT_TRUE(a->IsCached());
     int32_t code = 0;
@@ -80,7 +87,7 @@ TEST(ImageBufferPool, KeyedFramesAreFoundUntilMadeWritable) {
     EXPECT_EQ(code, 0x1234);
     EXPECT_EQ(pool.GetUseCount(a), 2);
     // A frame with two users gets a private copy when keyed again; the original keeps its other user.
-    CSHA1 other = Key("other");
+    Key other("other");
     CImageBuffer* copy = pool.SetKey(a, &other, 0, false, false);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, a);

@@ -1,0 +1,327 @@
+// crale.exe driven as a user drives it: menus opened and shortcuts pressed through the input queue, the
+// key-map file read at start, a second start handing its files to the running one, and the frame's placement
+// kept between runs.
+#include "crale_runner.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace crale_frame_run_test {
+
+using cralerun::Beside;
+
+std::wstring Folder(int csidl, const wchar_t* tail) {
+    wchar_t base[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, base))) return L"";
+    return std::wstring(base) + tail;
+}
+
+// The folder the program reads its key maps from by default: its roaming data folder.
+std::wstring KeyMapPath() {
+    return Folder(CSIDL_APPDATA, L"\\Quenmark\\Crale\\keyboard.ini");
+}
+
+std::string ReadLog() {
+    return cralerun::ReadProcessLog();
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (done()) return true;
+        if (GetTickCount() - start > milliseconds) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+// A visible top-level window of a class that belongs to the process.
+HWND FindProcessWindow(DWORD pid, const wchar_t* className) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w;
+         w = FindWindowExW(nullptr, w, className, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+// One run of crale.exe with windows (error boxes go to the log, not on screen).
+class Crale {
+public:
+    explicit Crale(const std::wstring& arguments, bool deleteLog = true) {
+        if (deleteLog) cralerun::DeleteProcessLog();
+        std::wstring command = L"\"" + Beside(L"crale.exe") + L"\" " + arguments;
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        SetEnvironmentVariableW(L"CRALE_HEADLESS", L"1");
+        for (int attempt = 0; attempt < 5 && !started_; ++attempt) {
+            if (attempt) Sleep(200);
+            std::wstring line = command;
+            started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_);
+        }
+        SetEnvironmentVariableW(L"CRALE_HEADLESS", nullptr);
+    }
+    ~Crale() {
+        if (!started_) return;
+        if (!Ended(0)) {
+            if (frame_) PostMessageW(frame_, WM_CLOSE, 0, 0);
+            if (!Ended(20000)) TerminateProcess(pi_.hProcess, 99);
+        }
+        CloseHandle(pi_.hThread);
+        CloseHandle(pi_.hProcess);
+    }
+    Crale(const Crale&) = delete;
+    Crale& operator=(const Crale&) = delete;
+
+    bool Started() const { return started_ != FALSE; }
+    DWORD Pid() const { return pi_.dwProcessId; }
+    // Waits for the shown frame and the end of start-up (the log's milestone).
+    HWND WaitReady() {
+        WaitUntil([&] { return (frame_ = FindProcessWindow(pi_.dwProcessId, L"Crale.Class.Frame")) != nullptr || Ended(0); },
+                  60000);
+        WaitUntil([&] { return ReadLog().find("Init Complete") != std::string::npos || Ended(0); }, 20000);
+        return frame_;
+    }
+    HWND Frame() const { return frame_; }
+    bool Ended(DWORD milliseconds) {
+        bool ended = false;
+        WaitUntil([&] { return ended = WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0; }, milliseconds);
+        return ended;
+    }
+    DWORD ExitCode() {
+        DWORD code = 99;
+        GetExitCodeProcess(pi_.hProcess, &code);
+        return code;
+    }
+    void Close() {
+        if (frame_ && IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
+    }
+    // The UI thread of the frame, for input posted with modifier keys held.
+    DWORD UiThread() const { return frame_ ? GetWindowThreadProcessId(frame_, nullptr) : 0; }
+
+private:
+    PROCESS_INFORMATION pi_ = {};
+    BOOL started_ = FALSE;
+    HWND frame_ = nullptr;
+};
+
+// Posts a key press to the frame, as the input queue delivers it, with modifiers held in the key state that
+// the program's thread reads (the test's thread shares its input state for the length of the press).
+void PressKey(Crale& crale, UINT key, bool ctrl = false) {
+    const DWORD self = GetCurrentThreadId(), ui = crale.UiThread();
+    const bool attached = ctrl && AttachThreadInput(self, ui, TRUE);
+    BYTE state[256] = {};
+    if (attached) {
+        GetKeyboardState(state);
+        state[VK_CONTROL] = state[VK_LCONTROL] = 0x80;
+        SetKeyboardState(state);
+    }
+    const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+    PostMessageW(crale.Frame(), WM_KEYDOWN, key, 1 | (scan << 16));
+    PostMessageW(crale.Frame(), WM_KEYUP, key, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+    if (attached) {
+        // The press is taken while the state still holds the modifier.
+        WaitUntil([] { return false; }, 300);
+        state[VK_CONTROL] = state[VK_LCONTROL] = 0;
+        SetKeyboardState(state);
+        AttachThreadInput(self, ui, FALSE);
+    }
+}
+
+// Opens a menu of the menu bar by its access key, as Alt and the letter do, and picks an item with the keys.
+void PickFromMenu(Crale& crale, wchar_t access, int downs) {
+    PostMessageW(crale.Frame(), WM_SYSCOMMAND, SC_KEYMENU, access);
+    WaitUntil([] { return false; }, 300);
+    for (int i = 0; i < downs; ++i) PostMessageW(crale.Frame(), WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(crale.Frame(), WM_KEYDOWN, VK_RETURN, 0);
+}
+
+std::string Narrow(const std::wstring& path) {
+    return std::string(path.begin(), path.end());
+}
+
+void WriteKeyMap(const std::string& content) {
+    const std::wstring path = KeyMapPath();
+    SHCreateDirectoryExW(nullptr, path.substr(0, path.find_last_of(L'\\')).c_str(), nullptr);
+    std::ofstream out(Narrow(path), std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+class CraleFrameRun : public ::testing::Test {
+protected:
+    void SetUp() override { DeleteFileW(KeyMapPath().c_str()); }
+    void TearDown() override { DeleteFileW(KeyMapPath().c_str()); }
+};
+
+TEST_F(CraleFrameRun, TheFileMenuExitsTheProgramAndTheHelpMenuShowsTheAboutBox) {
+    {
+        Crale crale(L"");
+        ASSERT_TRUE(crale.Started());
+        ASSERT_NE(crale.WaitReady(), nullptr) << ReadLog();
+        EXPECT_NE(GetMenu(crale.Frame()), nullptr) << "the frame has its menu bar";
+        EXPECT_EQ(ReadLog().find("menus are drawn by the system"), std::string::npos) << "the menu manager draws them";
+        PickFromMenu(crale, L'h', 0);
+        HWND about = nullptr;
+        EXPECT_TRUE(WaitUntil([&] { return (about = FindProcessWindow(crale.Pid(), L"HvAboutBox")) != nullptr; }, 10000))
+            << "Help, About shows the about box";
+        wchar_t caption[64] = L"";
+        if (about) GetWindowTextW(about, caption, 64);
+        EXPECT_STREQ(caption, L"About Crale");
+        if (about) PostMessageW(about, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }, 10000));
+        // Exit comes after New, Open, Close, Save and Save As; the separators are passed over.
+        PickFromMenu(crale, L'f', 5);
+        ASSERT_TRUE(crale.Ended(20000)) << "File, Exit ends the program";
+        EXPECT_EQ(crale.ExitCode(), 0u) << ReadLog();
+    }
+}
+
+TEST_F(CraleFrameRun, ShortcutsOfTheKeyMapFileAndOfTheBuiltInDefaultsReachTheirCommands) {
+    // A single key and a two-key chord for the about box; Ctrl+Q, a built-in default, exits.
+    WriteKeyMap("[Global]\r\nHelp.About=F11;F9,A\r\n");
+    Crale crale(L"");
+    ASSERT_TRUE(crale.Started());
+    ASSERT_NE(crale.WaitReady(), nullptr) << ReadLog();
+    for (const auto& strokes : {std::initializer_list<UINT>{VK_F11}, std::initializer_list<UINT>{VK_F9, 'A'}}) {
+        for (UINT key : strokes) PressKey(crale, key);
+        HWND about = nullptr;
+        EXPECT_TRUE(WaitUntil([&] { return (about = FindProcessWindow(crale.Pid(), L"HvAboutBox")) != nullptr; }, 10000))
+            << "the keys of the key-map file show the about box";
+        if (about) PostMessageW(about, WM_COMMAND, IDOK, 0);
+        WaitUntil([&] { return !IsWindow(about); }, 10000);
+    }
+    PressKey(crale, 'Q', true);
+    ASSERT_TRUE(crale.Ended(20000)) << "Ctrl+Q exits";
+    EXPECT_EQ(crale.ExitCode(), 0u);
+}
+
+struct DamagedKeyMap {
+    const char* content;
+    size_t length; // the content may hold zero bytes
+    const char* reported;
+};
+#define CRALE_BYTES(text) text, sizeof(text) - 1
+
+class CraleDamagedKeyMap : public CraleFrameRun, public ::testing::WithParamInterface<DamagedKeyMap> {};
+
+// A key-map file that is damaged or cut short is reported and left out where it cannot be read; the program
+// runs on with the defaults and does not write over the file.
+TEST_P(CraleDamagedKeyMap, IsReportedAndTheDefaultsStay) {
+    const std::string content(GetParam().content, GetParam().length);
+    WriteKeyMap(content);
+    Crale crale(L"");
+    ASSERT_TRUE(crale.Started());
+    ASSERT_NE(crale.WaitReady(), nullptr) << ReadLog();
+    EXPECT_TRUE(WaitUntil([&] { return ReadLog().find(GetParam().reported) != std::string::npos; }, 10000)) << ReadLog();
+    PressKey(crale, 'Q', true);
+    ASSERT_TRUE(crale.Ended(20000)) << "the default Ctrl+Q still exits";
+    EXPECT_EQ(crale.ExitCode(), 0u);
+    std::ifstream in(Narrow(KeyMapPath()), std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, content) << "the file is left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CraleDamagedKeyMap,
+    ::testing::Values(
+        DamagedKeyMap{CRALE_BYTES("[Global]\r\nHelp.About=F11\r\n\0\0\x01\xFF binary"), "is damaged and was not read"},
+        DamagedKeyMap{CRALE_BYTES("[Global]\r\nHelp.About=Ctrl+"), "were left out: 1, the first of them [Global] Help.About"},
+        DamagedKeyMap{CRALE_BYTES("[Global]\r\nHelp.About=VK_99999;%\r\nFile.Exit=Ctrl+Q,%\r\n"), "were left out: 2"}));
+
+TEST_F(CraleFrameRun, ASecondStartWithAFileHandsItToTheRunningOneAndEnds) {
+    Crale first(L"");
+    ASSERT_TRUE(first.Started());
+    ASSERT_NE(first.WaitReady(), nullptr) << ReadLog();
+    {
+        Crale second(L"C:\\handed\\over.wav", false);
+        ASSERT_TRUE(second.Started());
+        ASSERT_TRUE(second.Ended(30000)) << "the second start ends";
+        EXPECT_EQ(second.ExitCode(), 0u);
+        EXPECT_EQ(FindProcessWindow(second.Pid(), L"Crale.Class.Frame"), nullptr) << "it showed no frame of its own";
+    }
+    EXPECT_TRUE(WaitUntil([] { return ReadLog().find("C:\\handed\\over.wav") != std::string::npos; }, 10000))
+        << "the running one acts on the file:\n"
+        << ReadLog();
+    EXPECT_FALSE(first.Ended(0)) << "the running one goes on";
+    first.Close();
+    ASSERT_TRUE(first.Ended(20000));
+    EXPECT_EQ(first.ExitCode(), 0u);
+}
+
+// The splash's window: the application's layered picture window of the "StaticHV" class.
+HWND FindSplash(DWORD pid) {
+    HWND splash = FindProcessWindow(pid, L"Crale 12.0.StaticHV.Class");
+    return splash && (GetWindowLongW(splash, GWL_EXSTYLE) & WS_EX_LAYERED) ? splash : nullptr;
+}
+
+DWORD StoredSplashSteps() {
+    HKEY key;
+    DWORD steps = 0, size = sizeof steps;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Quenmark\\Crale\\12.0\\Application", 0, KEY_READ, &key) ==
+        ERROR_SUCCESS) {
+        RegQueryValueExW(key, L"5002", nullptr, nullptr, reinterpret_cast<BYTE*>(&steps), &size);
+        RegCloseKey(key);
+    }
+    return steps;
+}
+
+TEST_F(CraleFrameRun, LogoShowsTheSplashWhileItStartsAndNoLogoDoesNot) {
+    {
+        Crale crale(L"/LOGO");
+        ASSERT_TRUE(crale.Started());
+        HWND splash = nullptr;
+        EXPECT_TRUE(WaitUntil([&] { return (splash = FindSplash(crale.Pid())) != nullptr || crale.Ended(0); }, 30000))
+            << "the splash shows";
+        RECT r = {};
+        if (splash) GetWindowRect(splash, &r);
+        EXPECT_EQ(r.right - r.left, 480) << "the picture's size";
+        EXPECT_EQ(r.bottom - r.top, 300);
+        ASSERT_NE(crale.WaitReady(), nullptr) << ReadLog();
+        EXPECT_TRUE(WaitUntil([] { return StoredSplashSteps() > 0; }, 10000))
+            << "the steps of this start are kept for the next";
+        crale.Close();
+        ASSERT_TRUE(crale.Ended(20000));
+        EXPECT_EQ(crale.ExitCode(), 0u);
+    }
+    Crale crale(L"/NOLOGO");
+    ASSERT_NE(crale.WaitReady(), nullptr) << ReadLog();
+    EXPECT_EQ(FindSplash(crale.Pid()), nullptr);
+    crale.Close();
+    ASSERT_TRUE(crale.Ended(20000));
+}
+
+TEST_F(CraleFrameRun, TheFrameClosedMaximisedOpensMaximised) {
+    {
+        Crale crale(L"");
+        ASSERT_NE(crale.WaitReady(), nullptr) << ReadLog();
+        ShowWindow(crale.Frame(), SW_MAXIMIZE);
+        EXPECT_TRUE(WaitUntil([&] { return IsZoomed(crale.Frame()) != FALSE; }, 10000));
+        crale.Close();
+        ASSERT_TRUE(crale.Ended(20000));
+    }
+    {
+        Crale crale(L"");
+        ASSERT_NE(crale.WaitReady(), nullptr) << ReadLog();
+        EXPECT_TRUE(IsZoomed(crale.Frame()));
+        // The next runs open as before.
+        ShowWindow(crale.Frame(), SW_RESTORE);
+        WaitUntil([&] { return !IsZoomed(crale.Frame()); }, 10000);
+        crale.Close();
+        ASSERT_TRUE(crale.Ended(20000));
+    }
+    Crale crale(L"");
+    ASSERT_NE(crale.WaitReady(), nullptr) << ReadLog();
+    EXPECT_FALSE(IsZoomed(crale.Frame())) << "closed restored, it opens restored";
+    crale.Close();
+    ASSERT_TRUE(crale.Ended(20000));
+}
+
+} // namespace crale_frame_run_test

@@ -1,0 +1,84 @@
+#include "cratest/ffmpeg.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace cratest {
+
+namespace {
+
+std::string ReadSmallText(const std::wstring& path) {
+    std::string text;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return text;
+    char buf[4096];
+    DWORD got = 0;
+    if (ReadFile(h, buf, sizeof(buf), &got, nullptr)) text.assign(buf, got);
+    CloseHandle(h);
+    return text;
+}
+
+} // namespace
+
+std::string UnixPath(const std::wstring& path) {
+    using Fn = char*(CDECL*)(LPCWSTR);
+    static Fn fn =
+        reinterpret_cast<Fn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    if (!fn) return std::string();
+    char* s = fn(path.c_str());
+    if (!s) return std::string();
+    std::string out = s;
+    HeapFree(GetProcessHeap(), 0, s);
+    return out;
+}
+
+std::string QuotedUnixPath(const std::wstring& path) {
+    return "'" + UnixPath(path) + "'";
+}
+
+// Wine cannot wait for a Unix program, so the shell leaves ffmpeg's exit code in a file when it is done.
+bool RunFfmpeg(const std::string& args) {
+    static int run = 0;
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    const std::wstring tag = std::wstring(tmp) + L"crale_ffmpeg_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                             std::to_wstring(run++);
+    const std::wstring done = tag + L".done", log = tag + L".log";
+    const std::string line = "Z:\\bin\\sh -c \"/usr/bin/ffmpeg -hide_banner -loglevel error -nostdin -y " + args +
+                             " > " + QuotedUnixPath(log) + " 2>&1; echo $? > " + QuotedUnixPath(done) + ".tmp; mv " +
+                             QuotedUnixPath(done) + ".tmp " + QuotedUnixPath(done) + "\"";
+    std::wstring cmd(line.begin(), line.end());
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        ADD_FAILURE() << "the shell cannot be started: " << GetLastError();
+        return false;
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    for (int waited = 0; GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 50) {
+        if (waited > 180000) {
+            ADD_FAILURE() << "ffmpeg did not finish: " << args;
+            return false;
+        }
+        Sleep(50);
+    }
+    const std::string code = ReadSmallText(done), text = ReadSmallText(log);
+    DeleteFileW(done.c_str());
+    DeleteFileW(log.c_str());
+    if (atoi(code.c_str()) != 0) ADD_FAILURE() << "ffmpeg failed (" << code << "): " << args << "\n" << text;
+    return atoi(code.c_str()) == 0;
+}
+
+std::wstring TempFolder(const wchar_t* name) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + name + L"_" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder + L"\\";
+}
+
+} // namespace cratest
