@@ -12,23 +12,38 @@ function(crale_rc_depends)
     endforeach()
 endfunction()
 
+# Unity builds (clean builds, CI): each target's sources compile in batches, each batch as one translation
+# unit. A test folder's sources share most of what they include (GoogleTest, the fixtures, the headers of the
+# library under test), so a test executable is one batch.
+option(CRALE_UNITY "Compile each target's sources in batches (clean builds, CI)" OFF)
+set(CRALE_UNITY_BATCH 32 CACHE STRING "Sources per translation unit of a library in unity builds")
+set(CRALE_UNITY_TEST_BATCH 0 CACHE STRING "Sources per translation unit of a test executable (0: all)")
+
+# The optimisation of test code. The tests' precompiled header is built with it too: a header precompiled at
+# another level is refused.
+set(CRALE_TEST_OPTIMIZATION -O0)
+
 # crale_use_pch(<target> lib|test): the target reuses the build's precompiled headers (cmake/pch), unless
-# CRALE_PCH is off: a build without them shows a source file that forgot an include.
-option(CRALE_PCH "Reuse precompiled headers for the Windows headers, the standard library and GoogleTest" OFF)
+# CRALE_PCH is off: a build without them shows a source file that forgot an include. They pay in unity builds,
+# where each batch loads them once; for single files loading one costs about what parsing the headers does.
+option(CRALE_PCH "Reuse precompiled headers for the Windows headers, the standard library and GoogleTest"
+       ${CRALE_UNITY})
 function(crale_use_pch target kind)
     if(CRALE_PCH)
         target_precompile_headers(${target} REUSE_FROM crale_pch_${kind})
     endif()
 endfunction()
 
-# crale_use_unity(<target>): with CRALE_UNITY the target's sources are compiled in batches, each batch as one
-# translation unit, so that a clean build parses the common headers once per batch. Developers keep it off:
-# touching one file then rebuilds that file alone.
-option(CRALE_UNITY "Compile each target's sources in batches (clean builds, CI)" OFF)
-set(CRALE_UNITY_BATCH 16 CACHE STRING "Sources per translation unit in unity builds")
+# crale_use_unity(<target> [test]): with CRALE_UNITY the target's sources are compiled in batches, so that a
+# clean build parses the common headers once per batch. Developers keep it off: touching one file then
+# rebuilds that file alone.
 function(crale_use_unity target)
     if(CRALE_UNITY)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CRALE_UNITY_BATCH})
+        set(batch ${CRALE_UNITY_BATCH})
+        if(ARGN STREQUAL "test")
+            set(batch ${CRALE_UNITY_TEST_BATCH})
+        endif()
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
         # A test fixture in a file's anonymous namespace is, for the compiler, in an included file once the
         # files are batched; the warning says nothing about the code.
         target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
@@ -45,11 +60,11 @@ function(crale_add_test name)
     add_executable(${name} ${T_SOURCES})
     crale_rc_depends(${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} cratest)
-    # Test code is glue around the libraries under test, which keep their optimisation; it compiles faster
-    # at -O1.
-    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+    # Test code is glue around the libraries under test, which keep their optimisation; unoptimised it
+    # compiles a fifth faster and runs as fast.
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${CRALE_TEST_OPTIMIZATION}>)
     crale_use_pch(${name} test)
-    crale_use_unity(${name})
+    crale_use_unity(${name} test)
     set(environment "CRALE_BUILD_DIR=${CMAKE_BINARY_DIR};CRALE_EXPECT_GTEST=1")
     if(T_INPUT_TESTS)
         list(JOIN T_INPUT_TESTS ":" patterns)

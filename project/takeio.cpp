@@ -20,7 +20,7 @@ constexpr uint32_t kPathSize = sizeof(HVTAKERECORD);     // 44
 constexpr uint32_t kOldIdSize = 56;
 constexpr uint32_t kOldPathSize = 48;
 constexpr uint32_t kOldNumberSize = 40;
-constexpr int kPathRoom = 520;
+constexpr int kTakePathRoom = 520;
 constexpr int kSecondRoom = 260;
 
 // The fields every form stores at the same offsets.
@@ -83,11 +83,11 @@ HRESULT ReadRecord(IStream* stream, HVPROJECT* project, int useGlobalPool, HVTAK
         if (FAILED(hr)) return hr;
         name = nameText;
     }
-    wchar_t path[kPathRoom] = {};
+    wchar_t path[kTakePathRoom] = {};
     bool byPath = size == kPathSize || size == kOldPathSize;
     if (byPath) {
         wchar_t second[kSecondRoom];
-        hr = Stream_ReadTextBounded(stream, path, kPathRoom, static_cast<uint32_t>(r.word36));
+        hr = Stream_ReadTextBounded(stream, path, kTakePathRoom, static_cast<uint32_t>(r.word36));
         if (SUCCEEDED(hr))
             hr = Stream_ReadTextBounded(stream, second, kSecondRoom, static_cast<uint32_t>(r.word40));
         if (FAILED(hr)) return hr;

@@ -8,7 +8,7 @@
 
 namespace {
 
-CHvTrackView* g_view = nullptr;
+CHvTrackView* g_transportView = nullptr;
 
 // ---- the view's transport table ----------------------------------------------------------------------------
 
@@ -34,7 +34,7 @@ const TrackViewTransportOps kTransport = {Play, nullptr, Stop, Locate, nullptr, 
 
 void GetState(HvPlayViewState* state) {
     *state = HvPlayViewState{};
-    CHvTrackView* view = g_view;
+    CHvTrackView* view = g_transportView;
     if (!view) return;
     state->cursor = view->cursor;
     TrackView_GetSelectionRange(view, &state->selectionStart, &state->selectionLength);
@@ -44,11 +44,11 @@ void GetState(HvPlayViewState* state) {
 }
 
 void SetCursor(int64_t time) {
-    if (g_view) TrackView_SetCursor(g_view, time < 0 ? 0 : time, 0);
+    if (g_transportView) TrackView_SetCursor(g_transportView, time < 0 ? 0 : time, 0);
 }
 
 void SetLoopPlayback(int on) {
-    if (g_view) TrackView_SetLoopPlayback(g_view, on);
+    if (g_transportView) TrackView_SetLoopPlayback(g_transportView, on);
 }
 
 // Repaints the columns of the old and the new play line.
@@ -64,17 +64,18 @@ void MovePlayLine(CHvTrackView* view, int x) {
 }
 
 void PlayPosition(int64_t position) {
-    CHvTrackView* view = g_view;
+    CHvTrackView* view = g_transportView;
     if (!view || !TrackView_IsPlaying(view)) return;
     view->playPosition = position;
     // An attached view pages along with playback.
-    if (TrackView_IsAttached(view) && (position < view->visibleStart || position >= view->visibleStart + view->visibleLength))
+    if (TrackView_IsAttached(view) &&
+        (position < view->visibleStart || position >= view->visibleStart + view->visibleLength))
         TrackView_ShowPosition(view, 0);
     MovePlayLine(view, TrackView_TimeToX(view, position));
 }
 
 void PlayStarted(int64_t position) {
-    CHvTrackView* view = g_view;
+    CHvTrackView* view = g_transportView;
     if (!view) return;
     view->flagsA |= TVF_PLAYING;
     view->playLineX = -32767;
@@ -83,7 +84,7 @@ void PlayStarted(int64_t position) {
 }
 
 void PlayStopped() {
-    CHvTrackView* view = g_view;
+    CHvTrackView* view = g_transportView;
     if (!view) return;
     MovePlayLine(view, -32767);
     view->flagsA &= ~TVF_PLAYING;
@@ -100,14 +101,14 @@ const HvPlayViewOps kViewOps = {GetState, SetCursor, SetLoopPlayback, PlayStarte
 
 void Shell_AttachTimelineTransport(CHvTrackView* view) {
     if (!view) return;
-    g_view = view;
+    g_transportView = view;
     view->transport = &kTransport;
     HvTimelineTransport_SetViewOps(&kViewOps);
 }
 
 void Shell_DetachTimelineTransport(CHvTrackView* view) {
-    if (!view || view != g_view) return;
+    if (!view || view != g_transportView) return;
     HvTimelineTransport_SetViewOps(nullptr);
     view->transport = nullptr;
-    g_view = nullptr;
+    g_transportView = nullptr;
 }

@@ -22,8 +22,5 @@ inline int64_t Tl_FrameStart(int64_t n, double fps) {
 inline int64_t Tl_RoundFrame(int64_t t, double fps) {
     return Tl_NearestInt(static_cast<double>(t) * 1e-7 * fps);
 }
-// A time rounded to the nearest whole frame.
-inline int64_t HvTime_RoundToFrame(int64_t t, double fps) {
-    if (!(fps > 0)) return t;
-    return Tl_FrameStart(Tl_RoundFrame(t, fps), fps);
-}
+// A time rounded to the nearest whole frame; the media pool, below the timeline, owns it (media/mpool).
+int64_t HvTime_RoundToFrame(int64_t time, double fps);

@@ -305,9 +305,11 @@ bool HVMEDIA::IsBusy(const HVMEDIA* media) {
                [](HVMEDIA* subclip, void*) { return HVMEDIA::IsBusy(subclip) ? 1 : 0; }, nullptr) != 0;
 }
 
+// The timeline's rounding: the nearest frame (the time scaled by 1e-7 first, then by the rate; halves go up),
+// back to the frame's start.
 int64_t HvTime_RoundToFrame(int64_t time, double fps) {
     if (!(fps > 0)) return time;
-    double frames = std::nearbyint(static_cast<double>(time) * fps / 1e7 + 1.5e-8);
+    double frames = std::nearbyint(static_cast<double>(time) * 1e-7 * fps + 1.5e-8);
     return static_cast<int64_t>(std::floor(frames * 1e7 / fps + 1e-5));
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kListFlags = 0x4000000C;
+constexpr uint32_t kIdleListFlags = 0x4000000C;
 
 int Sign64(int64_t d) {
     return d < 0 ? -1 : (d > 0 ? 1 : 0);
@@ -41,7 +41,7 @@ CHvIdleManager::~CHvIdleManager() {
 
 HRESULT CHvIdleManager::Init() {
     Clear();
-    return HvList_CreateExZ(&m_list, sizeof(tHVIDLEENTRY), 10, 10, kListFlags, nullptr, 0, nullptr);
+    return HvList_CreateExZ(&m_list, sizeof(tHVIDLEENTRY), 10, 10, kIdleListFlags, nullptr, 0, nullptr);
 }
 
 void CHvIdleManager::Clear() {
@@ -108,7 +108,7 @@ HRESULT CHvIdleManager::Add(IHvIdleHandler* handler, const tHVIDLEOPTIONS* optio
         if (IsPending(handler, userValue)) return E_INVALIDARG;
         if (!HvList_IsListFast(&m_pending)) {
             HRESULT hr =
-                HvList_CreateExZ(&m_pending, sizeof(tHVIDLEENTRY), 10, 10, kListFlags, nullptr, 0, nullptr);
+                HvList_CreateExZ(&m_pending, sizeof(tHVIDLEENTRY), 10, 10, kIdleListFlags, nullptr, 0, nullptr);
             if (FAILED(hr)) return hr;
         }
         return HvList_InsertList(&m_pending, -1, &entry, 1);

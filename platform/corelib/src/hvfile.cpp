@@ -1,15 +1,11 @@
 #include "hvcore/hvfile.h"
 #include "hvpath_chars.h"
+#include "hvlasterror.h"
 
 #include <cwchar>
 #include <string>
 
 namespace {
-
-HRESULT LastError() {
-    DWORD e = GetLastError();
-    return e ? HV_HRESULT_FROM_WIN32(e) : E_FAIL;
-}
 
 bool IsFolder(const wchar_t* path) {
     DWORD a = GetFileAttributesW(path);
@@ -40,11 +36,11 @@ HRESULT DeleteContents(const std::wstring& folder) {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             // A link to a folder is removed, not followed.
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) hr = DeleteContents(child);
-            if (!RemoveDirectoryW(child.c_str()) && SUCCEEDED(hr)) hr = LastError();
+            if (!RemoveDirectoryW(child.c_str()) && SUCCEEDED(hr)) hr = hvcore_internal::LastErrorResult();
         } else {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
                 SetFileAttributesW(child.c_str(), found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
-            if (!DeleteFileW(child.c_str())) hr = LastError();
+            if (!DeleteFileW(child.c_str())) hr = hvcore_internal::LastErrorResult();
         }
         if (FAILED(hr) && SUCCEEDED(first)) first = hr;
     } while (FindNextFileW(find, &found));
@@ -115,7 +111,7 @@ HRESULT HvDeleteDirectoryTree(const wchar_t* path, BOOL removeFolder) {
     while (folder.size() > 1 && HvIsPathSeparator(folder.back())) folder.pop_back();
     if (!IsFolder(folder.c_str())) return S_OK;
     HRESULT hr = DeleteContents(folder);
-    if (removeFolder && !RemoveDirectoryW(folder.c_str()) && SUCCEEDED(hr)) hr = LastError();
+    if (removeFolder && !RemoveDirectoryW(folder.c_str()) && SUCCEEDED(hr)) hr = hvcore_internal::LastErrorResult();
     return hr;
 }
 
@@ -127,7 +123,7 @@ HRESULT HvGetModuleFileName(HMODULE module, wchar_t* buffer, int room) {
     DWORD n = GetModuleFileNameW(module, name.data(), static_cast<DWORD>(name.size()));
     if (n == 0) {
         buffer[0] = 0;
-        return LastError();
+        return hvcore_internal::LastErrorResult();
     }
     if (n >= name.size()) {
         buffer[0] = 0;

@@ -1,6 +1,7 @@
 #include "hvcore/hvriff.h"
 
 #include "hvcore/hvfilebuf.h"
+#include "hvlasterror.h"
 
 #include <cstring>
 
@@ -20,14 +21,9 @@ struct FileHeader {
 static_assert(sizeof(ChunkHeader) == HVRIFF64_CHUNK_HEADER_SIZE);
 static_assert(sizeof(FileHeader) == HVRIFF64_FILE_HEADER_SIZE);
 
-HRESULT LastError() {
-    DWORD e = GetLastError();
-    return e ? HV_HRESULT_FROM_WIN32(e) : E_FAIL;
-}
-
 HRESULT Tell(HANDLE file, uint64_t* pos) {
     LARGE_INTEGER zero{}, now{};
-    if (!HvFileBuf_SetFilePointerEx(file, zero, &now, FILE_CURRENT)) return LastError();
+    if (!HvFileBuf_SetFilePointerEx(file, zero, &now, FILE_CURRENT)) return hvcore_internal::LastErrorResult();
     *pos = static_cast<uint64_t>(now.QuadPart);
     return S_OK;
 }
@@ -36,7 +32,7 @@ HRESULT SeekTo(HANDLE file, uint64_t pos) {
     if (pos > static_cast<uint64_t>(INT64_MAX)) return E_INVALIDARG;
     LARGE_INTEGER to;
     to.QuadPart = static_cast<LONGLONG>(pos);
-    return HvFileBuf_SetFilePointerEx(file, to, nullptr, FILE_BEGIN) ? S_OK : LastError();
+    return HvFileBuf_SetFilePointerEx(file, to, nullptr, FILE_BEGIN) ? S_OK : hvcore_internal::LastErrorResult();
 }
 
 HRESULT WriteAllToFile(HANDLE file, const void* data, uint64_t size) {
@@ -149,7 +145,7 @@ HRESULT riff64_UpdateRIFFSize(HANDLE file, uint64_t location) {
     HRESULT hr = Tell(file, &here);
     if (FAILED(hr)) return hr;
     LARGE_INTEGER size;
-    if (!HvFileBuf_GetFileSizeEx(file, &size)) return LastError();
+    if (!HvFileBuf_GetFileSizeEx(file, &size)) return hvcore_internal::LastErrorResult();
     uint64_t end = static_cast<uint64_t>(size.QuadPart);
     if (end < location + HVRIFF64_CHUNK_HEADER_SIZE) return E_INVALIDARG;
     return PatchSize(file, location + sizeof(GUID), end - location, here);
@@ -228,7 +224,7 @@ int64_t riff64_SkipChunk(HANDLE file, uint64_t dataSize) {
     uint64_t padded = Padded(dataSize);
     LARGE_INTEGER by;
     by.QuadPart = static_cast<LONGLONG>(padded);
-    if (!HvFileBuf_SetFilePointerEx(file, by, nullptr, FILE_CURRENT)) return LastError();
+    if (!HvFileBuf_SetFilePointerEx(file, by, nullptr, FILE_CURRENT)) return hvcore_internal::LastErrorResult();
     return static_cast<int64_t>(padded);
 }
 

@@ -10,10 +10,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const GUID kFileId = {0x46C429EF, 0x904A, 0x11D2, {0x87, 0x22, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
+const GUID kRiffFileId = {0x46C429EF, 0x904A, 0x11D2, {0x87, 0x22, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A}};
 const GUID kChunkA = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 const GUID kChunkB = {0xAAAAAAAA, 0xBBBB, 0xCCCC, {8, 7, 6, 5, 4, 3, 2, 1}};
-const GUID kListType = {0x5555AAAA, 0x1234, 0x5678, {9, 9, 9, 9, 9, 9, 9, 9}};
+const GUID kRiffListType = {0x5555AAAA, 0x1234, 0x5678, {9, 9, 9, 9, 9, 9, 9, 9}};
 
 void Put(Bytes& b, const void* p, size_t n) {
     const uint8_t* s = static_cast<const uint8_t*>(p);
@@ -84,8 +84,8 @@ protected:
 
 TEST_F(RiffFile, WriterProducesWave64Layout) {
     uint64_t list = 0, chunk = 0;
-    ASSERT_EQ(riff64_WriteFileID(file, &kFileId, 0), S_OK);
-    ASSERT_EQ(riff64_PrepareList(file, &kListType, &list), S_OK);
+    ASSERT_EQ(riff64_WriteFileID(file, &kRiffFileId, 0), S_OK);
+    ASSERT_EQ(riff64_PrepareList(file, &kRiffListType, &list), S_OK);
     ASSERT_EQ(riff64_PrepareChunk(file, &kChunkA, &chunk), S_OK);
     const uint8_t data[3] = {0xA1, 0xA2, 0xA3};
     DWORD n;
@@ -99,10 +99,10 @@ TEST_F(RiffFile, WriterProducesWave64Layout) {
     Bytes expected;
     PutGuid(expected, HVRIFF64_ID_RIFF);
     Put64(expected, 40 + 24 + 16 + 24 + 8);
-    PutGuid(expected, kFileId);
+    PutGuid(expected, kRiffFileId);
     PutGuid(expected, HVRIFF64_ID_LIST);
     Put64(expected, 24 + 16 + 24 + 8);
-    PutGuid(expected, kListType);
+    PutGuid(expected, kRiffListType);
     PutGuid(expected, kChunkA);
     Put64(expected, 24 + 3);
     Put(expected, data, 3);
@@ -114,7 +114,7 @@ TEST_F(RiffFile, ReaderWalksHandBuiltFile) {
     Bytes b;
     PutGuid(b, HVRIFF64_ID_RIFF);
     Put64(b, 40 + 32 + 40);
-    PutGuid(b, kFileId);
+    PutGuid(b, kRiffFileId);
     PutGuid(b, kChunkA); // 5 data bytes, padded to 8
     Put64(b, 29);
     b.insert(b.end(), {1, 2, 3, 4, 5, 0, 0, 0});
@@ -127,7 +127,7 @@ TEST_F(RiffFile, ReaderWalksHandBuiltFile) {
     GUID id{};
     ASSERT_EQ(riff64_ReadFileID(file, &body, &id), S_OK);
     EXPECT_EQ(body, 72u);
-    EXPECT_TRUE(IsEqualGUID(id, kFileId));
+    EXPECT_TRUE(IsEqualGUID(id, kRiffFileId));
 
     int32_t count = 0;
     ASSERT_EQ(riff64_GetNumListEntries(file, body, &count), S_OK);
@@ -153,14 +153,14 @@ TEST_F(RiffFile, ReaderWalksHandBuiltFile) {
 
     Seek(40);
     limit = body;
-    EXPECT_EQ(riff64_FindChunkHeader(file, &kListType, &size, &limit), HV_E_NOTFOUND);
+    EXPECT_EQ(riff64_FindChunkHeader(file, &kRiffListType, &size, &limit), HV_E_NOTFOUND);
 }
 
 TEST_F(RiffFile, FileLackingItsLastPaddingIsAccepted) {
     Bytes b;
     PutGuid(b, HVRIFF64_ID_RIFF);
     Put64(b, 40 + 24 + 3);
-    PutGuid(b, kFileId);
+    PutGuid(b, kRiffFileId);
     PutGuid(b, kChunkA);
     Put64(b, 27);
     b.insert(b.end(), {7, 7, 7});
@@ -186,7 +186,7 @@ TEST_F(RiffFile, HostileHeadersAreRefused) {
         Bytes b;
         PutGuid(b, riff);
         Put64(b, size);
-        PutGuid(b, kFileId);
+        PutGuid(b, kRiffFileId);
         return b;
     };
     Bytes shortHeader = header(HVRIFF64_ID_RIFF, 40);
@@ -252,8 +252,8 @@ TEST_F(RiffFile, HostileChunkSizesAreRefused) {
 TEST_F(RiffFile, ListsAreFoundByType) {
     const GUID other = {0x77777777, 0, 0, {0}};
     uint64_t loc;
-    ASSERT_EQ(riff64_WriteFileID(file, &kFileId, 0), S_OK);
-    for (const GUID* type : {&other, &kListType}) {
+    ASSERT_EQ(riff64_WriteFileID(file, &kRiffFileId, 0), S_OK);
+    for (const GUID* type : {&other, &kRiffListType}) {
         ASSERT_EQ(riff64_PrepareList(file, type, &loc), S_OK);
         ASSERT_EQ(riff64_WriteChunk(file, &kChunkA, "xyz", 3, nullptr), S_OK);
         ASSERT_EQ(riff64_CompleteChunk(file, loc), S_OK);
@@ -264,7 +264,7 @@ TEST_F(RiffFile, ListsAreFoundByType) {
     uint64_t body, size;
     ASSERT_EQ(riff64_ReadFileID(file, &body, nullptr), S_OK);
     uint64_t limit = body;
-    ASSERT_EQ(riff64_FindListChunk(file, &kListType, &size, &limit), S_OK);
+    ASSERT_EQ(riff64_FindListChunk(file, &kRiffListType, &size, &limit), S_OK);
     EXPECT_EQ(size, 32u);
     EXPECT_EQ(limit, 32u);
     EXPECT_EQ(Pos(), 40u + 72u + 40u);
@@ -279,7 +279,7 @@ TEST_F(RiffFile, ListsAreFoundByType) {
 }
 
 TEST_F(RiffFile, AppendedChunkUpdatesOuterSize) {
-    ASSERT_EQ(riff64_WriteFileID(file, &kFileId, 0), S_OK);
+    ASSERT_EQ(riff64_WriteFileID(file, &kRiffFileId, 0), S_OK);
     ASSERT_EQ(riff64_CompleteChunk(file, 0), S_OK);
     uint64_t loc = 0;
     uint8_t info[20] = {1, 2, 3};
