@@ -186,6 +186,10 @@ TEST_F(UndoTags, TrackOrderRestoresEveryBitOfItsMaskAndNoOther) {
     Project_InsertTrack(&track, p(), 2, -1, nullptr, 0);
     for (uint32_t bit : carried) {
         for (bool savedSet : {true, false}) {
+            // A fresh log per case: the restore below reads the parts of the log's one record.
+            UndoLog_Destroy(project.handle());
+            ASSERT_EQ(UndoLog_Create(project.handle(), folder.c_str()), S_OK);
+            log = project.UndoLogOf();
             Track_SetStateFlags(track, savedSet ? bit : 0, bit | notCarried);
             ASSERT_EQ(UndoLog_BeginRecord(log, 3, 3, L"order", FALSE), S_OK);
             ASSERT_EQ(Save(UNDOTAG_TRACKORDER), S_OK);
