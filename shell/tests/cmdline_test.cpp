@@ -203,6 +203,21 @@ TEST_F(ArgumentFiles, AFileThatNamesItselfEndsWithAnErrorNotARecursion) {
     EXPECT_EQ(Parse(L"@" + folder_ + L"ping.txt"), HRESULT_FROM_WIN32(ERROR_CIRCULAR_DEPENDENCY));
 }
 
+TEST_F(ArgumentFiles, AChainOfEightFilesIsReadAndNineIsRefused) {
+    // chain<n>_<k>.txt names the next file of its chain; the last one names a media file.
+    auto writeChain = [&](int files) {
+        const std::wstring prefix = L"chain" + std::to_wstring(files) + L"_";
+        for (int k = 0; k < files; ++k) {
+            std::wstring next = k + 1 < files ? L"@" + prefix + std::to_wstring(k + 1) + L".txt" : L"leaf.wav";
+            WriteBytes(folder_ + prefix + std::to_wstring(k) + L".txt", Narrow(next));
+        }
+        return L"@" + folder_ + prefix + L"0.txt";
+    };
+    ASSERT_EQ(Parse(writeChain(8)), S_OK) << Narrow(error_.item);
+    EXPECT_EQ(state_.openFiles, std::vector<std::wstring>{L"leaf.wav"});
+    EXPECT_EQ(Parse(writeChain(9)), HRESULT_FROM_WIN32(ERROR_CIRCULAR_DEPENDENCY));
+}
+
 TEST_F(ArgumentFiles, ManyFilesNamingTheSameFileHitTheBudget) {
     // Not a cycle, but each level names the next twice: without a budget this would grow without end.
     for (int i = 0; i < 7; ++i) {

@@ -178,6 +178,30 @@ TEST_F(UndoTags, QuestionFlagsAndTrackOrder) {
     EXPECT_EQ(tracks[0]->index, 0);
 }
 
+TEST_F(UndoTags, TrackOrderRestoresEveryBitOfItsMaskAndNoOther) {
+    // The mask of track states that the order part carries: 0x20, 0x40, 0x20000000 and 0x40000000.
+    const uint32_t carried[] = {0x20u, 0x40u, 0x20000000u, 0x40000000u};
+    const uint32_t notCarried = 0x1u; // a state the part must leave as the edit left it
+    HVTRACK* track = nullptr;
+    Project_InsertTrack(&track, p(), 2, -1, nullptr, 0);
+    for (uint32_t bit : carried) {
+        for (bool savedSet : {true, false}) {
+            // A fresh log per case: the restore below reads the parts of the log's one record.
+            UndoLog_Destroy(project.handle());
+            ASSERT_EQ(UndoLog_Create(project.handle(), folder.c_str()), S_OK);
+            log = project.UndoLogOf();
+            Track_SetStateFlags(track, savedSet ? bit : 0, bit | notCarried);
+            ASSERT_EQ(UndoLog_BeginRecord(log, 3, 3, L"order", FALSE), S_OK);
+            ASSERT_EQ(Save(UNDOTAG_TRACKORDER), S_OK);
+            Track_SetStateFlags(track, (savedSet ? 0 : bit) | notCarried, bit | notCarried);
+            ASSERT_EQ(Restore(), S_OK);
+            ASSERT_EQ(UndoLog_EndRecord(log), S_OK);
+            EXPECT_EQ(track->flags & bit, savedSet ? bit : 0u) << std::hex << "bit 0x" << bit;
+            EXPECT_EQ(track->flags & notCarried, notCarried) << std::hex << "bit 0x" << bit;
+        }
+    }
+}
+
 TEST_F(UndoTags, TrackOrderWithAMissingTrackFails) {
     HVTRACK* a = nullptr;
     HVTRACK* b = nullptr;
