@@ -23,11 +23,7 @@ void HorizontalPlain(const float* src, const int* first, const float* weights, i
 }
 
 void VerticalBgra8Plain(const float* const* rows, const float* weights, int taps, int n, uint8_t* dst) {
-    for (int i = 0; i < n * 4; ++i) {
-        float v = 0;
-        for (int t = 0; t < taps; ++t) v += weights[t] * rows[t][i];
-        dst[i] = hvdib::FilterFloatToByte(v);
-    }
+    hvdib::VerticalBgra8Values(rows, weights, taps, 0, n * 4, dst);
 }
 
 } // namespace

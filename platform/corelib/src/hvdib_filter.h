@@ -39,4 +39,14 @@ inline uint8_t FilterFloatToByte(float v) {
     return static_cast<uint8_t>(v <= 0.0f ? 0 : v >= 255.0f ? 255 : int(v));
 }
 
+// Channel values from..to of VerticalBgra8: the plain build, and the vector builds' tails.
+inline void VerticalBgra8Values(const float* const* rows, const float* weights, int taps, int from, int to,
+                                uint8_t* dst) {
+    for (int k = from; k < to; ++k, ++dst) {
+        float v = 0;
+        for (int t = 0; t < taps; ++t) v += weights[t] * rows[t][k];
+        *dst = FilterFloatToByte(v);
+    }
+}
+
 } // namespace hvdib

@@ -70,11 +70,7 @@ void VerticalBgra8(const float* const* rows, const float* weights, int taps, int
         const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), order);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), bytes);
     }
-    for (int k = i * 4; k < n * 4; ++k, ++dst) {
-        float v = 0;
-        for (int t = 0; t < taps; ++t) v += weights[t] * rows[t][k];
-        *dst = hvdib::FilterFloatToByte(v);
-    }
+    hvdib::VerticalBgra8Values(rows, weights, taps, i * 4, n * 4, dst);
 }
 
 } // namespace hvdib_filter_avx2

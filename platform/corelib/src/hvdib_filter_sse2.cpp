@@ -54,11 +54,7 @@ void VerticalBgra8(const float* const* rows, const float* weights, int taps, int
                       hi = _mm_packs_epi32(ToInts(a2), ToInts(a3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));
     }
-    for (int k = i * 4; k < n * 4; ++k, ++dst) {
-        float v = 0;
-        for (int t = 0; t < taps; ++t) v += weights[t] * rows[t][k];
-        *dst = hvdib::FilterFloatToByte(v);
-    }
+    hvdib::VerticalBgra8Values(rows, weights, taps, i * 4, n * 4, dst);
 }
 
 } // namespace hvdib_filter_sse2
