@@ -1,8 +1,9 @@
 // Levels go through one table per channel (linear interpolation between 4096 steps), so the gamma's power
-// is not taken per pixel.
+// is not taken per pixel; rows of 32-bit sources go through the vector row kernels (hvdibadjust_rows.h).
 #include "rizu/cgraphics/hvdibadjust.h"
 
 #include "rizu/cgraphics/dibpixel.h"
+#include "rizu/cgraphics/hvdibadjust_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int kSteps = 4096;
+constexpr int kSteps = cgraphics::kAdjustSteps;
 
 struct Rows {
     BYTE* top = nullptr;
@@ -45,58 +46,36 @@ double Level(double v, double brightness, double contrast, double gamma) {
     return std::pow(v, (1.0 - g) / g);
 }
 
-class Levels {
+// The level curves and the tint of one call.
+class Plan {
 public:
-    explicit Levels(const tHVDIBADJUST& a) : table_(4 * (kSteps + 1)) {
+    explicit Plan(const tHVDIBADJUST& a) : table_(4 * (kSteps + 1)) {
+        plan_.premultiplied = a.bSourcePremultiplied != 0;
+        plan_.colorize = a.bColorize != 0;
         for (int c = 0; c < 4; ++c) {
-            identity_[c] = std::fabs(a.dBrightness[c] - 0.5) < 1e-9 &&
-                           std::fabs(a.dContrast[c] - 0.5) < 1e-9 && std::fabs(a.dGamma[c] - 0.5) < 1e-9;
-            if (identity_[c]) continue;
+            const bool identity = std::fabs(a.dBrightness[c] - 0.5) < 1e-9 &&
+                                  std::fabs(a.dContrast[c] - 0.5) < 1e-9 && std::fabs(a.dGamma[c] - 0.5) < 1e-9;
+            float* t = &table_[size_t(c) * (kSteps + 1)];
+            plan_.levels[c] = identity ? nullptr : t;
+            if (identity) continue;
             for (int i = 0; i <= kSteps; ++i)
-                table_[size_t(c) * (kSteps + 1) + i] =
-                    float(Level(double(i) / kSteps, a.dBrightness[c], a.dContrast[c], a.dGamma[c]));
+                t[i] = float(Level(double(i) / kSteps, a.dBrightness[c], a.dContrast[c], a.dGamma[c]));
         }
+        const float tint[3] = {a.rgbaColor.b, a.rgbaColor.g, a.rgbaColor.r};
+        for (int k = 0; k < 3; ++k) {
+            plan_.tint[k] = tint[k];
+            plan_.tint2[k] = tint[k] * 2.0f;
+            plan_.tintRest[k] = 1.0f - tint[k];
+        }
+        plan_.amount = float(a.dColorizeAmount);
+        plan_.alphaScale = 1.0f + (a.rgbaColor.a - 1.0f) * plan_.amount;
     }
-    float Apply(int channel, float v) const {
-        if (identity_[channel]) return v;
-        const float x = std::clamp(v, 0.0f, 1.0f) * kSteps;
-        const int i = std::min(int(x), kSteps - 1);
-        const float* t = &table_[size_t(channel) * (kSteps + 1) + i];
-        return t[0] + (t[1] - t[0]) * (x - float(i));
-    }
+    const cgraphics::AdjustPlan& get() const { return plan_; }
 
 private:
     std::vector<float> table_;
-    bool identity_[4];
+    cgraphics::AdjustPlan plan_{};
 };
-
-void AdjustRow(BYTE* dst, const BYTE* src, int n, int srcBytes, const tHVDIBADJUST& a, const Levels& levels) {
-    const float tint[3] = {a.rgbaColor.b, a.rgbaColor.g, a.rgbaColor.r};
-    const float amount = float(a.dColorizeAmount);
-    const float alphaScale = 1.0f + (a.rgbaColor.a - 1.0f) * amount;
-    for (int i = 0; i < n; ++i, dst += 4, src += srcBytes) {
-        const int alpha = srcBytes == 4 ? src[3] : 255;
-        float c[4];
-        for (int k = 0; k < 3; ++k) {
-            if (a.bSourcePremultiplied)
-                c[k] = alpha ? std::min(1.0f, src[k] / float(alpha)) : 0.0f;
-            else
-                c[k] = src[k] / 255.0f;
-        }
-        c[3] = alpha / 255.0f;
-        for (int k = 0; k < 4; ++k) c[k] = levels.Apply(k, c[k]);
-        if (a.bColorize) {
-            const float luma = 0.114f * c[0] + 0.587f * c[1] + 0.299f * c[2];
-            for (int k = 0; k < 3; ++k) {
-                const float target =
-                    luma <= 0.5f ? tint[k] * 2.0f * luma : tint[k] + (1.0f - tint[k]) * (2.0f * luma - 1.0f);
-                c[k] += (target - c[k]) * amount;
-            }
-            c[3] *= alphaScale;
-        }
-        for (int k = 0; k < 4; ++k) dst[k] = cgraphics::FloatToByte(c[k]);
-    }
-}
 
 // True when the source pixels read may share memory with the destination pixels written at another place.
 bool SharesShifted(const Rows& d, const RECT& rd, const Rows& s, const RECT& rs) {
@@ -142,13 +121,31 @@ HRESULT HvDibAdjust(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT
         rs = RECT{0, 0, w, h};
     }
     try {
-        const Levels levels(*adjust);
-        for (int y = 0; y < h; ++y)
-            AdjustRow(d.at(rd.left, rd.top + y), s.at(rs.left, rs.top + y), w, s.bytesPerPixel, *adjust,
-                      levels);
+        const Plan plan(*adjust);
+        const cgraphics::AdjustPlan& p = plan.get();
+        const cgraphics::AdjustRowFn row = s.bytesPerPixel == 4 ? cgraphics::AdjustRow32() : nullptr;
+        for (int y = 0; y < h; ++y) {
+            BYTE* dst = d.at(rd.left, rd.top + y);
+            const BYTE* src = s.at(rs.left, rs.top + y);
+            if (row) {
+                row(dst, src, w, p);
+                continue;
+            }
+            for (int x = 0; x < w; ++x, dst += 4, src += s.bytesPerPixel)
+                cgraphics::AdjustPixel(dst, src, s.bytesPerPixel, p);
+        }
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }
     HvDibFree(copy);
     return hr;
+}
+
+void cgraphics::AdjustRowPlain(BYTE* dst, const BYTE* src, int n, const AdjustPlan& plan) {
+    for (int i = 0; i < n; ++i, dst += 4, src += 4) AdjustPixel(dst, src, 4, plan);
+}
+
+cgraphics::AdjustRowFn cgraphics::AdjustRow32() {
+    static const AdjustRowFn row = HvCpuHasAvx2() ? AdjustRowAvx2 : AdjustRowSse2;
+    return row;
 }

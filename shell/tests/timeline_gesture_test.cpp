@@ -14,9 +14,11 @@
 #include "project/track.h"
 #include "project/tracklist.h"
 #include "cratest/window_capture.h"
+#include "audio/envelope_draw.h"
 #include "timeline/edit/cliplist.h"
 #include "timeline/edit/mainview.h"
 #include "timeline/edit/normaltool.h"
+#include "timeline/paint/envelopelayer.h"
 #include "timeline/tlservices.h"
 #include "timeline/view/tvview.h"
 
@@ -316,6 +318,60 @@ TEST_F(TimelineGesture, UpZoomsInAroundTheCursorDownZoomsOutAndCtrlUpGoesToTheNe
     ASSERT_TRUE(WaitFor([&] { return view->visibleLength > zoomed; }));
     ASSERT_TRUE(input->Chord({VK_CONTROL}, VK_UP));
     ASSERT_TRUE(WaitFor([&] { return view->visibleLength == int64_t(view->mappingWidth) * 58049; }));
+}
+
+TEST_F(TimelineGesture, AnEnvelopePointDragsAndShiftClickOnItsLineAddsOneEachAsOneUndoStep) {
+    cratest::CaptureOnFailure capture(window);
+    HVTRACK* track = Project_GetTrack(project, 1);
+    tHVENVELOPE_PT points[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        points[i].time = i * 20 * kSecond;
+        points[i].value = 1.0f;
+        points[i].curve = kHvCurveLinear;
+    }
+    ASSERT_EQ(HvEnvelopeSet_AddNew(&track->envelopes, 0, 100 * kSecond, 0, 2, 1, 0, 3, points), S_OK);
+    tHVENVELOPE* volume = HvEnvelopeSet_FindByType(&track->envelopes, 0);
+    ASSERT_NE(volume, nullptr);
+    // The view lies off the screen, where nothing paints: map the set as the row's paint does.
+    LayoutRows();
+    RECT row;
+    ASSERT_TRUE(TrackEnvelopes_Rect(view, track, &row));
+    TrackEnvelopes_MapSet(view, track, row);
+    POINT handle;
+    HvEnvelopeSet_PointToPixel(&track->envelopes, volume, 1, &handle, 1);
+    EXPECT_EQ(handle.x, TrackView_TimeToX(view, 20 * kSecond));
+    const int top = track->envelopes.viewRect[1];
+    ClientToScreen(window, &handle);
+
+    // Straight up by a quarter of the row: the point rises, keeps its time, and the neighbours stay.
+    const int rise = (track->envelopes.viewRect[3] - top) / 4;
+    ASSERT_TRUE(input->Drag(handle, POINT{handle.x, handle.y - rise}));
+    ASSERT_TRUE(WaitFor([&] { return view->dragMode == 0; })) << Diag();
+    EXPECT_GT(HvEnvelope_Points(volume)[1].value, 1.3f);
+    EXPECT_EQ(HvEnvelope_Points(volume)[1].time, 20 * kSecond);
+    EXPECT_EQ(HvEnvelope_Points(volume)[0].value, 1.0f);
+    EXPECT_EQ(HvEnvelope_Points(volume)[2].value, 1.0f);
+    EXPECT_EQ(Event(1, 0)->start, 30 * kSecond) << "the event under the envelope stays";
+    Undo();
+    volume = HvEnvelopeSet_FindByType(&track->envelopes, 0);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(HvEnvelope_PointCount(volume), 3);
+    EXPECT_EQ(HvEnvelope_Points(volume)[1].value, 1.0f) << "one undo puts the point back";
+
+    // Shift and a click on the line halfway to the next point adds a point on the line.
+    POINT line = {TrackView_TimeToX(view, 30 * kSecond), HvEnvelopeSet_ValueToPixel(&track->envelopes, volume, 1.0)};
+    ClientToScreen(window, &line);
+    ASSERT_TRUE(input->Key(VK_SHIFT, false));
+    ASSERT_TRUE(input->Click(line));
+    ASSERT_TRUE(input->Key(VK_SHIFT, true));
+    ASSERT_TRUE(WaitFor([&] { return HvEnvelope_PointCount(volume) == 4; })) << Diag();
+    EXPECT_NEAR(double(HvEnvelope_Points(volume)[2].time), double(30 * kSecond),
+                double(TrackView_PixelsToDuration(view, 1)));
+    EXPECT_FLOAT_EQ(HvEnvelope_Points(volume)[2].value, 1.0f);
+    Undo();
+    volume = HvEnvelopeSet_FindByType(&track->envelopes, 0);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(HvEnvelope_PointCount(volume), 3);
 }
 
 } // namespace gesture_test

@@ -3,6 +3,8 @@
 // commits the gesture's undo step and the cancel (Esc, lost capture) rolls it back.
 #include "timeline/edit/normaltool.h"
 
+#include "timeline/edit/envelopemouse.h"
+
 #include "timeline/edit/ripple.h"
 #include "timeline/edit/selection.h"
 #include "timeline/edit/snap.h"
@@ -402,6 +404,8 @@ void NormalTool_EndMove(CHvTrackView* view, int rollBack) {
 // ---- The message slot ----
 
 LRESULT NormalTool_OnMessage(CHvTrackView* view, TrackViewPane*, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Envelope points lie over the events: a press on one, and the gesture it starts, go to the envelopes.
+    if (TrackEnvelopes_OnMouse(view, message, wParam, lParam)) return 0;
     const POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
         case WM_LBUTTONDOWN:

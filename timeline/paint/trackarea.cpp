@@ -1,6 +1,7 @@
 #include "timeline/paint/trackarea.h"
 
 #include "timeline/paint/colors.h"
+#include "timeline/paint/envelopelayer.h"
 #include "timeline/paint/paintlist.h"
 #include "timeline/tltime.h"
 #include "timeline/view/tvview.h"
@@ -169,6 +170,8 @@ void TrackArea_Paint(CHvTrackView* view, TrackViewPane* pane, HDC dc, const RECT
     } else {
         TrackArea_PaintEvents(view, dc, &clip, list);
     }
+    // Envelopes stay out of the cached layer: a point drag repaints them without redrawing the events.
+    if (list) TrackArea_PaintEnvelopes(view, dc, &clip);
     const int x = TrackView_TimeToX(view, view->cursor);
     if (x >= clip.left && x < clip.right) PatBlt(dc, x, clip.top, 1, clip.bottom - clip.top, BLACKNESS);
     if (view->dropOp && g_TrackAreaDrawDropGhosts) g_TrackAreaDrawDropGhosts(view, dc);

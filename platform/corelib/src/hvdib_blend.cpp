@@ -11,19 +11,6 @@ namespace {
 
 using hvdib::View;
 
-// Whether the processor and the system run AVX2 code (the system must save the YMM registers).
-bool HasAvx2() {
-    unsigned a, b, c, d;
-    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
-    const bool osxsave = c & (1u << 27), avx = c & (1u << 28);
-    if (!osxsave || !avx) return false;
-    unsigned lo, hi;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    if ((lo & 6) != 6) return false;
-    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
-    return b & (1u << 5);
-}
-
 void PremultiplyRowF(float* p, int n) {
     const __m128 alphaOne = _mm_castsi128_ps(_mm_set_epi32(0x3F800000, 0, 0, 0));
     const __m128 colourMask = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
@@ -107,7 +94,7 @@ HRESULT hvdib::MakeBlendViews(const BITMAPINFOHEADER* dstHeader, const void* dst
 }
 
 const hvdib::RowKernels& hvdib::Rows8() {
-    static const RowKernels& kernels = HasAvx2() ? kRowKernelsAvx2 : kRowKernelsSse2;
+    static const RowKernels& kernels = HvCpuHasAvx2() ? kRowKernelsAvx2 : kRowKernelsSse2;
     return kernels;
 }
 
@@ -170,4 +157,19 @@ HRESULT HvDibOver(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT* 
     }
     HvDibFree(copy);
     return S_OK;
+}
+
+BOOL HvCpuHasAvx2() {
+    static const BOOL has = [] {
+        unsigned a, b, c, d;
+        if (!__get_cpuid(1, &a, &b, &c, &d)) return FALSE;
+        const bool osxsave = c & (1u << 27), avx = c & (1u << 28);
+        if (!osxsave || !avx) return FALSE;
+        unsigned lo, hi;
+        __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+        if ((lo & 6) != 6) return FALSE;
+        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return FALSE;
+        return (b & (1u << 5)) ? TRUE : FALSE;
+    }();
+    return has;
 }

@@ -5,6 +5,7 @@
 // the common layouts and the float pipeline for the rest. Filtered scaling is separable: each needed source
 // row is decoded to floats once and filtered horizontally into a small ring of rows, which the vertical
 // filter then combines into each destination row.
+#include "hvdib_filter.h"
 #include "hvdib_internal.h"
 #include "hvcore/hvmem.h"
 
@@ -40,13 +41,15 @@ public:
     Decoder(DWORD type, double exponent) : type_(type), exponent_(exponent) {
         gamma_ = std::fabs(exponent - 1.0) > 1e-9;
         for (int i = 0; i < 256; ++i) {
-            colour_[i] = gamma_ ? float(std::pow(i / 255.0, exponent)) : float(i / 255.0);
-            alpha_[i] = float(i / 255.0);
+            // Without gamma exactly what the vector decoder gives, so either may decode a row.
+            colour_[i] = gamma_ ? float(std::pow(i / 255.0, exponent)) : float(i) / 255.0f;
+            alpha_[i] = float(i) / 255.0f;
         }
     }
 
     // n pixels from src into out (four floats a pixel).
     void Row(const uint8_t* src, int n, float* out) const {
+        if (!gamma_ && hvdib::Is8BitBgra(type_)) return hvdib::Filters().decodeBgra8(src, n, out);
         switch (type_) {
             case HVPIXELTYPE_GRAY8:
                 for (int i = 0; i < n; ++i, out += 4) {
@@ -95,8 +98,7 @@ private:
 };
 
 inline uint8_t FloatToByte(float v) {
-    v = v * 255.0f + 0.5f;
-    return static_cast<uint8_t>(v <= 0.0f ? 0 : v >= 255.0f ? 255 : int(v));
+    return hvdib::FilterFloatToByte(v);
 }
 
 inline uint16_t ToWord(float v) {
@@ -168,13 +170,47 @@ bool GatherBytes(DWORD dstType, uint8_t* dst, DWORD srcType, const uint8_t* src,
 }
 
 // Filter taps of one axis: for each destination pixel a first source index and weights for consecutive
-// source pixels (edges already folded onto the first and last allowed pixel).
+// source pixels (edges already folded onto the first and last allowed pixel). Taps whose weight is zero at
+// both ends of every pixel's span are trimmed off, so enlarging reads two pixels, not three.
 struct Taps {
     std::vector<int> first;
     std::vector<float> weights; // count x maxTaps
     int maxTaps = 0;
     int count = 0;
+
+    const float* of(int i) const { return &weights[size_t(i) * maxTaps]; }
+    // The weights four times over, tap-major, as the horizontal row kernel reads them.
+    std::vector<float> Wide() const {
+        std::vector<float> w(size_t(maxTaps) * count * 4);
+        for (int t = 0; t < maxTaps; ++t)
+            for (int i = 0; i < count; ++i)
+                std::fill_n(&w[(size_t(t) * count + i) * 4], 4, weights[size_t(i) * maxTaps + t]);
+        return w;
+    }
 };
+
+void TrimTaps(Taps* taps) {
+    int span = 1;
+    std::vector<int> skip(size_t(taps->count));
+    for (int i = 0; i < taps->count; ++i) {
+        const float* w = taps->of(i);
+        int a = 0, b = taps->maxTaps - 1;
+        while (a < b && w[a] == 0.0f) ++a;
+        while (b > a && w[b] == 0.0f) --b;
+        skip[size_t(i)] = a;
+        span = std::max(span, b - a + 1);
+    }
+    if (span == taps->maxTaps) return;
+    std::vector<float> trimmed(size_t(taps->count) * span, 0.0f);
+    for (int i = 0; i < taps->count; ++i) {
+        // Keep the span inside the row: a pixel near the right edge starts earlier by its zero weights.
+        const int a = std::min(skip[size_t(i)], taps->maxTaps - span);
+        std::copy_n(taps->of(i) + a, span, &trimmed[size_t(i) * span]);
+        taps->first[size_t(i)] += a;
+    }
+    taps->weights.swap(trimmed);
+    taps->maxTaps = span;
+}
 
 double Kernel(bool cubic, double x) {
     x = std::fabs(x);
@@ -234,6 +270,7 @@ void BuildTaps(Taps* taps, int n, int d0, double dl, double s0, double scale, bo
         for (int t = 0; t < taps->maxTaps; ++t)
             taps->weights[size_t(i) * taps->maxTaps + t] = float(w[size_t(t)] / sum);
     }
+    TrimTaps(taps);
 }
 
 struct Plan {
@@ -281,11 +318,11 @@ HRESULT CopyPointSampled(const Plan& p, bool direct) {
     return S_OK;
 }
 
-HRESULT CopyFiltered(const Plan& p, bool cubic, bool widen) {
+// Destination rows y0..y1 of a filtered copy.
+void FilterRows(const Plan& p, const Taps& tx, const Taps& ty, const std::vector<int>& firstX,
+                const std::vector<float>& wideX, int y0, int y1) {
+    const hvdib::FilterKernels& k = hvdib::Filters();
     const int n = p.x1 - p.x0;
-    Taps tx, ty;
-    BuildTaps(&tx, n, p.x0, p.rd.l, p.rs.l, p.scaleX, cubic, widen, p.sxLo, p.sxHi);
-    BuildTaps(&ty, p.y1 - p.y0, p.y0, p.rd.t, p.rs.t, p.scaleY, cubic, widen, p.syLo, p.syHi);
     const int span = p.sxHi - p.sxLo + 1;
     // Filtered rows are cached by source row in a small ring: consecutive destination rows share most of
     // their source rows when enlarging and a few when reducing. Rows that fell out are filtered again, so
@@ -295,36 +332,48 @@ HRESULT CopyFiltered(const Plan& p, bool cubic, bool widen) {
     std::vector<float> rows(size_t(ring) * n * 4);
     std::vector<int> tags(size_t(ring), -1);
     const Decoder decoder(p.s.type, p.exponent);
+    const bool bytesOut = hvdib::Is8BitBgra(p.d.type);
 
     auto filteredRow = [&](int sy) -> const float* {
         float* h = &rows[size_t(sy % ring) * n * 4];
         if (tags[size_t(sy % ring)] == sy) return h;
         tags[size_t(sy % ring)] = sy;
         decoder.Row(p.s.row(sy) + size_t(p.sxLo) * p.s.bytesPerPixel, span, src.data());
-        for (int i = 0; i < n; ++i) {
-            const float* w = &tx.weights[size_t(i) * tx.maxTaps];
-            const float* s = &src[size_t(tx.first[size_t(i)] - p.sxLo) * 4];
-            float b = 0, g = 0, r = 0, a = 0;
-            for (int t = 0; t < tx.maxTaps; ++t, s += 4) {
-                b += w[t] * s[0], g += w[t] * s[1], r += w[t] * s[2], a += w[t] * s[3];
-            }
-            h[i * 4 + 0] = b, h[i * 4 + 1] = g, h[i * 4 + 2] = r, h[i * 4 + 3] = a;
-        }
+        k.horizontal(src.data(), firstX.data(), wideX.data(), tx.maxTaps, n, h);
         return h;
     };
 
-    for (int y = p.y0; y < p.y1; ++y) {
+    std::vector<const float*> taken(size_t(ty.maxTaps));
+    std::vector<float> weights(size_t(ty.maxTaps));
+    for (int y = y0; y < y1; ++y) {
         const int row = y - p.y0;
-        const float* w = &ty.weights[size_t(row) * ty.maxTaps];
-        std::fill(out.begin(), out.end(), 0.0f);
+        const float* w = ty.of(row);
+        int taps = 0;
         for (int t = 0; t < ty.maxTaps; ++t) {
             if (w[t] == 0.0f) continue;
-            const float* h = filteredRow(ty.first[size_t(row)] + t);
-            const float wt = w[t];
-            for (int i = 0; i < n * 4; ++i) out[size_t(i)] += wt * h[i];
+            taken[size_t(taps)] = filteredRow(ty.first[size_t(row)] + t);
+            weights[size_t(taps++)] = w[t];
         }
-        EncodeRow(p.d.type, out.data(), n, p.d.row(y) + size_t(p.x0) * p.d.bytesPerPixel);
+        uint8_t* dst = p.d.row(y) + size_t(p.x0) * p.d.bytesPerPixel;
+        if (bytesOut) {
+            k.verticalBgra8(taken.data(), weights.data(), taps, n, dst);
+            continue;
+        }
+        std::fill(out.begin(), out.end(), 0.0f);
+        for (int t = 0; t < taps; ++t)
+            for (int i = 0; i < n * 4; ++i) out[size_t(i)] += weights[size_t(t)] * taken[size_t(t)][i];
+        EncodeRow(p.d.type, out.data(), n, dst);
     }
+}
+
+HRESULT CopyFiltered(const Plan& p, bool cubic, bool widen) {
+    const int n = p.x1 - p.x0;
+    Taps tx, ty;
+    BuildTaps(&tx, n, p.x0, p.rd.l, p.rs.l, p.scaleX, cubic, widen, p.sxLo, p.sxHi);
+    BuildTaps(&ty, p.y1 - p.y0, p.y0, p.rd.t, p.rs.t, p.scaleY, cubic, widen, p.syLo, p.syHi);
+    std::vector<int> firstX(tx.first);
+    for (int& f : firstX) f -= p.sxLo;
+    FilterRows(p, tx, ty, firstX, tx.Wide(), p.y0, p.y1);
     return S_OK;
 }
 

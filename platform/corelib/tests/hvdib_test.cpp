@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -519,6 +521,21 @@ TEST(HvDibCopy, BilinearEnlargementOfTwoPixels) {
     EXPECT_EQ(Px(dst, 1, 0).b, 41);  // 200 x 26/128 = 40.6
     EXPECT_EQ(Px(dst, 2, 0).b, 159); // 200 x 102/128 = 159.4
     EXPECT_EQ(Px(dst, 3, 0).b, 214); // 214.06
+}
+
+TEST(HvDibCopy, BilinearEnlargementOfARampAcrossVectorSteps) {
+    // A ramp of 4 per pixel doubled in size: destination pixel i samples source i / 2 - 0.25, so it reads
+    // 2i - 1 inside and the edge pixels beyond; wide enough that the vector steps and their tails all run.
+    constexpr int kWidth = 41;
+    Dib src = Alloc(HVPIXELTYPE_BGRA32, kWidth, 3), dst = Alloc(HVPIXELTYPE_BGRA32, 2 * kWidth, 6);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < kWidth; ++x) Set(src, x, y, Bgra(BYTE(4 * x), BYTE(160 - 4 * x), 77, 255));
+    ASSERT_EQ(HvDibCopy(dst.get(), nullptr, nullptr, 0, src.get(), nullptr, nullptr, 0, 2, 0, 0), S_OK);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 2 * kWidth; ++x) {
+            const int ramp = std::clamp(2 * x - 1, 0, 4 * (kWidth - 1));
+            EXPECT_PIXEL(Px(dst, x, y), ramp, 160 - ramp, 77, 255);
+        }
 }
 
 TEST(HvDibCopy, SmoothThumbnailOfAUniformPictureIsUniform) {

@@ -27,8 +27,12 @@ double Seconds() {
     return double(now.QuadPart) / double(frequency.QuadPart);
 }
 
-// Runs the step until about half a second has passed, in rounds; reports the best round.
-void Measure(const char* name, const std::function<void()>& step) {
+// The memcpy of a 32-bit frame from memory, the yardstick every kernel is printed beside (0 until measured).
+double g_memcpyRate = 0;
+
+// Runs the step until about half a second has passed, in rounds; reports the best round and its share of
+// the memcpy rate.
+double Measure(const char* name, const std::function<void()>& step) {
     step(); // warm the caches and page in the buffers
     double best = 1e30;
     const double end = Seconds() + 0.5;
@@ -38,7 +42,13 @@ void Measure(const char* name, const std::function<void()>& step) {
         best = std::min(best, (Seconds() - t0) / 4);
     }
     const double mp = double(kWidth) * kHeight / 1e6;
-    std::printf("%-44s %9.1f MP/s %8.2f ms/frame\n", name, mp / best, best * 1e3);
+    const double rate = mp / best;
+    if (g_memcpyRate > 0)
+        std::printf("%-44s %9.1f MP/s %8.2f ms/frame %6.2f x memcpy\n", name, rate, best * 1e3,
+                    rate / g_memcpyRate);
+    else
+        std::printf("%-44s %9.1f MP/s %8.2f ms/frame\n", name, rate, best * 1e3);
+    return rate;
 }
 
 BITMAPINFOHEADER* Frame(DWORD type) {
@@ -75,13 +85,14 @@ struct Frames {
 int g_next = 0;
 
 // Measures a kernel of one or two frames both ways.
-void Both(const char* name, Frames& x, Frames& y,
-          const std::function<void(BITMAPINFOHEADER*, BITMAPINFOHEADER*)>& f) {
+// Returns the rate from memory.
+double Both(const char* name, Frames& x, Frames& y,
+            const std::function<void(BITMAPINFOHEADER*, BITMAPINFOHEADER*)>& f) {
     char label[96];
     std::snprintf(label, sizeof label, "%s, in cache", name);
     Measure(label, [&] { f(x.frame[0], y.frame[1]); });
     std::snprintf(label, sizeof label, "%s, from memory", name);
-    Measure(label, [&] {
+    return Measure(label, [&] {
         const int i = g_next++ % Frames::kCount;
         f(x.frame[i], y.frame[(i + 5) % Frames::kCount]);
     });
@@ -96,9 +107,10 @@ int main() {
     BITMAPINFOHEADER* thumb = nullptr;
     HvDibAlloc(&thumb, HVPIXELTYPE_BGRA32, 320, 180);
 
-    Both("memcpy 32-bit (memory speed)", bytes, bytes2, [](BITMAPINFOHEADER* a, BITMAPINFOHEADER* b) {
-        std::memcpy(HvDibGetBits(b), HvDibGetBits(a), a->biSizeImage);
-    });
+    g_memcpyRate =
+        Both("memcpy 32-bit (memory speed)", bytes, bytes2, [](BITMAPINFOHEADER* a, BITMAPINFOHEADER* b) {
+            std::memcpy(HvDibGetBits(b), HvDibGetBits(a), a->biSizeImage);
+        });
     Both("HvDibPremultiply 32-bit", bytes, bytes2,
          [](BITMAPINFOHEADER* a, BITMAPINFOHEADER*) { HvDibPremultiply(a, nullptr, nullptr, 0); });
     Both("HvDibOver 32-bit premultiplied", bytes, bytes2, [](BITMAPINFOHEADER* a, BITMAPINFOHEADER* b) {

@@ -49,7 +49,7 @@ int main() {
     const bool gpuPath = HvGpu_PathEnabled(gpu);
     std::printf("frames of %d x %d pixels; OpenCL path: %s\n", kWidth, kHeight,
                 gpuPath ? "on" : "not available (CPU paths)");
-    std::printf("%-44s %10s %10s\n", "operation", "CPU MP/s", "GPU MP/s");
+    std::printf("%-44s %10s %10s %10s\n", "operation", "CPU MP/s", "x memcpy", "GPU MP/s");
     for (int type : {HVPIXELTYPE_BGRA32, HVPIXELTYPE_BGRAF}) {
         CImageBuffer* a = pool.Acquire(kWidth, kHeight, type, 0, true);
         CImageBuffer* b = pool.Acquire(kWidth, kHeight, type, 0, true);
@@ -59,10 +59,14 @@ int main() {
         const char* kind = type == HVPIXELTYPE_BGRAF ? "float" : "8-bit";
         const tHVDIBPIXEL grey = {0.5f, 0.5f, 0.5f, 1.0f};
         const size_t bytes = size_t(a->GetStride(false)) * kHeight;
+        // Each operation's share of the memcpy rate of the same bytes, measured first in the same run.
+        double memcpyRate = 0;
         auto row = [&](const char* name, const std::function<void()>& step) {
             char label[96];
             std::snprintf(label, sizeof label, "%s %s", name, kind);
-            std::printf("%-44s %10.1f %10s\n", label, Measure(step), gpuPath ? "-" : "n/a");
+            const double rate = Measure(step);
+            if (memcpyRate <= 0) memcpyRate = rate;
+            std::printf("%-44s %10.1f %10.2f %10s\n", label, rate, rate / memcpyRate, gpuPath ? "-" : "n/a");
         };
         row("memcpy of the same bytes (memory speed)", [&] {
             std::memcpy(b->LockBits(false), a->LockBits(false), bytes);

@@ -64,6 +64,10 @@ static_assert(sizeof(tHVRGBAFLOAT) == 16, "four floats");
 #define HVDIBOVER_UNDER 0x2u        // the destination is the top layer; the source goes beneath it
 #define HVDIBOVER_KEEP_ALPHA 0x4u   // the destination keeps its own alpha channel
 
+// Whether the processor and the system run AVX2 code (the system saves the YMM registers): vector kernels of
+// the library and its callers pick their AVX2 build by it.
+HVCORE_FN(BOOL) HvCpuHasAvx2(void);
+
 // The pixel type of a header, HVPIXELTYPE_NONE when the library does not handle it.
 HVCORE_FN(DWORD) HvGetPixelType(const BITMAPINFOHEADER* header);
 // Bits per pixel of a pixel type, 0 for an unknown type.
