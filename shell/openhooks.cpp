@@ -29,8 +29,12 @@ void SendNotifyText(const wchar_t* text) {
     HvCmdLine_Notify(kNotifyText, text, static_cast<DWORD>((std::wcslen(text) + 1) * sizeof(wchar_t)));
 }
 
+// The hook that was installed before: the project-file tasks of the shell keep being told as well.
+void (*g_previousMediaOffline)(HvTask* task) = nullptr;
+
 void SetMediaOffline(HvTask* task) {
     ProjectOpenTask_SetMediaMissing(task);
+    if (g_previousMediaOffline && g_previousMediaOffline != SetMediaOffline) g_previousMediaOffline(task);
 }
 
 } // namespace
@@ -61,6 +65,7 @@ void Shell_InstallOpenHooks() {
     EditUndo_SetHooks(&undo);
 
     PersistHooks persist = Persist_Hooks();
+    if (persist.setMediaOffline != SetMediaOffline) g_previousMediaOffline = persist.setMediaOffline;
     persist.setMediaOffline = SetMediaOffline;
     Persist_SetHooks(&persist);
 }
