@@ -32,9 +32,9 @@ void SendNotifyText(const wchar_t* text) {
 // The hook that was installed before: the project-file tasks of the shell keep being told as well.
 void (*g_previousMediaOffline)(HvTask* task) = nullptr;
 
-void SetMediaOffline(HvTask* task) {
+void TellOpenTasksMediaOffline(HvTask* task) {
     ProjectOpenTask_SetMediaMissing(task);
-    if (g_previousMediaOffline && g_previousMediaOffline != SetMediaOffline) g_previousMediaOffline(task);
+    if (g_previousMediaOffline && g_previousMediaOffline != TellOpenTasksMediaOffline) g_previousMediaOffline(task);
 }
 
 } // namespace
@@ -65,8 +65,8 @@ void Shell_InstallOpenHooks() {
     EditUndo_SetHooks(&undo);
 
     PersistHooks persist = Persist_Hooks();
-    if (persist.setMediaOffline != SetMediaOffline) g_previousMediaOffline = persist.setMediaOffline;
-    persist.setMediaOffline = SetMediaOffline;
+    if (persist.setMediaOffline != TellOpenTasksMediaOffline) g_previousMediaOffline = persist.setMediaOffline;
+    persist.setMediaOffline = TellOpenTasksMediaOffline;
     Persist_SetHooks(&persist);
 }
 
