@@ -29,8 +29,12 @@ void SendNotifyText(const wchar_t* text) {
     HvCmdLine_Notify(kNotifyText, text, static_cast<DWORD>((std::wcslen(text) + 1) * sizeof(wchar_t)));
 }
 
-void SetMediaOffline(HvTask* task) {
+// The hook that was installed before: the project-file tasks of the shell keep being told as well.
+void (*g_previousMediaOffline)(HvTask* task) = nullptr;
+
+void TellOpenTasksMediaOffline(HvTask* task) {
     ProjectOpenTask_SetMediaMissing(task);
+    if (g_previousMediaOffline && g_previousMediaOffline != TellOpenTasksMediaOffline) g_previousMediaOffline(task);
 }
 
 } // namespace
@@ -61,7 +65,8 @@ void Shell_InstallOpenHooks() {
     EditUndo_SetHooks(&undo);
 
     PersistHooks persist = Persist_Hooks();
-    persist.setMediaOffline = SetMediaOffline;
+    if (persist.setMediaOffline != TellOpenTasksMediaOffline) g_previousMediaOffline = persist.setMediaOffline;
+    persist.setMediaOffline = TellOpenTasksMediaOffline;
     Persist_SetHooks(&persist);
 }
 
