@@ -125,16 +125,19 @@ void CHvSkinWnd::SetSkinMode(uint32_t flags) {
     m_dwSkinMode = flags;
     m_fLayered = (flags & HVSKINWND_MODE_PERPIXEL) && m_pfnUpdateLayeredWindow && HvIsAllMonitorsHighColor();
     if (!m_hWnd) return;
-    LONG_PTR exStyle = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
+    // Windows of another thread answer style and region changes synchronously: only real changes are made.
+    const LONG_PTR before = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
+    LONG_PTR exStyle = before;
     if (m_fLayered) {
-        SetWindowRgn(m_hWnd, nullptr, TRUE);
+        RECT box;
+        if (GetWindowRgnBox(m_hWnd, &box) != ERROR) SetWindowRgn(m_hWnd, nullptr, TRUE);
         exStyle |= WS_EX_LAYERED;
     } else if (flags & HVSKINWND_MODE_LAYERED) {
         exStyle |= WS_EX_LAYERED;
     } else {
         exStyle &= ~static_cast<LONG_PTR>(WS_EX_LAYERED);
     }
-    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle);
+    if (exStyle != before) SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle);
 }
 
 HRGN CHvSkinWnd::RegionFromDib(const BITMAPINFOHEADER* dib) {

@@ -19,6 +19,24 @@ bool UiLayoutInside(const RECT& inner, const RECT& outer) {
            inner.bottom <= outer.bottom;
 }
 
+// The start of a span of the extent along the anchor's edge from start to end: 0 at the start, 1 centred, 2 at
+// the end; false for 3.
+bool UiLayoutAlign(LONG start, LONG end, LONG extent, uint32_t alignment, LONG* out) {
+    switch (alignment) {
+        case 0:
+            *out = start;
+            return true;
+        case 1:
+            *out = start + (end - start) / 2 - extent / 2;
+            return true;
+        case 2:
+            *out = end - extent;
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Shows or enables each existing item of the table in one deferred batch, so the dialog redraws once.
 template <class Apply>
 void UiLayoutForItems(HWND dialog, const HvUIDlgItem* table, int count, int mode, Apply apply) {
@@ -58,35 +76,10 @@ HRESULT HvUI_PlaceAt(const RECT& anchor, SIZE size, uint32_t code, RECT* out) {
             r.top = inside ? anchor.bottom - h : anchor.bottom;
             break;
     }
-    if ((code & HVUIPLACE_SIDE_MASK) >= HVUIPLACE_ABOVE) {
-        switch (code & HVUIPLACE_H_MASK) {
-            case HVUIPLACE_H_LEFT:
-                r.left = anchor.left;
-                break;
-            case HVUIPLACE_H_CENTER:
-                r.left = anchor.left + (anchor.right - anchor.left) / 2 - w / 2;
-                break;
-            case HVUIPLACE_H_RIGHT:
-                r.left = anchor.right - w;
-                break;
-            default:
-                return E_FAIL;
-        }
-    } else {
-        switch (code & HVUIPLACE_V_MASK) {
-            case HVUIPLACE_V_TOP:
-                r.top = anchor.top;
-                break;
-            case HVUIPLACE_V_CENTER:
-                r.top = anchor.top + (anchor.bottom - anchor.top) / 2 - h / 2;
-                break;
-            case HVUIPLACE_V_BOTTOM:
-                r.top = anchor.bottom - h;
-                break;
-            default:
-                return E_FAIL;
-        }
-    }
+    const bool alongTop = (code & HVUIPLACE_SIDE_MASK) >= HVUIPLACE_ABOVE;
+    const bool aligned = alongTop ? UiLayoutAlign(anchor.left, anchor.right, w, (code & HVUIPLACE_H_MASK) >> 2, &r.left)
+                                  : UiLayoutAlign(anchor.top, anchor.bottom, h, (code & HVUIPLACE_V_MASK) >> 4, &r.top);
+    if (!aligned) return E_FAIL;
     r.right = r.left + w;
     r.bottom = r.top + h;
     *out = r;

@@ -252,6 +252,15 @@ TEST_F(SkinWndTest, WithoutLayeredWindowsTheWindowIsCutToShapeAndPaintsItself) {
     EXPECT_TRUE(GetWindowLongPtrW(wnd.m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED);
     wnd.SetSkinMode(0);
     EXPECT_FALSE(GetWindowLongPtrW(wnd.m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+
+    // Per-pixel alpha, once possible, drops the region: the alpha channel shapes the window instead.
+    wnd.m_pfnUpdateLayeredWindow = RecordLayered;
+    wnd.SetSkinMode(HVSKINWND_MODE_PERPIXEL);
+    if (!wnd.IsPerPixelAlpha()) return;
+    EXPECT_TRUE(GetWindowLongPtrW(wnd.m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+    HRGN none = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(wnd.m_hWnd, none), ERROR);
+    DeleteObject(none);
 }
 
 TEST_F(SkinWndTest, PerPixelAlphaHandsOverPremultipliedPixelsAndTheOpacity) {
