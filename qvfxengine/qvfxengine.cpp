@@ -96,7 +96,7 @@ HRESULT CQvfxEngine::BeginGrovel(BOOL freshScan) {
 
 int CQvfxEngine::EndGrovel() {
     if (!grovel) return 1;
-    if (grovel->LoadedFromBinary() && dataFolder[0]) {
+    if (grovel->IsCacheChanged() && dataFolder[0]) {
         const HRESULT hr = QvfxCache_Write(this, uiLcid);
         if (FAILED(hr)) QVFX_LOG(&discoveryLog, L"The plug-in cache could not be written (hr=0x%08X)", static_cast<unsigned>(hr));
     }

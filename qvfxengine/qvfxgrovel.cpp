@@ -118,7 +118,7 @@ HRESULT CQvfxGrovel::SearchPattern(const wchar_t* folder, const wchar_t* pattern
                 QVFX_LOG(log, L"    Load from Cache %s", full.c_str());
                 LoadFromCache(full.c_str());
             } else {
-                loadedFromBinary = 1;
+                cacheChanged = 1;
                 QVFX_LOG(log, L"    Loading %s", found.cFileName);
                 // A binary that cannot be loaded ends the search of this pattern in this folder.
                 if (FAILED(LoadModule(full.c_str()))) break;
@@ -167,7 +167,7 @@ void CQvfxGrovel::Refuse(const wchar_t* path, CQvfxModule* module) {
         }
     }
     engine->AddRefusedBinary(path);
-    loadedFromBinary = 1;
+    cacheChanged = 1;
 }
 
 bool CQvfxGrovel::TryInSeparateProcess(const wchar_t* path) {

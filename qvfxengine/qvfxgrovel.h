@@ -35,7 +35,8 @@ public:
 
     // The compatible plug-ins the last LoadModule found.
     int GetLastFound() const { return lastFound_; }
-    bool LoadedFromBinary() const { return loadedFromBinary != 0; }
+    // Set when the cache no longer matches what was found, so that it must be rewritten.
+    int32_t IsCacheChanged() const { return cacheChanged; }
 
     QvfxPtrList<CQvfxModule>* modules;
     QvfxPtrList<CQvfxPlugIn>* plugIns;
@@ -45,7 +46,7 @@ public:
     const wchar_t* detailedLogList;
     CQvfxEngine* engine;
     QvfxCacheTable* cache;
-    int32_t loadedFromBinary;
+    int32_t cacheChanged;
 
 private:
     // A binary that faulted or hung: its records go and the cache remembers it.

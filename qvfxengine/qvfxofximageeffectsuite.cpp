@@ -9,20 +9,13 @@
 #include "qvfxengine/qvfxpropclip.h"
 #include "qvfxengine/qvfxpropeffect.h"
 #include "hvcore/hvheapobject.h"
+#include "qvfxengine/qvfximagememory.h"
 #include "hvcore/hvmem.h"
 
 #include <cwchar>
 #include <new>
 
 namespace {
-
-struct CQvfxImageMemory {
-    HV_HEAP_OBJECT()
-    CQvfxPlugIn* owner;
-    uint64_t bytes;
-    void* block;
-    int32_t lockCount;
-};
 
 CQvfxPlugIn* QvfxEffectOf(OfxImageEffectHandle handle) {
     return CQvfxPlugIn::FromHandle(handle);
@@ -132,32 +125,31 @@ int abortEffect(OfxImageEffectHandle) {
 }
 
 OfxStatus imageMemoryAlloc(OfxImageEffectHandle effect, size_t bytes, OfxImageMemoryHandle* memory) {
-    auto* record = new (std::nothrow) CQvfxImageMemory();
+    auto* record = static_cast<QvfxImageMemory*>(HvMem_AllocZ(sizeof(QvfxImageMemory)));
     if (!record) return kOfxStatErrMemory;
-    record->owner = effect ? QvfxEffectOf(effect) : nullptr;
-    record->bytes = bytes;
+    QvfxImageMemory_Init(record, effect ? QvfxEffectOf(effect) : nullptr, bytes);
     if (memory) *memory = reinterpret_cast<OfxImageMemoryHandle>(record);
     return kOfxStatOK;
 }
 
 OfxStatus imageMemoryFree(OfxImageMemoryHandle memory) {
-    auto* record = reinterpret_cast<CQvfxImageMemory*>(memory);
+    auto* record = reinterpret_cast<QvfxImageMemory*>(memory);
     if (record) {
-        HvMem_Free(record->block);
-        delete record;
+        QvfxImageMemory_FreeBlock(record);
+        HvMem_Free(record);
     }
     return kOfxStatOK;
 }
 
 OfxStatus imageMemoryLock(OfxImageMemoryHandle memory, void** pointer) {
-    auto* record = reinterpret_cast<CQvfxImageMemory*>(memory);
-    if (!record->block && record->bytes) record->block = HvMem_AllocZ(record->bytes);
-    ++record->lockCount;
-    if (pointer) *pointer = record->block;
+    auto* record = reinterpret_cast<QvfxImageMemory*>(memory);
+    if (!record) return kOfxStatErrBadHandle;
+    QvfxImageMemory_Lock(record, pointer);
     return kOfxStatOK;
 }
 
-OfxStatus imageMemoryUnlock(OfxImageMemoryHandle) {
+OfxStatus imageMemoryUnlock(OfxImageMemoryHandle memory) {
+    if (auto* record = reinterpret_cast<QvfxImageMemory*>(memory)) QvfxImageMemory_Unlock(record);
     return kOfxStatOK;
 }
 

@@ -78,9 +78,16 @@ HRESULT QvfxStrDupStatus(wchar_t** out, const wchar_t* text) {
     return (text && !*out) ? E_OUTOFMEMORY : S_OK;
 }
 
+void QvfxHeap_Free(void** block) {
+    if (!block || !*block) return;
+    QvfxFree(*block);
+    *block = nullptr;
+}
+
 void QvfxFreeString(wchar_t** field) {
     if (!field) return;
-    QvfxFree(*field);
+    void* block = *field;
+    QvfxHeap_Free(&block);
     *field = nullptr;
 }
 

@@ -11,6 +11,8 @@
 // engine shutdown). Null when memory runs out.
 void* QvfxAlloc(size_t bytes);
 void QvfxFree(void* block);
+// Frees *block (when not null) and clears the pointer, so that a second call does nothing.
+void QvfxHeap_Free(void** block);
 // Destroys the heap and everything in it; the next allocation makes a new one.
 void QvfxHeap_Destroy();
 // Bytes copied into the heap so far, for diagnostics only (not synchronised).

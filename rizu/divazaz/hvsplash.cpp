@@ -287,53 +287,32 @@ HRESULT CHvSplashBase::Present(BITMAPINFOHEADER* dib) {
     const int width = dib->biWidth, height = dib->biHeight < 0 ? -dib->biHeight : dib->biHeight;
     RECT place;
     GetPlacementRect(&place);
-    const int x = place.left + (place.right - place.left - width) / 2;
-    const int y = place.top + (place.bottom - place.top - height) / 3;
-    // The layered window takes premultiplied top-down pixels.
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HRESULT hr = section ? S_OK : E_OUTOFMEMORY;
-    if (SUCCEEDED(hr)) {
-        BYTE* top = nullptr;
-        ptrdiff_t step = 0;
-        hr = HvDibRowAccess(dib, nullptr, 0, &top, &step);
-        auto* out = static_cast<BYTE*>(bits);
-        const bool alpha = dib->biBitCount == 32;
-        for (int row = 0; SUCCEEDED(hr) && row < height; ++row) {
-            const BYTE* in = top + row * step;
-            BYTE* o = out + static_cast<size_t>(row) * width * 4;
-            for (int col = 0; col < width; ++col) {
-                const BYTE a = alpha ? in[col * 4 + 3] : 255;
-                o[col * 4 + 0] = static_cast<BYTE>(in[col * 4 + 0] * a / 255);
-                o[col * 4 + 1] = static_cast<BYTE>(in[col * 4 + 1] * a / 255);
-                o[col * 4 + 2] = static_cast<BYTE>(in[col * 4 + 2] * a / 255);
-                o[col * 4 + 3] = a;
-            }
-        }
+    SetSkinMode(dib->biBitCount == 32 ? HVSKINWND_MODE_PERPIXEL : 0);
+    HvSkinWndUpdate update = {};
+    update.dwChange = HVSKINWND_CHANGE_SHAPE | HVSKINWND_CHANGE_IMAGE | HVSKINWND_CHANGE_POS | HVSKINWND_CHANGE_OPACITY;
+    update.dwRefresh = HVSKINWND_REFRESH_INVALIDATE | HVSKINWND_REFRESH_NOW;
+    update.nImageKind = HVSKINWND_IMAGE_DIB;
+    update.pImage = dib;
+    update.flOpacity = 1.0f;
+    update.x = place.left + (place.right - place.left - width) / 2;
+    update.y = place.top + (place.bottom - place.top - height) / 3;
+    update.cx = width;
+    update.cy = height;
+    // The splash shows while the program loads behind it: it never takes the activation from the frame.
+    update.uSwpFlags = SWP_SHOWWINDOW | SWP_NOACTIVATE;
+    if (!m_hWnd) {
+        HvDibFree(dib);
+        return S_OK;
     }
-    if (SUCCEEDED(hr) && m_hWnd) {
-        HGDIOBJ old = SelectObject(memory, section);
-        POINT source = {0, 0}, destination = {x, y};
-        SIZE size = {width, height};
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        if (!UpdateLayeredWindow(m_hWnd, screen, &destination, &size, memory, &source, 0, &blend, ULW_ALPHA))
-            SetWindowPos(m_hWnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
-        SelectObject(memory, old);
-        if (!IsWindowVisible(m_hWnd)) ShowWindowAsync(m_hWnd, SW_SHOWNA);
-    }
-    if (section) DeleteObject(section);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    HvDibFree(dib);
-    return hr;
+    return Update(update);
+}
+
+void CHvSplashBase::RenderFrame() {
+    // While the UI thread renders it updates this window, which needs this thread to answer: an animation
+    // frame that waited for the lock here would never let it finish. The frame is simply skipped.
+    if (!m_renderLock.TryEnter()) return;
+    Render();
+    m_renderLock.Leave();
 }
 
 LRESULT CHvSplashBase::CommonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
@@ -348,14 +327,16 @@ LRESULT CHvSplashBase::CommonMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
         case WM_LBUTTONDOWN:
             if (m_fArmed) CloseFromInside();
             return 0;
-        case WM_DESTROY:
+        case WM_DESTROY: {
+            const LRESULT result = CHvSkinWnd::WindowProc(hwnd, message, wParam, lParam);
             if (m_pThread) m_pThread->SignalDestroyed();
-            break;
+            return result;
+        }
         default:
             break;
     }
     *handled = false;
-    return CHvWnd::WindowProc(hwnd, message, wParam, lParam);
+    return CHvSkinWnd::WindowProc(hwnd, message, wParam, lParam);
 }
 
 // ---- The application's splash ----
@@ -372,7 +353,7 @@ HRESULT CHvSplashWnd::Start(const HvSplashInfo* info) {
 
 HRESULT CHvSplashWnd::CreateSplashWindow() {
     CHvApp* app = HvGetApp();
-    return CHvWnd::Create(WS_EX_APPWINDOW | WS_EX_LAYERED, app ? app->GetStaticHVClassName() : L"Static",
+    return CHvWnd::Create(WS_EX_APPWINDOW, app ? app->GetStaticHVClassName() : L"Static",
                           m_info.szTitle, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr);
 }
 
@@ -471,6 +452,7 @@ void CHvSplashWnd::DrawProgress(HDC dc, const RECT& rect) {
 LRESULT CHvSplashWnd::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
+            if (CHvSkinWnd::WindowProc(hwnd, message, wParam, lParam) == -1) return -1;
             if (m_hIcon) SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
             ReadTotal(m_hTotalStore, m_nTotalId, m_info.nDefaultTotal);
             return FAILED(Render()) ? -1 : 0;
@@ -482,7 +464,7 @@ LRESULT CHvSplashWnd::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             break;
         case WM_TIMER:
             if (wParam == HVSPLASH_TIMER_ANIMFRAME) {
-                Render();
+                RenderFrame();
                 return 0;
             }
             if (wParam == HVSPLASH_TIMER_ANIMDELAY) {
@@ -518,7 +500,7 @@ const wchar_t* CHvSplashWndEx::GetWindowTitle() {
 
 HRESULT CHvSplashWndEx::CreateSplashWindow() {
     CHvApp* app = HvGetApp();
-    return CHvWnd::Create(WS_EX_APPWINDOW | WS_EX_LAYERED, app ? app->GetStaticHVClassName() : L"Static",
+    return CHvWnd::Create(WS_EX_APPWINDOW, app ? app->GetStaticHVClassName() : L"Static",
                           GetWindowTitle(), WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr);
 }
 
@@ -581,13 +563,14 @@ HRESULT CHvSplashWndEx::Render() {
 LRESULT CHvSplashWndEx::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
+            if (CHvSkinWnd::WindowProc(hwnd, message, wParam, lParam) == -1) return -1;
             if (m_hIcon) SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
             ReadTotal(m_hTotalStore, m_nTotalId, m_info.nDefaultTotal);
             m_nPosition = 0;
             return FAILED(Render()) ? -1 : 0;
         case WM_TIMER:
             if (wParam == HVSPLASH_TIMER_ANIMFRAME) {
-                Render();
+                RenderFrame();
                 return 0;
             }
             if (wParam == HVSPLASH_TIMER_ANIMDELAY) {

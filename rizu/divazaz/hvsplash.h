@@ -7,7 +7,7 @@
 // store as the bar's total for the next start.
 #pragma once
 
-#include "rizu/divazaz/hvwnd.h"
+#include "rizu/divazaz/hvskinwnd.h"
 #include "rizu/hvcritsec.h"
 #include "rizu/hvprogress.h"
 #include "rizu/hvthread.h"
@@ -70,7 +70,7 @@ void HvSplashInfo_Init(HvSplashInfo* info);
 void HvSplashInfo_InitFromApp(HvSplashInfo* info, CHvApp* app, int pictureKind, int pictureId);
 
 // What both splash classes share: the thread, the timers, the position and the total, and IHvProgress.
-class CHvSplashBase : public CHvWnd, public IHvProgress {
+class CHvSplashBase : public CHvSkinWnd, public IHvProgress {
 public:
     CHvSplashBase();
     ~CHvSplashBase() override;
@@ -117,10 +117,12 @@ protected:
         m_hIcon = info.hIcon;
         return info.fShow ? StartThread() : S_OK;
     }
-    // Shows the picture (a 32-bit DIB, straight alpha; this object takes it) as the layered window's content,
-    // placed in the placement rectangle, centred and a third from the top.
+    // Shows the picture (this object takes it) as the skin window's image, with per-pixel alpha when it has
+    // 32 bits per pixel, placed in the placement rectangle, centred and a third from the top.
     HRESULT Present(BITMAPINFOHEADER* dib);
     void CloseFromInside();
+    // An animation frame on the splash thread.
+    void RenderFrame();
     void StopAnimation();
     LRESULT CommonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
     void ReadTotal(HHVMETRIC store, int id, int defaultTotal);

@@ -113,6 +113,27 @@ BOOL HvIsHighColor(void) {
     return bits > 8;
 }
 
+namespace {
+BOOL CALLBACK HvWindowMonitorDepth(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFOEXW info = {};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+    HDC dc = CreateDCW(L"DISPLAY", info.szDevice, nullptr, nullptr);
+    if (!dc) return TRUE;
+    const int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
+    DeleteDC(dc);
+    if (bits > 8) return TRUE;
+    *reinterpret_cast<BOOL*>(data) = FALSE;
+    return FALSE;
+}
+} // namespace
+
+BOOL HvIsAllMonitorsHighColor(void) {
+    BOOL all = TRUE;
+    EnumDisplayMonitors(nullptr, nullptr, HvWindowMonitorDepth, reinterpret_cast<LPARAM>(&all));
+    return all && HvIsHighColor();
+}
+
 int HvMsgBox_TitledNoF(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
     if (!HvErrorHandler_IsInteractive()) {
         ReportHeadless(caption, text);

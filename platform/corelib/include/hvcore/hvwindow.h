@@ -22,6 +22,8 @@ HvDialogBoxParam(HHVLANG lang, UINT templateId, HWND parent, DLGPROC proc, LPARA
 
 // Whether the screen shows more than 256 colours.
 HVCORE_FN(BOOL) HvIsHighColor(void);
+// TRUE when every monitor of the desktop runs with more than 256 colours (per-pixel alpha windows need it).
+HVCORE_FN(BOOL) HvIsAllMonitorsHighColor(void);
 
 // A message box captioned with the given title; returns the button pressed.
 HVCORE_FN(int) HvMsgBox_TitledNoF(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
