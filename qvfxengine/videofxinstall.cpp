@@ -3,6 +3,8 @@
 // file's video output list reads and writes its plug-in chunks.
 #include "qvfxengine/videofxchain.h"
 
+#include "qvfxengine/qvfxengine.h"
+#include "qvfxengine/qvfxlog.h"
 #include "qvfxengine/videoplugininstanceqvfx.h"
 #include "qvfxengine/videopluginregistry.h"
 #include "project/persist/project_file_ids.h"
@@ -79,6 +81,20 @@ HRESULT ReadPlugInChunk(IStream* stream, va_list* args) {
     return HvVideoFxChain_AddFromStream(*slot, stream, nullptr, owner, bindKind, placement, name, room);
 }
 
+// What chains can hold, written into the discovery log beside what discovery found.
+void LogRegistry(const CVideoPluginRegistry* registry) {
+    CQvfxEngine* engine = CQvfxEngine::Get();
+    if (!engine) return;
+    const int count = HvVideoPluginRegistry_Count(registry);
+    QVFX_LOG(&engine->discoveryLog, L"Video plug-in registry: %d video plug-ins", count);
+    for (int i = 0; i < count; ++i) {
+        const CVideoPluginDescriptor* d = HvVideoPluginRegistry_At(registry, i);
+        wchar_t text[300];
+        d->GetClassIdText(text, 300);
+        QVFX_LOG(&engine->discoveryLog, L"    %s kind %d", text, VideoPlugInInfo_GetKind(d));
+    }
+}
+
 } // namespace
 
 void HvVideoFx_InstallServices() {
@@ -98,6 +114,7 @@ void HvVideoFx_InstallServices() {
         if (SUCCEEDED(HvVideoPluginRegistry_Create(&registry))) {
             HvVideoPluginRegistry_Build(registry);
             HvVideoPluginRegistry_Set(registry);
+            LogRegistry(registry);
         }
     }
 }
