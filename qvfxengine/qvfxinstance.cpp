@@ -15,31 +15,6 @@
 
 namespace {
 
-// Holds the render lock of an instance whose plug-in renders only one call at a time.
-class QvfxActionLock {
-public:
-    explicit QvfxActionLock(CQvfxPlugIn* record)
-        : lock_(record->locksMade && !record->renderClone && record->threadSafety == QVFX_THREAD_UNSAFE
-                    ? &record->renderLock
-                    : nullptr) {
-        if (lock_) EnterCriticalSection(lock_);
-    }
-    ~QvfxActionLock() {
-        if (lock_) LeaveCriticalSection(lock_);
-    }
-    QvfxActionLock(const QvfxActionLock&) = delete;
-    QvfxActionLock& operator=(const QvfxActionLock&) = delete;
-
-private:
-    CRITICAL_SECTION* lock_;
-};
-
-HRESULT QvfxSend(CQvfxPlugIn* record, const char* action, CQvfxPropertySetBase* in, CQvfxPropertySetBase* out) {
-    if (!record->binding) return E_FAIL;
-    return record->binding->CallAction(action, record->Handle(), in ? in->Handle() : nullptr,
-                                       out ? out->Handle() : nullptr, record->GetTraceLog());
-}
-
 const wchar_t* const kQvfxSlotNames[QVFX_CLIP_SLOTS] = {L"Source",     L"SourceFrom", L"SourceTo", L"Background",
                                                         L"Foreground", L"Mask",       L"Output"};
 
@@ -173,7 +148,7 @@ CQvfxPlugIn* CQvfxPlugIn::CreateInstance(CQvfxPlugIn* source, HRESULT* status, i
     if (SUCCEEDED(hr)) hr = record->parameters.Create();
     if (SUCCEEDED(hr)) hr = record->CopyParameters(source, cloneFlag ? 0 : 1);
     if (SUCCEEDED(hr)) {
-        hr = QvfxSend(record, kOfxActionCreateInstance, nullptr, nullptr);
+        hr = record->SendAction(kOfxActionCreateInstance, nullptr, nullptr);
         if (SUCCEEDED(hr)) {
             // The token: the plug-in holds an instance for this record until OfxActionDestroyInstance.
             record->createdInstance = record;
@@ -322,16 +297,22 @@ void CQvfxPlugIn::DestroyRenderClones() {
 void CQvfxPlugIn::DestroyInstanceParts() {
     if (createdInstance) {
         createdInstance = nullptr;
-        QvfxSend(this, kOfxActionDestroyInstance, nullptr, nullptr);
+        this->SendAction(kOfxActionDestroyInstance, nullptr, nullptr);
     }
     DestroyRenderClones();
 }
 
 // ---- instance actions ----
 
+HRESULT CQvfxPlugIn::SendAction(const char* action, CQvfxPropertySetBase* in, CQvfxPropertySetBase* out) {
+    if (!binding) return E_FAIL;
+    return binding->CallAction(action, Handle(), in ? in->Handle() : nullptr, out ? out->Handle() : nullptr,
+                               GetTraceLog());
+}
+
 HRESULT CQvfxPlugIn::SyncPrivateData() {
-    QvfxActionLock lock(this);
-    return QvfxSend(this, kOfxActionSyncPrivateData, nullptr, nullptr);
+    QvfxUnsafeLock lock(this);
+    return this->SendAction(kOfxActionSyncPrivateData, nullptr, nullptr);
 }
 
 HRESULT CQvfxPlugIn::GetClipPreferences() {
@@ -339,8 +320,8 @@ HRESULT CQvfxPlugIn::GetClipPreferences() {
     if (!out) return E_FAIL;
     HRESULT hr;
     {
-        QvfxActionLock lock(this);
-        hr = QvfxSend(this, kOfxImageEffectActionGetClipPreferences, nullptr, out);
+        QvfxUnsafeLock lock(this);
+        hr = this->SendAction(kOfxImageEffectActionGetClipPreferences, nullptr, out);
     }
     out->Destroy();
     return hr;
@@ -354,14 +335,14 @@ HRESULT CQvfxPlugIn::InstanceChangedBracket(const char* kind, const wchar_t* con
     in->time = clips ? 0 : (frameRate > 0 ? double(currentTime) / 10000000.0 * frameRate : 0);
     HRESULT hr;
     {
-        QvfxActionLock lock(this);
-        QvfxSend(this, kOfxActionBeginInstanceChanged, in, nullptr);
+        QvfxUnsafeLock lock(this);
+        this->SendAction(kOfxActionBeginInstanceChanged, in, nullptr);
         for (int i = 0; i < count; ++i) {
             in->Rename(names[i]);
-            QvfxSend(this, kOfxActionInstanceChanged, in, nullptr);
+            this->SendAction(kOfxActionInstanceChanged, in, nullptr);
         }
         in->Rename(nullptr);
-        hr = QvfxSend(this, kOfxActionEndInstanceChanged, in, nullptr);
+        hr = this->SendAction(kOfxActionEndInstanceChanged, in, nullptr);
     }
     in->Destroy();
     GetClipPreferences();

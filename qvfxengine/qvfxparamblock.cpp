@@ -17,20 +17,6 @@
 
 namespace {
 
-HRESULT QvfxPut(IStream* stream, const void* data, ULONG size) {
-    ULONG done = 0;
-    const HRESULT hr = stream->Write(data, size, &done);
-    if (FAILED(hr)) return hr;
-    return done == size ? S_OK : STG_E_MEDIUMFULL;
-}
-
-HRESULT QvfxGet(IStream* stream, void* data, ULONG size) {
-    ULONG got = 0;
-    const HRESULT hr = stream->Read(data, size, &got);
-    if (FAILED(hr)) return hr;
-    return got == size ? S_OK : HV_E_READ;
-}
-
 HRESULT QvfxSkip(IStream* stream, int64_t bytes) {
     LARGE_INTEGER move;
     move.QuadPart = bytes;
@@ -39,8 +25,8 @@ HRESULT QvfxSkip(IStream* stream, int64_t bytes) {
 
 HRESULT QvfxPutText(IStream* stream, const wchar_t* text) {
     const uint32_t count = QvfxStringFieldSize(text) - 4;
-    HRESULT hr = QvfxPut(stream, &count, 4);
-    if (SUCCEEDED(hr) && count) hr = QvfxPut(stream, text, count);
+    HRESULT hr = QvfxWriteExact(stream, &count, 4);
+    if (SUCCEEDED(hr) && count) hr = QvfxWriteExact(stream, text, count);
     return hr;
 }
 
@@ -85,41 +71,41 @@ HRESULT QvfxWriteValue(IStream* stream, CQvfxPlugInParameter* p) {
     switch (p->type) {
         case QVFXPLUGIN_PARAMTYPE_PAGE:
         case QVFXPLUGIN_PARAMTYPE_PUSHBUTTON: return S_OK;
-        case QVFXPLUGIN_PARAMTYPE_GROUP: return QvfxPut(stream, &p->v.iValue[0], 4);
+        case QVFXPLUGIN_PARAMTYPE_GROUP: return QvfxWriteExact(stream, &p->v.iValue[0], 4);
         case QVFXPLUGIN_PARAMTYPE_STRING:
         case QVFXPLUGIN_PARAMTYPE_CUSTOM: return QvfxPutText(stream, p->v.text);
         case QVFXPLUGIN_PARAMTYPE_IMAGE: {
             const BITMAPINFOHEADER* image = p->v.image;
             const int32_t head[3] = {0, image ? image->biWidth : 0,
                                      image ? (image->biHeight < 0 ? -image->biHeight : image->biHeight) : 0};
-            HRESULT hr = QvfxPut(stream, head, 12);
+            HRESULT hr = QvfxWriteExact(stream, head, 12);
             const BYTE* bits = image ? static_cast<const BYTE*>(HvDibGetBits(image)) : nullptr;
             const DWORD stride = image ? HvDibRowBytes(image) : 0;
             for (int32_t y = 0; SUCCEEDED(hr) && bits && y < head[2]; ++y)
-                hr = QvfxPut(stream, bits + size_t(stride) * y, ULONG(head[1]) * 4);
+                hr = QvfxWriteExact(stream, bits + size_t(stride) * y, ULONG(head[1]) * 4);
             return hr;
         }
         default: break;
     }
-    if (QvfxParamKindOf(p->type) == QVFX_KIND_INT) return QvfxPut(stream, p->v.iValue, 4u * n);
-    return QvfxPut(stream, p->v.dValue, 8u * n);
+    if (QvfxParamKindOf(p->type) == QVFX_KIND_INT) return QvfxWriteExact(stream, p->v.iValue, 4u * n);
+    return QvfxWriteExact(stream, p->v.dValue, 8u * n);
 }
 
 HRESULT QvfxWriteKeys(IStream* stream, CQvfxPlugInParameter* p) {
     const uint32_t count = static_cast<uint32_t>(QvfxKeys_Count(p->keys));
-    HRESULT hr = QvfxPut(stream, &count, 4);
+    HRESULT hr = QvfxWriteExact(stream, &count, 4);
     const int n = QvfxParamDimension(p->type);
     for (uint32_t i = 0; SUCCEEDED(hr) && i < count; ++i) {
         QvfxKey* key = QvfxKeys_At(p->keys, int(i));
         BYTE head[12];
         std::memcpy(head, &key->time, 8);
         std::memcpy(head + 8, &key->kind, 4);
-        hr = QvfxPut(stream, head, 12);
+        hr = QvfxWriteExact(stream, head, 12);
         if (FAILED(hr)) break;
         switch (QvfxParamKindOf(p->type)) {
-            case QVFX_KIND_INT: hr = QvfxPut(stream, key->i, 4u * n); break;
-            case QVFX_KIND_COLOR: hr = QvfxPut(stream, key->d, 8u * n); break;
-            case QVFX_KIND_DOUBLE: hr = QvfxPut(stream, key->d, 40u * n); break;
+            case QVFX_KIND_INT: hr = QvfxWriteExact(stream, key->i, 4u * n); break;
+            case QVFX_KIND_COLOR: hr = QvfxWriteExact(stream, key->d, 8u * n); break;
+            case QVFX_KIND_DOUBLE: hr = QvfxWriteExact(stream, key->d, 40u * n); break;
             case QVFX_KIND_TEXT: hr = QvfxPutText(stream, key->text); break;
             default: break;
         }
@@ -137,7 +123,7 @@ HRESULT QvfxReadValue(IStream* stream, CQvfxPlugInParameter* p, uint32_t size) {
         case QVFXPLUGIN_PARAMTYPE_PAGE:
         case QVFXPLUGIN_PARAMTYPE_PUSHBUTTON: break;
         case QVFXPLUGIN_PARAMTYPE_GROUP:
-            hr = QvfxGet(stream, &p->v.iValue[0], 4);
+            hr = QvfxReadExact(stream, &p->v.iValue[0], 4);
             consumed = 4;
             break;
         case QVFXPLUGIN_PARAMTYPE_STRING:
@@ -154,7 +140,7 @@ HRESULT QvfxReadValue(IStream* stream, CQvfxPlugInParameter* p, uint32_t size) {
         }
         case QVFXPLUGIN_PARAMTYPE_IMAGE: {
             int32_t head[3];
-            hr = QvfxGet(stream, head, 12);
+            hr = QvfxReadExact(stream, head, 12);
             consumed = 12;
             if (FAILED(hr)) break;
             if (head[0] == 0 && p->v.image) {
@@ -169,7 +155,7 @@ HRESULT QvfxReadValue(IStream* stream, CQvfxPlugInParameter* p, uint32_t size) {
                 BYTE* bits = static_cast<BYTE*>(HvDibGetBits(image));
                 const DWORD stride = HvDibRowBytes(image);
                 for (int32_t y = 0; SUCCEEDED(hr) && y < head[2]; ++y) {
-                    hr = QvfxGet(stream, bits + size_t(stride) * y, ULONG(head[1]) * 4);
+                    hr = QvfxReadExact(stream, bits + size_t(stride) * y, ULONG(head[1]) * 4);
                     if (SUCCEEDED(hr)) consumed += ULONG(head[1]) * 4;
                 }
                 if (p->v.image) HvDibFree(p->v.image);
@@ -180,10 +166,10 @@ HRESULT QvfxReadValue(IStream* stream, CQvfxPlugInParameter* p, uint32_t size) {
         }
         default:
             if (QvfxParamKindOf(p->type) == QVFX_KIND_INT) {
-                hr = QvfxGet(stream, p->v.iValue, 4u * n);
+                hr = QvfxReadExact(stream, p->v.iValue, 4u * n);
                 consumed = 4u * n;
             } else {
-                hr = QvfxGet(stream, p->v.dValue, 8u * n);
+                hr = QvfxReadExact(stream, p->v.dValue, 8u * n);
                 consumed = 8u * n;
             }
             break;
@@ -192,7 +178,7 @@ HRESULT QvfxReadValue(IStream* stream, CQvfxPlugInParameter* p, uint32_t size) {
     if (consumed > size || size - consumed < 4) return E_FAIL;
     uint32_t remaining = size - consumed;
     uint32_t count = 0;
-    hr = QvfxGet(stream, &count, 4);
+    hr = QvfxReadExact(stream, &count, 4);
     if (FAILED(hr)) return hr;
     remaining -= 4;
     p->RemoveAnimation();
@@ -205,7 +191,7 @@ HRESULT QvfxReadValue(IStream* stream, CQvfxPlugInParameter* p, uint32_t size) {
             hr = E_FAIL;
             break;
         }
-        hr = QvfxGet(stream, head, 12);
+        hr = QvfxReadExact(stream, head, 12);
         if (FAILED(hr)) break;
         remaining -= 12;
         double time;
@@ -220,9 +206,9 @@ HRESULT QvfxReadValue(IStream* stream, CQvfxPlugInParameter* p, uint32_t size) {
         key->kind = kind;
         uint32_t payload = 0;
         switch (QvfxParamKindOf(p->type)) {
-            case QVFX_KIND_INT: payload = 4u * n; hr = remaining >= payload ? QvfxGet(stream, key->i, payload) : E_FAIL; break;
-            case QVFX_KIND_COLOR: payload = 8u * n; hr = remaining >= payload ? QvfxGet(stream, key->d, payload) : E_FAIL; break;
-            case QVFX_KIND_DOUBLE: payload = 40u * n; hr = remaining >= payload ? QvfxGet(stream, key->d, payload) : E_FAIL; break;
+            case QVFX_KIND_INT: payload = 4u * n; hr = remaining >= payload ? QvfxReadExact(stream, key->i, payload) : E_FAIL; break;
+            case QVFX_KIND_COLOR: payload = 8u * n; hr = remaining >= payload ? QvfxReadExact(stream, key->d, payload) : E_FAIL; break;
+            case QVFX_KIND_DOUBLE: payload = 40u * n; hr = remaining >= payload ? QvfxReadExact(stream, key->d, payload) : E_FAIL; break;
             case QVFX_KIND_TEXT: {
                 uint32_t field = 0;
                 hr = remaining >= 4 ? QvfxReadString(stream, &key->text, &field, remaining - 4) : E_FAIL;
@@ -261,12 +247,12 @@ HRESULT CQvfxPlugIn::SaveParameters(IStream* stream) {
         ++count;
     }
     const uint32_t head[2] = {total, count};
-    HRESULT hr = QvfxPut(stream, head, 8);
+    HRESULT hr = QvfxWriteExact(stream, head, 8);
     for (int i = 0; SUCCEEDED(hr) && i < parameters.Count(); ++i) {
         CQvfxPlugInParameter* p = parameters.At(i);
         if (!p || !(p->flags & QVFX_PARAM_PERSISTENT)) continue;
         const uint32_t size = QvfxValueBytes(p) + QvfxKeySectionBytes(p);
-        hr = QvfxPut(stream, &size, 4);
+        hr = QvfxWriteExact(stream, &size, 4);
         if (SUCCEEDED(hr)) hr = QvfxPutText(stream, p->name);
         if (SUCCEEDED(hr)) hr = QvfxWriteValue(stream, p);
         if (SUCCEEDED(hr)) hr = QvfxWriteKeys(stream, p);
@@ -278,13 +264,13 @@ HRESULT CQvfxPlugIn::SaveParameters(IStream* stream) {
 HRESULT CQvfxPlugIn::LoadParameters(IStream* stream) {
     if (!stream) return E_POINTER;
     uint32_t head[2];
-    if (FAILED(QvfxGet(stream, head, 8))) return S_OK; // a block that is not there loads nothing
+    if (FAILED(QvfxReadExact(stream, head, 8))) return S_OK; // a block that is not there loads nothing
     std::vector<const wchar_t*> changed;
     HRESULT result = S_OK;
     LockParameters();
     for (uint32_t i = 0; i < head[1]; ++i) {
         uint32_t size = 0;
-        HRESULT hr = QvfxGet(stream, &size, 4);
+        HRESULT hr = QvfxReadExact(stream, &size, 4);
         wchar_t* name = nullptr;
         if (SUCCEEDED(hr)) hr = QvfxReadString(stream, &name, nullptr, 0x10000);
         if (FAILED(hr)) {
@@ -321,5 +307,5 @@ HRESULT CQvfxPlugIn::LoadParameters(IStream* stream) {
 
 void CQvfxPlugIn::SkipSavedParameters(IStream* stream) {
     uint32_t total = 0;
-    if (SUCCEEDED(QvfxGet(stream, &total, 4))) QvfxSkip(stream, int64_t(total) + 4);
+    if (SUCCEEDED(QvfxReadExact(stream, &total, 4))) QvfxSkip(stream, int64_t(total) + 4);
 }

@@ -215,6 +215,9 @@ public:
                       const double* renderInfo);
     void SetFrameRate(double rate);
 
+    // Sends an action to this record with the argument sets (either may be null), logging into the trace log.
+    HRESULT SendAction(const char* action, CQvfxPropertySetBase* inArgs, CQvfxPropertySetBase* outArgs);
+
     bool IsInstance() const { return parent != nullptr; }
     bool IsDescribePending() const { return (recordFlags & QVFX_RECORD_DESCRIBEPENDING) != 0; }
     // The log that a traced plug-in's property sets write into (null unless detailed logging is on).
@@ -297,4 +300,24 @@ private:
     // OfxActionDestroyInstance when the plug-in made the instance, and the pooled clones.
     void DestroyInstanceParts();
     HRESULT InstanceChangedBracket(const char* kind, const wchar_t* const* names, int count);
+};
+
+// Holds an instance's render lock for a plug-in that takes one call at a time (thread safety Unsafe); clones
+// and safe plug-ins take none.
+class QvfxUnsafeLock {
+public:
+    explicit QvfxUnsafeLock(CQvfxPlugIn* record)
+        : lock_(record->locksMade && !record->renderClone && record->threadSafety == QVFX_THREAD_UNSAFE
+                    ? &record->renderLock
+                    : nullptr) {
+        if (lock_) EnterCriticalSection(lock_);
+    }
+    ~QvfxUnsafeLock() {
+        if (lock_) LeaveCriticalSection(lock_);
+    }
+    QvfxUnsafeLock(const QvfxUnsafeLock&) = delete;
+    QvfxUnsafeLock& operator=(const QvfxUnsafeLock&) = delete;
+
+private:
+    CRITICAL_SECTION* lock_;
 };

@@ -18,24 +18,6 @@
 
 namespace {
 
-class QvfxRenderLock {
-public:
-    explicit QvfxRenderLock(CQvfxPlugIn* record)
-        : lock_(record->locksMade && !record->renderClone && record->threadSafety == QVFX_THREAD_UNSAFE
-                    ? &record->renderLock
-                    : nullptr) {
-        if (lock_) EnterCriticalSection(lock_);
-    }
-    ~QvfxRenderLock() {
-        if (lock_) LeaveCriticalSection(lock_);
-    }
-    QvfxRenderLock(const QvfxRenderLock&) = delete;
-    QvfxRenderLock& operator=(const QvfxRenderLock&) = delete;
-
-private:
-    CRITICAL_SECTION* lock_;
-};
-
 enum { kFieldNone = 0, kFieldBoth = 1, kFieldLower = 2, kFieldUpper = 3 };
 
 bool QvfxExtractsFields(const CQvfxClip* output) {
@@ -65,12 +47,6 @@ int SecondFieldToRender(int first) {
 
 double RoundedFrames(int64_t ticks, double rate) {
     return std::floor(double(ticks) / 10000000.0 * rate * 2 + 0.5) * 0.5;
-}
-
-HRESULT QvfxAction(CQvfxPlugIn* record, const char* action, CQvfxPropertySetBase* in, CQvfxPropertySetBase* out) {
-    if (!record->binding) return E_FAIL;
-    return record->binding->CallAction(action, record->Handle(), in ? in->Handle() : nullptr,
-                                       out ? out->Handle() : nullptr, record->GetTraceLog());
 }
 
 bool QvfxSameName(const CQvfxClip* clip, const wchar_t* name) {
@@ -153,7 +129,7 @@ HRESULT CQvfxPlugIn::RenderFilter(const QvfxRenderFrame& output, const QvfxRende
     CQvfxClip* out = namedClips[QVFX_CLIP_OUTPUT];
     CQvfxClip* in = namedClips[QVFX_CLIP_SOURCE];
     if (!out || !output.header || (source && !in)) return E_FAIL;
-    QvfxRenderLock lock(this);
+    QvfxUnsafeLock lock(this);
     const bool bgra = (bitDepths & (QVFX_DEPTH_BGRA_BYTE | QVFX_DEPTH_BGRA_FLOAT)) != 0;
     attachedFramesOnly = attachedOnly;
     const double rate = frameRate > 0 ? frameRate : 30.0;
@@ -198,7 +174,7 @@ HRESULT CQvfxPlugIn::RenderFilter(const QvfxRenderFrame& output, const QvfxRende
     auto* sequence = new (std::nothrow) CQvfxPropertySetBeginEndSequenceRenderInArg(&args);
     if (sequence) {
         if (detailedLog) sequence->traceLog = ownLog;
-        result = QvfxAction(this, kOfxImageEffectActionBeginSequenceRender, sequence, nullptr);
+        result = SendAction(kOfxImageEffectActionBeginSequenceRender, sequence, nullptr);
     }
     CQvfxImage* image = out->CurrentImage();
     args.renderWindow[2] = image->width;
@@ -208,7 +184,7 @@ HRESULT CQvfxPlugIn::RenderFilter(const QvfxRenderFrame& output, const QvfxRende
     image->renderScale[1] = args.renderScale[1];
     auto* render = new (std::nothrow) CQvfxPropertySetRenderInArg(&args);
     if (render) {
-        result = QvfxAction(this, kOfxImageEffectActionRender, render, nullptr);
+        result = SendAction(kOfxImageEffectActionRender, render, nullptr);
         if (contextKind != QVFX_CONTEXT_GENERATOR && fieldMode == 0 && QvfxExtractsFields(out)) {
             // The other field, half a frame later.
             const int64_t half = static_cast<int64_t>(5000000.0 / rate);
@@ -220,7 +196,7 @@ HRESULT CQvfxPlugIn::RenderFilter(const QvfxRenderFrame& output, const QvfxRende
                 out->CurrentImage()->renderScale[1] = args.renderScale[1];
                 args.fieldToRender = SecondFieldToRender(args.fieldToRender);
                 args.time += 0.5;
-                result = QvfxAction(this, kOfxImageEffectActionRender, render, nullptr);
+                result = SendAction(kOfxImageEffectActionRender, render, nullptr);
             } else {
                 result = again;
             }
@@ -228,7 +204,7 @@ HRESULT CQvfxPlugIn::RenderFilter(const QvfxRenderFrame& output, const QvfxRende
         render->Destroy();
     }
     if (sequence) {
-        QvfxAction(this, kOfxImageEffectActionEndSequenceRender, sequence, nullptr);
+        SendAction(kOfxImageEffectActionEndSequenceRender, sequence, nullptr);
         sequence->Destroy();
     }
     return result;
@@ -243,7 +219,7 @@ HRESULT CQvfxPlugIn::RenderTwoInput(const QvfxRenderFrame& output, const QvfxRen
     CQvfxClip* a = namedClips[compositor ? QVFX_CLIP_BACKGROUND : QVFX_CLIP_SOURCEFROM];
     CQvfxClip* b = namedClips[compositor ? QVFX_CLIP_FOREGROUND : QVFX_CLIP_SOURCETO];
     if (!out || !a || !b || !output.header) return E_FAIL;
-    QvfxRenderLock lock(this);
+    QvfxUnsafeLock lock(this);
     const bool bgra = (bitDepths & (QVFX_DEPTH_BGRA_BYTE | QVFX_DEPTH_BGRA_FLOAT)) != 0;
     const double rate = output.frameRate > 0 ? output.frameRate : (frameRate > 0 ? frameRate : 30.0);
     const double ratio = output.pixelAspect > 0 ? output.pixelAspect : 1.0;
@@ -294,7 +270,7 @@ HRESULT CQvfxPlugIn::RenderTwoInput(const QvfxRenderFrame& output, const QvfxRen
     auto* sequence = new (std::nothrow) CQvfxPropertySetBeginEndSequenceRenderInArg(&args);
     if (sequence) {
         if (detailedLog) sequence->traceLog = ownLog;
-        result = QvfxAction(this, kOfxImageEffectActionBeginSequenceRender, sequence, nullptr);
+        result = SendAction(kOfxImageEffectActionBeginSequenceRender, sequence, nullptr);
     }
     CQvfxImage* image = out->CurrentImage();
     args.renderWindow[2] = image->width;
@@ -303,7 +279,7 @@ HRESULT CQvfxPlugIn::RenderTwoInput(const QvfxRenderFrame& output, const QvfxRen
     image->renderScale[0] = args.renderScale[0];
     image->renderScale[1] = args.renderScale[1];
     if (auto* render = new (std::nothrow) CQvfxPropertySetRenderInArg(&args)) {
-        result = QvfxAction(this, kOfxImageEffectActionRender, render, nullptr);
+        result = SendAction(kOfxImageEffectActionRender, render, nullptr);
         if (fieldMode == 0 && QvfxExtractsFields(out)) {
             const int64_t half = static_cast<int64_t>(5000000.0 / rate);
             HRESULT again = QvfxAttach(held, 0, a, first, time + half, 0, renderView, bgra, rate);
@@ -312,7 +288,7 @@ HRESULT CQvfxPlugIn::RenderTwoInput(const QvfxRenderFrame& output, const QvfxRen
             if (SUCCEEDED(again)) {
                 args.fieldToRender = SecondFieldToRender(args.fieldToRender);
                 args.time += 0.5;
-                result = QvfxAction(this, kOfxImageEffectActionRender, render, nullptr);
+                result = SendAction(kOfxImageEffectActionRender, render, nullptr);
             } else {
                 result = again;
             }
@@ -320,7 +296,7 @@ HRESULT CQvfxPlugIn::RenderTwoInput(const QvfxRenderFrame& output, const QvfxRen
         render->Destroy();
     }
     if (sequence) {
-        QvfxAction(this, kOfxImageEffectActionEndSequenceRender, sequence, nullptr);
+        SendAction(kOfxImageEffectActionEndSequenceRender, sequence, nullptr);
         sequence->Destroy();
     }
     return result;

@@ -23,27 +23,13 @@ namespace {
 constexpr uint32_t kFloatDepths = QVFX_DEPTH_BGRA_FLOAT | QVFX_DEPTH_BGRA_DOUBLE | QVFX_DEPTH_RGBA_FLOAT |
                                   QVFX_DEPTH_RGBA_DOUBLE;
 
-HRESULT QvfxPutBytes(IStream* stream, const void* data, ULONG size) {
-    ULONG done = 0;
-    const HRESULT hr = stream->Write(data, size, &done);
-    if (FAILED(hr)) return hr;
-    return done == size ? S_OK : STG_E_MEDIUMFULL;
-}
-
-HRESULT QvfxGetBytes(IStream* stream, void* data, ULONG size) {
-    ULONG got = 0;
-    const HRESULT hr = stream->Read(data, size, &got);
-    if (FAILED(hr)) return hr;
-    return got == size ? S_OK : HV_E_READ;
-}
-
 // Reads a UTF-16 text of the byte count into the buffer, kept up to its first zero and cut to room - 1.
 HRESULT QvfxGetText(IStream* stream, uint32_t bytes, wchar_t* buffer, int room) {
     buffer[0] = 0;
     if (bytes > 0x100000) return HV_E_READ;
     wchar_t* scratch = static_cast<wchar_t*>(QvfxAlloc(bytes + 2));
     if (!scratch) return E_OUTOFMEMORY;
-    HRESULT hr = QvfxGetBytes(stream, scratch, bytes);
+    HRESULT hr = QvfxReadExact(stream, scratch, bytes);
     if (SUCCEEDED(hr)) lstrcpynW(buffer, scratch, room);
     QvfxFree(scratch);
     return hr;
@@ -90,6 +76,13 @@ private:
     void Report(HRESULT hr);
 };
 
+// The render scale of a frame: its width against the project width that the first render set up.
+double QvfxRenderScale(const CQvfxPlugIn* record, const BITMAPINFOHEADER* frame) {
+    const CQvfxPropertySetEffectDescriptor* set = record->effectSet;
+    if (!set || set->projectSize[0] <= 0 || set->pixelAspectRatio <= 0) return 1.0;
+    return frame->biWidth * set->pixelAspectRatio / set->projectSize[0];
+}
+
 QvfxRenderFrame QvfxFrameOf(const HvPluginFrame& f, const HvPluginRenderArgs& args, bool readOnly) {
     const auto* d = static_cast<const HvFrameDescription*>(args.renderParams);
     return QvfxRenderFrame{f.info, f.bits, f.stride, d ? d->frameRate : 0, d ? d->pixelAspect : 0,
@@ -118,9 +111,7 @@ HRESULT CVideoPluginCookedQvfx::RenderEffectCPU(const HvPluginFrame& out, const 
         return HvDibCopy(out.info, out.bits, &all, out.stride, in.info, in.bits, &all, in.stride, 3, 0, 0);
     }
     const QvfxRenderFrame output = QvfxFrameOf(out, args, false);
-    const double scale = record->effectSet && record->effectSet->projectSize[0] > 0 && record->effectSet->pixelAspectRatio > 0
-                             ? out.info->biWidth * record->effectSet->pixelAspectRatio / record->effectSet->projectSize[0]
-                             : 1.0;
+    const double scale = QvfxRenderScale(record, out.info);
     HRESULT hr;
     if (record->contextKind == QVFX_CONTEXT_GENERATOR) {
         hr = record->RenderFilter(output, nullptr, args.time, args.time, uint32_t(args.quality), QvfxFieldModeOf(args),
@@ -147,9 +138,7 @@ HRESULT CVideoPluginCookedQvfx::RenderEffectCPU(const HvPluginFrame& out, const 
 HRESULT CVideoPluginCookedQvfx::RenderTransitionCPU(const HvPluginFrame& out, const HvPluginFrame& from,
                                                     const HvPluginFrame& to, const HvPluginRenderArgs& args) {
     if (!record || !out.info || !out.bits || !from.bits || !to.bits) return E_POINTER;
-    const double scale = record->effectSet && record->effectSet->projectSize[0] > 0 && record->effectSet->pixelAspectRatio > 0
-                             ? out.info->biWidth * record->effectSet->pixelAspectRatio / record->effectSet->projectSize[0]
-                             : 1.0;
+    const double scale = QvfxRenderScale(record, out.info);
     const double at = length > 0 ? double(args.time) / double(length) : progress;
     const HRESULT hr = record->RenderTwoInput(QvfxFrameOf(out, args, false), QvfxFrameOf(from, args, true),
                                               QvfxFrameOf(to, args, true), args.time, args.time,
@@ -260,9 +249,9 @@ HRESULT CVideoPluginInstanceQvfx::Save(IStream* stream, uint32_t) {
                             static_cast<int32_t>(std::wcslen(classId) * 2 + 2),
                             static_cast<int32_t>(std::wcslen(presetName) * 2 + 2)};
     std::memcpy(header + 20, rest, sizeof rest);
-    HRESULT hr = QvfxPutBytes(stream, header, sizeof header);
-    if (SUCCEEDED(hr)) hr = QvfxPutBytes(stream, classId, ULONG(rest[5]));
-    if (SUCCEEDED(hr)) hr = QvfxPutBytes(stream, presetName, ULONG(rest[6]));
+    HRESULT hr = QvfxWriteExact(stream, header, sizeof header);
+    if (SUCCEEDED(hr)) hr = QvfxWriteExact(stream, classId, ULONG(rest[5]));
+    if (SUCCEEDED(hr)) hr = QvfxWriteExact(stream, presetName, ULONG(rest[6]));
     if (SUCCEEDED(hr)) hr = plugInRecord->SaveParameters(stream);
     return hr;
 }
@@ -273,7 +262,7 @@ CVideoPluginInstanceQvfx* CVideoPluginInstanceQvfx::Load(IStream* stream, HRESUL
     if (!status) status = &ignored;
     if (errorText && errorRoom > 0) lstrcpynW(errorText, L"Unknown", errorRoom);
     BYTE header[QVFX_SAVED_HEADER_SIZE];
-    if (!stream || FAILED(QvfxGetBytes(stream, header, sizeof header))) {
+    if (!stream || FAILED(QvfxReadExact(stream, header, sizeof header))) {
         *status = HV_E_READ;
         return nullptr;
     }
