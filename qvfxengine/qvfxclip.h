@@ -8,8 +8,10 @@
 
 #include <stdint.h>
 
+class CQvfxImage;
 class CQvfxPlugIn;
 class CQvfxPropertySetClip;
+struct QvfxRenderFrame;
 
 // Clip flags.
 enum : uint32_t {
@@ -51,6 +53,15 @@ public:
     static CQvfxClip* Create(CQvfxPlugIn* owner, const char* utf8Name);
     // Frees the property set and, for a descriptor's clip, its name and labels.
     static void Delete(CQvfxClip* clip);
+    // An instance's clip made from the source's: its name and labels borrowed, its flags and components
+    // copied, a new property set with the source set's log, no image.
+    static CQvfxClip* CopyFrom(CQvfxPlugIn* instance, const CQvfxClip* source);
+
+    // The frame a render gives the clip for the time (100 ns); it becomes the clip's current image until
+    // ReleaseImage. bgraAccepted: the plug-in takes the frame's own B, G, R order.
+    HRESULT AttachImage(const QvfxRenderFrame& frame, int64_t time, int field, int view, bool bgraAccepted);
+    void ReleaseImage();
+    CQvfxImage* CurrentImage() const { return static_cast<CQvfxImage*>(currentImage); }
 
     OfxImageClipHandle Handle() { return reinterpret_cast<OfxImageClipHandle>(this); }
     static CQvfxClip* FromHandle(OfxImageClipHandle handle) { return reinterpret_cast<CQvfxClip*>(handle); }

@@ -4,6 +4,7 @@
 #include "qvfxengine/qvfxsuites.h"
 
 #include "qvfxengine/qvfxclip.h"
+#include "qvfxengine/qvfximage.h"
 #include "qvfxengine/qvfxlog.h"
 #include "qvfxengine/qvfxplugin.h"
 #include "qvfxengine/qvfxpropclip.h"
@@ -12,6 +13,7 @@
 #include "qvfxengine/qvfximagememory.h"
 #include "hvcore/hvmem.h"
 
+#include <cmath>
 #include <cwchar>
 #include <new>
 
@@ -99,15 +101,30 @@ OfxStatus clipGetPropertySet(OfxImageClipHandle clipHandle, OfxPropertySetHandle
     return kOfxStatOK;
 }
 
-OfxStatus clipGetImage(OfxImageClipHandle clipHandle, OfxTime, const OfxRectD*, OfxPropertySetHandle* image) {
+OfxStatus clipGetImage(OfxImageClipHandle clipHandle, OfxTime time, const OfxRectD*, OfxPropertySetHandle* image) {
     if (!clipHandle || !image) return kOfxStatErrBadHandle;
     *image = nullptr;
-    // Without the owner and the request of a running render there is no frame to fetch.
+    CQvfxClip* clip = CQvfxClip::FromHandle(clipHandle);
+    CQvfxImage* current = clip->CurrentImage();
+    if (current) {
+        const double rate = clip->frameRate > 0 ? clip->frameRate : 30.0;
+        const double b = std::floor(double(current->time) / 10000000.0 * rate * 2 + 0.5) / 2;
+        const bool attachedOnly = clip->owner && clip->owner->attachedFramesOnly;
+        if ((b - 0.2 < time && time < b + 0.2) || attachedOnly || !clip->isInput ||
+            (clip->flags & QVFX_CLIP_ISMASK)) {
+            *image = current->Handle();
+            return kOfxStatOK;
+        }
+    }
+    // Frames at other times come only through the render path of a running render.
     return kOfxStatFailed;
 }
 
 OfxStatus clipReleaseImage(OfxPropertySetHandle image) {
-    return image ? kOfxStatOK : kOfxStatErrBadHandle;
+    if (!image) return kOfxStatErrBadHandle;
+    CQvfxImage* held = CQvfxImage::FromHandle(image);
+    if (held && held->clip && held->clip->CurrentImage() != held) CQvfxImage::Destroy(held);
+    return kOfxStatOK;
 }
 
 OfxStatus clipGetRegionOfDefinition(OfxImageClipHandle clipHandle, OfxTime, OfxRectD* bounds) {

@@ -2,13 +2,9 @@
 // what the engine asks of that owner. The engine sits below the FX chains: the chains install the services
 // when they start, and an instance record without an owner never calls them.
 #pragma once
-#include <stdint.h>
+#include "video2/render/videoplugin.h"
 
-struct HvVideoPluginValue {
-    int32_t ownerKind;  // VideoFxOwnerKind
-    int32_t instanceId; // the instance's id within the owner's chain
-    void* owner;        // the owning object (event, track, project, media or generator interface)
-};
+#include <stdint.h>
 
 struct QvfxOwnerServices {
     // Open and close the owner's undo bracket around a plug-in's parameter edit (paramEditBegin/End).

@@ -95,6 +95,7 @@ HRESULT CQvfxPlugIn::InitLists() {
 void CQvfxPlugIn::Destroy() {
     if (parent) {
         // Instance or render clone.
+        DestroyInstanceParts();
         if (locksMade) {
             DeleteCriticalSection(&renderLock);
             DeleteCriticalSection(&valueLock);

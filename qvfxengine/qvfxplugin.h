@@ -20,6 +20,8 @@ class CQvfxPlugInParameter;
 class CQvfxPropertySetBase;
 class CQvfxPropertySetEffectDescriptor;
 struct HvVideoPluginValue;
+struct IStream;
+struct QvfxRenderFrame;
 
 // The context a record stands for. Compositor is no OpenFX context: the host derives it from General.
 enum QvfxContextKind : int32_t {
@@ -173,6 +175,49 @@ public:
     void ClearPersistentMessage();
     void GetPersistentMessage(int* kind, const wchar_t** text) const;
 
+    // Instances and render clones. An instance is made from a plug-in record, a render clone from an
+    // instance; the record is returned even when *status fails (its token is then not created) and the
+    // caller releases it.
+    static CQvfxPlugIn* CreateInstance(CQvfxPlugIn* source, HRESULT* status, int cloneFlag);
+    // A clone of this instance with its current values, from the pool or new; kept in the active list until
+    // it is given back.
+    HRESULT AcquireRenderClone(CQvfxPlugIn** clone);
+    // Gives a render clone back to its instance's pool (nothing for any other record).
+    static void ReleaseRenderClone(CQvfxPlugIn* record);
+    // Frees an instance, at once or when its last active clone comes back.
+    static void Release(CQvfxPlugIn* record);
+    HRESULT CopyParameters(CQvfxPlugIn* source, int instanceFlag);
+    // Each parameter takes the instance parameter's value; 1 when any changed (flag 0x800 marks them).
+    int SyncParameterValues(CQvfxPlugIn* instance);
+
+    // Instance actions.
+    HRESULT GetClipPreferences();
+    HRESULT ParamChanged(const wchar_t* name);
+    HRESULT AllParamsChanged();
+    HRESULT SyncedParamsChanged();
+    HRESULT SyncPrivateData();
+    // The parameter block of saved instances: persistent parameters with their values and keys.
+    HRESULT SaveParameters(IStream* stream);
+    HRESULT LoadParameters(IStream* stream);
+    static void SkipSavedParameters(IStream* stream);
+
+    // Render actions (CPU frames). Times in 100 ns from the start of the effect; the timeline time is
+    // absolute. The result of the last render action, S_OK after an identity copy, E_FAIL without the clips.
+    HRESULT RenderFilter(const QvfxRenderFrame& output, const QvfxRenderFrame* source, int64_t time,
+                         int64_t sourceTime, uint32_t quality, int fieldMode, int renderView, int viewsToRender,
+                         int attachedOnly, int64_t timelineTime, double scaleX, double scaleY);
+    HRESULT RenderTwoInput(const QvfxRenderFrame& output, const QvfxRenderFrame& first,
+                           const QvfxRenderFrame& second, int64_t time, int64_t secondTime, double progress,
+                           uint32_t quality, int fieldMode, int renderView, int viewsToRender,
+                           int64_t timelineTime, double scaleX, double scaleY);
+    void SetDuration(int64_t duration);
+    void SetupProject(int width, int height, DWORD pixelType, double rate, double pixelAspect,
+                      const double* renderInfo);
+    void SetFrameRate(double rate);
+
+    // Sends an action to this record with the argument sets (either may be null), logging into the trace log.
+    HRESULT SendAction(const char* action, CQvfxPropertySetBase* inArgs, CQvfxPropertySetBase* outArgs);
+
     bool IsInstance() const { return parent != nullptr; }
     bool IsDescribePending() const { return (recordFlags & QVFX_RECORD_DESCRIBEPENDING) != 0; }
     // The log that a traced plug-in's property sets write into (null unless detailed logging is on).
@@ -246,4 +291,33 @@ public:
     CLog* ownLog;
     int32_t ownsLog; // the own log was opened by this record (plug-in records), not borrowed
     QvfxVideoFormat videoFormat;
+
+private:
+    void PushRenderClone(CQvfxPlugIn* clone);
+    CQvfxPlugIn* PopRenderClone();
+    static void ReturnRenderClone(CQvfxPlugIn* owner, CQvfxPlugIn* clone);
+    void DestroyRenderClones();
+    // OfxActionDestroyInstance when the plug-in made the instance, and the pooled clones.
+    void DestroyInstanceParts();
+    HRESULT InstanceChangedBracket(const char* kind, const wchar_t* const* names, int count);
+};
+
+// Holds an instance's render lock for a plug-in that takes one call at a time (thread safety Unsafe); clones
+// and safe plug-ins take none.
+class QvfxUnsafeLock {
+public:
+    explicit QvfxUnsafeLock(CQvfxPlugIn* record)
+        : lock_(record->locksMade && !record->renderClone && record->threadSafety == QVFX_THREAD_UNSAFE
+                    ? &record->renderLock
+                    : nullptr) {
+        if (lock_) EnterCriticalSection(lock_);
+    }
+    ~QvfxUnsafeLock() {
+        if (lock_) LeaveCriticalSection(lock_);
+    }
+    QvfxUnsafeLock(const QvfxUnsafeLock&) = delete;
+    QvfxUnsafeLock& operator=(const QvfxUnsafeLock&) = delete;
+
+private:
+    CRITICAL_SECTION* lock_;
 };

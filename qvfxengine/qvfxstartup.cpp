@@ -1,5 +1,7 @@
 #include "qvfxengine/qvfxstartup.h"
 
+#include "qvfxengine/videofxchain.h"
+
 #include "qvfxengine/qvfxengine.h"
 #include "hvcore/hvlang.h"
 #include "hvcore/hvpath.h"
@@ -68,6 +70,7 @@ HRESULT QvfxEngine_Startup(const QvfxStartupInfo* info) {
         return hr;
     }
     g_qvfxStartedEngine = engine;
+    HvVideoFx_InstallServices();
     return S_OK;
 }
 
@@ -75,6 +78,7 @@ void QvfxEngine_Shutdown() {
     CQvfxEngine* engine = g_qvfxStartedEngine;
     if (!engine) return;
     g_qvfxStartedEngine = nullptr;
+    HvVideoFx_UninstallServices();
     engine->Shutdown();
     delete engine;
 }

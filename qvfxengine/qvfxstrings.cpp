@@ -165,6 +165,20 @@ uint32_t QvfxStringFieldSize(const wchar_t* text) {
     return text ? static_cast<uint32_t>(std::wcslen(text)) * 2 + 6 : 4;
 }
 
+HRESULT QvfxWriteExact(IStream* stream, const void* data, ULONG size) {
+    ULONG done = 0;
+    const HRESULT hr = stream->Write(data, size, &done);
+    if (FAILED(hr)) return hr;
+    return done == size ? S_OK : STG_E_MEDIUMFULL;
+}
+
+HRESULT QvfxReadExact(IStream* stream, void* data, ULONG size) {
+    ULONG got = 0;
+    const HRESULT hr = stream->Read(data, size, &got);
+    if (FAILED(hr)) return hr;
+    return got == size ? S_OK : HV_E_READ;
+}
+
 HRESULT QvfxWriteString(IStream* stream, const wchar_t* text) {
     const uint32_t count = text ? static_cast<uint32_t>(std::wcslen(text)) * 2 + 2 : 0;
     ULONG done = 0;

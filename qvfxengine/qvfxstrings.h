@@ -46,6 +46,10 @@ struct QvfxUtf8Cache {
     void Free();
 };
 
+// Whole writes and reads: a short write is STG_E_MEDIUMFULL, a short read HV_E_READ.
+HRESULT QvfxWriteExact(IStream* stream, const void* data, ULONG size);
+HRESULT QvfxReadExact(IStream* stream, void* data, ULONG size);
+
 // Length-prefixed field: 32-bit byte count (terminator included), then the UTF-16 text with its
 // terminator; count 0 for a null text.
 uint32_t QvfxStringFieldSize(const wchar_t* text);

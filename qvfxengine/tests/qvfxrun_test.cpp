@@ -74,6 +74,10 @@ TEST(QvfxRun, StartUpDiscoversThePlugInPathAndSurvivesACrashingPlugIn) {
     EXPECT_NE(cache.find(qvfxtest::Utf16(gain.wstring())), std::string::npos);
     EXPECT_NE(cache.find(qvfxtest::Utf16(crash.wstring())), std::string::npos) << "the refused binary is remembered";
     EXPECT_EQ(cache.find(qvfxtest::Utf16(L"org.crale.test.crash")), std::string::npos);
+    // Start-up registered the gain filter for FX chains, once as a filter (kind 2).
+    const std::string grovel = qvfxtest::ReadBytes(folder / QVFX_GROVEL_LOG_NAME);
+    EXPECT_NE(grovel.find("Video plug-in registry:"), std::string::npos) << grovel;
+    EXPECT_NE(grovel.find("{Qvfx:org.crale.test.gain} kind 2"), std::string::npos) << grovel;
 }
 
 } // namespace qvfxrun_test

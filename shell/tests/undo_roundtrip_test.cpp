@@ -7,6 +7,12 @@
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
 #include "project/event.h"
+#include "qvfxengine/qvfxengine.h"
+#include "qvfxengine/qvfxparam.h"
+#include "qvfxengine/qvfxplugin.h"
+#include "qvfxengine/videofxchain.h"
+#include "qvfxengine/videoplugininstanceqvfx.h"
+#include "qvfxengine/videopluginregistry.h"
 #include "project/events.h"
 #include "project/objectio.h"
 #include "project/persist/marker.h"
@@ -30,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -258,7 +265,52 @@ private:
 struct Edit {
     const char* name;
     std::function<void(RoundTripProject&, HVPROJECT*)> run;
+    // What the project holds before the edit, beyond what every edit starts from.
+    std::function<void(RoundTripProject&, HVPROJECT*)> prepare;
 };
+
+// The OpenFX test plug-ins built beside the engine's tests, discovered once for this process and installed
+// as start-up installs them, so that effect chains save, read and undo for real.
+CVideoPluginDescriptor* TestGainFilter() {
+    static CVideoPluginDescriptor* const gain = [] {
+        wchar_t exe[MAX_PATH];
+        GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        std::wstring folder(exe);
+        folder.erase(folder.find_last_of(L"\\/") + 1);
+        // Only the gain filter: the folder also holds plug-ins that hang and crash on purpose.
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        const std::filesystem::path plugins =
+            std::filesystem::path(temp) / (L"crale-undo-ofx-" + std::to_wstring(GetCurrentProcessId()));
+        std::error_code ignored;
+        std::filesystem::create_directories(plugins / L"data", ignored);
+        std::filesystem::copy(folder + L"qvfxtest\\TestGain.ofx.bundle", plugins / L"TestGain.ofx.bundle",
+                              std::filesystem::copy_options::recursive, ignored);
+        auto* engine = new CQvfxEngine();
+        if (FAILED(engine->Init((plugins / L"data").c_str()))) return static_cast<CVideoPluginDescriptor*>(nullptr);
+        SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugins.c_str());
+        engine->DiscoverPlugIns(exe, TRUE);
+        SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+        HvVideoFx_InstallServices();
+        return HvVideoPlugin_FindByClassId(HvVideoPluginRegistry_Get(), L"{Qvfx:org.crale.test.gain}",
+                                           VIDEOPLUGIN_KIND_FILTER, 0);
+    }();
+    return gain;
+}
+
+CVideoEffectChain** VideoFxSlot(HVEVENT* event) {
+    return reinterpret_cast<CVideoEffectChain**>(&event->video.fxChains[0]);
+}
+
+void AddGain(HVEVENT* event, double gain) {
+    CVideoPluginDescriptor* d = TestGainFilter();
+    ASSERT_NE(d, nullptr) << "the test plug-ins are built into bin\\qvfxtest";
+    CVideoPluginInstance* fx = nullptr;
+    ASSERT_EQ(HvVideoFxChain_AddPlugin(VideoFxSlot(event), d, &fx, event, HVFXOWNER_EVENT, INT64_MAX, -1), S_OK);
+    CQvfxPlugInParameter* p = static_cast<CVideoPluginInstanceQvfx*>(fx)->plugInRecord->FindParameterByName(L"gain");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->SetDouble(gain), S_OK);
+}
 
 std::ostream& operator<<(std::ostream& os, const Edit& edit) {
     return os << edit.name;
@@ -459,6 +511,32 @@ const Edit kEdits[] = {
          point.value = 0.6f;
          ASSERT_EQ(HvEnvelopeSet_AddNew(&p->videoBusEnvelopes, 0, 20 * kSecond, 0, 1, 1, 1, 1, &point), S_OK);
      }},
+    {"AddEventVideoFx",
+     [](RoundTripProject&, HVPROJECT* p) {
+         HVEVENT* picture = E(p, 2, 0);
+         ASSERT_GE(UndoSaveEvent(p, picture, HVUNDOPART_EVENTVIDEOFX, 0), 0);
+         AddGain(picture, 0.7);
+     }},
+    {"RemoveEventVideoFx",
+     [](RoundTripProject&, HVPROJECT* p) {
+         HVEVENT* picture = E(p, 2, 0);
+         ASSERT_GE(UndoSaveEvent(p, picture, HVUNDOPART_EVENTVIDEOFX, 0), 0);
+         HvVideoFxChain_RemoveAt(*VideoFxSlot(picture), 0);
+     },
+     [](RoundTripProject&, HVPROJECT* p) {
+         AddGain(E(p, 2, 0), 0.7);
+         AddGain(E(p, 2, 0), 1.5);
+     }},
+    {"ReorderEventVideoFx",
+     [](RoundTripProject&, HVPROJECT* p) {
+         HVEVENT* picture = E(p, 2, 0);
+         ASSERT_GE(UndoSaveEvent(p, picture, HVUNDOPART_EVENTVIDEOFX, 0), 0);
+         ASSERT_EQ(HvVideoFxChain_Move(*VideoFxSlot(picture), 0, 1), S_OK);
+     },
+     [](RoundTripProject&, HVPROJECT* p) {
+         AddGain(E(p, 2, 0), 0.7);
+         AddGain(E(p, 2, 0), 1.5);
+     }},
     {"SeveralParts",
      [](RoundTripProject&, HVPROJECT* p) {
          ASSERT_GE(UndoSaveMedia(p, HVUNDOPART_MEDIAPOOL, nullptr), 0);
@@ -487,6 +565,7 @@ protected:
 };
 
 TEST_P(UndoRoundTrip, UndoGivesBackTheProjectAndRedoTheEdit) {
+    if (GetParam().prepare) ASSERT_NO_FATAL_FAILURE(GetParam().prepare(*this, project));
     const Bytes before = Snapshot(project);
     ASSERT_NO_FATAL_FAILURE(Commit(0));
     const Bytes after = Snapshot(project);
@@ -509,6 +588,7 @@ TEST_P(UndoRoundTrip, UndoGivesBackTheProjectAndRedoTheEdit) {
 }
 
 TEST_P(UndoRoundTrip, RollBackGivesBackTheProject) {
+    if (GetParam().prepare) ASSERT_NO_FATAL_FAILURE(GetParam().prepare(*this, project));
     const Bytes before = Snapshot(project);
     ASSERT_NO_FATAL_FAILURE(Commit(1));
     Bytes rolledBack = Snapshot(project);

@@ -26,3 +26,11 @@ CVideoPluginInstance* HvVideoPluginValue_GetEffect(const void* pluginValue) {
     const HvVideoFxChainOps* ops = g_chainOps.load();
     return pluginValue && ops && ops->valueEffect ? ops->valueEffect(pluginValue) : nullptr;
 }
+
+void HvVideoPluginValue_Clear(HvVideoPluginValue* value) {
+    if (value) *value = HvVideoPluginValue{};
+}
+
+void HvVideoPluginValue_Init(HvVideoPluginValue* value, int ownerKind, int instanceId, void* owner) {
+    if (value) *value = HvVideoPluginValue{ownerKind, instanceId, owner};
+}

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 struct IHash;
+struct IStream;
 struct GPU_ACCELERATION;
 
 // Capability bits of a cooked entry.
@@ -58,12 +59,25 @@ public:
     virtual void FeedKey(IHash* hash) = 0;
 };
 
-// One effect of a chain.
+// The owner reference of an effect: which kind of owner (VideoFxOwnerKind), the effect's id within the
+// owner's chain, and the owner itself.
+struct HvVideoPluginValue {
+    int32_t ownerKind;
+    int32_t instanceId;
+    void* owner;
+};
+void HvVideoPluginValue_Clear(HvVideoPluginValue* value);
+void HvVideoPluginValue_Init(HvVideoPluginValue* value, int ownerKind, int instanceId, void* owner);
+
+class CVideoPluginDescriptor;
+
+// One effect of a chain. The renderer cooks it; chains save, copy, reorder and bind it. The operations
+// below the renderer's have plain answers here so that an effect that is only ever rendered needs none.
 class CVideoPluginInstance {
 public:
     virtual ~CVideoPluginInstance() = default;
     virtual bool IsBypassed() = 0;
-    // The two placement flags that filter kinds 1 to 4 test.
+    // The two placement flags that filter kinds 1 to 4 test: the pins to the front and the back.
     virtual bool IsPlacementFirst() = 0;
     virtual bool IsPlacementSecond() = 0;
     virtual uint32_t GetCapabilities() = 0;
@@ -73,6 +87,40 @@ public:
     // The render-ready instance for a time; null when it cannot be made.
     virtual CVideoPluginCookedInfo* Cook(int64_t time, int64_t ownerStart, int64_t ownerLength,
                                          int64_t position) = 0;
+
+    virtual void SetBypass(bool) {}
+    virtual void SetViewBypass(bool, int) {}
+    virtual bool IsBypassedForView(int) { return IsBypassed(); }
+    virtual void SetPinFront(bool) {}
+    virtual void SetPinBack(bool) {}
+    virtual bool IsPinFront() { return IsPlacementFirst(); }
+    virtual bool IsPinBack() { return IsPlacementSecond(); }
+    // The plug-in's display name; 1 when one was copied.
+    virtual int GetDisplayName(wchar_t* buffer, int room) {
+        if (buffer && room > 0) buffer[0] = 0;
+        return 0;
+    }
+    // Writes the saved instance stream.
+    virtual HRESULT Save(IStream*, uint32_t) { return E_NOTIMPL; }
+    virtual void Bind(void* owner, int ownerKind, int64_t) {
+        this->owner.ownerKind = ownerKind;
+        this->owner.instanceId = instanceId;
+        this->owner.owner = owner;
+    }
+    // A new instance with this one's state (same plug-in, preset name, switches and parameters); null with
+    // the failure in *status.
+    virtual CVideoPluginInstance* Clone(HRESULT* status) {
+        if (status) *status = E_NOTIMPL;
+        return nullptr;
+    }
+
+    int32_t variant = 0;
+    int32_t instanceId = 0;
+    CVideoPluginDescriptor* descriptor = nullptr;
+    int32_t serial = 0;
+    wchar_t presetName[260] = {};
+    int32_t animateRequested = 0;
+    HvVideoPluginValue owner = {};
 };
 
 // How the compositor reaches the effects of a chain kept by the project (an event's, a track's, the video
