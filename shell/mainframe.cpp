@@ -14,6 +14,7 @@
 #include "shell/frameres.h"
 #include "shell/frame_internal.h"
 #include "shell/keymaps.h"
+#include "shell/keynames.h"
 #include "shell/keyroute.h"
 #include "shell/maintimeline.h"
 #include "shell/openservices.h"
@@ -22,6 +23,7 @@
 #include "shell/services/shelltext.h"
 #include "shell/splash.h"
 #include "shell/statusbar.h"
+#include "shell/undocommands.h"
 #include "shell/services/task.h"
 
 #include "dialogs/prefs/prefs.h"
@@ -56,6 +58,16 @@ int g_openShow = SW_SHOWNORMAL;
 
 // The frame's menus are drawn by the menu manager with the command set's images and states; the key texts
 // beside the items are the keys bound in the key maps.
+// Before a menu of the menu bar opens: the timeline's and the edit history's item states, and the key names
+// of every item from the key maps in use, so that customised shortcuts show where they act.
+void InitMainMenuPopup(HMENU menu) {
+    MainTimeline_InitMenu(menu);
+    HvUndo_UpdateMenu(menu);
+    const tHVLIST* maps[3];
+    const int mapCount = HvApp_GetMainMenuKeyMaps(maps);
+    HvMenu_AddKeyNames(menu, maps, mapCount, 0);
+}
+
 class CFrameMenuManager : public CHvMenuManagerEx {
 public:
     BOOL MenuMan_GetAcceleratorInfo(UINT command, tHVHOTKEY* stroke) override {
@@ -63,7 +75,7 @@ public:
     }
     // The timeline's Edit items are not in the command set: the timeline enables them itself.
     HMENU MenuMan_InitMenuState(HWND window, HMENU menu) override {
-        MainTimeline_InitMenu(menu);
+        InitMainMenuPopup(menu);
         return CHvMenuManagerEx::MenuMan_InitMenuState(window, menu);
     }
 };
@@ -364,7 +376,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             HvApp_FlushFrameUpdates();
             return 0;
         case WM_INITMENUPOPUP:
-            MainTimeline_InitMenu(reinterpret_cast<HMENU>(wParam));
+            InitMainMenuPopup(reinterpret_cast<HMENU>(wParam));
             break;
         case WM_ENTERMENULOOP:
             HvApp_SetStateFlags(HVAPPSTATE_MENU, HVAPPSTATE_MENU);

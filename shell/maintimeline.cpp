@@ -8,6 +8,8 @@
 #include "shell/timelinetransport.h"
 #include "shell/undobracket.h"
 #include "shell/undosavers.h"
+#include "shell/undocommands.h"
+#include "shell/services/task.h"
 
 #include "dialogs/prefs/prefs.h"
 #include "hvcore/hverror.h"
@@ -66,12 +68,14 @@ void OnUpdate(uint64_t first, uint64_t second, void*) {
 }
 
 // The frame's commands that the timeline serves: the Edit menu and the snapping options.
-int OnFrameCommand(void*, UINT id, UINT code, HWND) {
+int OnFrameCommand(void*, UINT id, UINT code, HWND control) {
     tHVAPPPREFS* prefs = &g_AppPrefs;
     switch (id) {
         case ID_FRAME_UNDO:
         case ID_FRAME_REDO:
-            return SUCCEEDED(EditHistory_RunCommand(id, 1)) ? 1 : 1;
+        case HVUNDO_CMD_UNDOALL:
+        case HVUNDO_CMD_CLEAR:
+            return HvUndo_OnFrameCommand(nullptr, id, code, control);
         case 32305:
             prefs->quantizeToFrames = !prefs->quantizeToFrames;
             break;
@@ -111,9 +115,7 @@ void InitMenuPopup(HMENU menu) {
     const bool canCopy = TrackView_OnEditMessage(g_view, 32514, 0, 0) != 0;
     const bool canPaste = TrackView_OnEditMessage(g_view, 32515, 0, 0) != 0;
     const bool any = TrackView_OnEditMessage(g_view, 32520, 0, 0) != 0;
-    const bool undo = TrackView_OnEditMessage(g_view, 32517, 0, 0) != 0;
     auto enable = [menu](UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
-    enable(ID_FRAME_UNDO, undo);
     enable(ID_TV_CUT, canCopy);
     enable(ID_TV_COPY, canCopy);
     enable(ID_TV_DELETE, any);
@@ -140,32 +142,9 @@ void Shell_InstallTimelineServices() {
     Timeline_SetServices(&s);
 }
 
-HRESULT EditHistory_RunCommand(UINT command, int) {
-    HVPROJECT* project = App_GetCurrentProject();
-    UndoLog* log = project ? Project_GetUndoLog(project) : nullptr;
-    if (!log) return S_FALSE;
-    const bool redo = command == ID_FRAME_REDO;
-    UndoLogFile* source = redo ? &log->redo : &log->undo;
-    HRESULT hr = S_OK;
-    uint32_t mask = 0;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        mask = 0;
-        hr = redo ? UndoLog_Redo(log, &mask) : UndoLog_Undo(log, &mask);
-        if (hr != UNDO_S_WAIT) break;
-        if (source->flags & UNDOFILE_F_RECORDING) break;
-        if (source->flags & UNDOFILE_F_SUSPENDVIDEO) source->flags |= UNDOFILE_F_VIDEOSUSPENDED;
-        if (source->flags & UNDOFILE_F_STOPMIXER) source->flags |= UNDOFILE_F_MIXERSTOPPED;
-        if (source->flags & UNDOFILE_F_APPLYMIXER) source->flags &= ~UNDOFILE_F_APPLYMIXER;
-    }
-    source->flags &= ~(UNDOFILE_F_RECORDING | UNDOFILE_F_STOPMIXER | UNDOFILE_F_MIXERSTOPPED |
-                       UNDOFILE_F_SUSPENDVIDEO | UNDOFILE_F_VIDEOSUSPENDED | UNDOFILE_F_APPLYMIXER);
-    Project_SetDirty(project, mask | 0x10000 | 0x8000);
-    HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_UNDORUN);
-    if (CHvTrackView* view = TrackView_GetMain(); view && view->project == project) {
-        TrackView_RefreshSelectedEvents(view);
-        TrackView_Invalidate(view, 0x7FFF);
-    }
-    if (FAILED(hr)) ErrorBox(nullptr, hr);
+HRESULT EditHistory_RunCommand(UINT command, int sync) {
+    const HRESULT hr = HvUndo_OnCommand(command, 1);
+    if (sync && hr == S_OK && HvTask_IsStarted()) HvTask_WaitIdle(0);
     return hr;
 }
 

@@ -11,6 +11,7 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/openservices.h"
+#include "shell/services/bgservice.h"
 #include "shell/services/task.h"
 
 #include "media/mpool/media.h"
@@ -21,6 +22,7 @@
 #include "project/project.h"
 #include "project/envelopehooks.h"
 #include "video2/render/videoservices.h"
+#include "audio/transport.h"
 #include "qvfxengine/qvfxstartup.h"
 
 #include "hvcore/hverror.h"
@@ -150,6 +152,20 @@ void StopVideoServices(HvStartup*, void*) {
     VideoServices_Stop();
 }
 
+bool TransportPlays() {
+    return HvTransport_IsPlaying() != 0;
+}
+
+HRESULT StartBgService(HvStartup*, void*) {
+    HvBgService_SetPlayingQuery(TransportPlays);
+    return HvBgService_Start();
+}
+
+void StopBgService(HvStartup*, void*) {
+    HvBgService_Stop();
+    HvBgService_SetPlayingQuery(nullptr);
+}
+
 HRESULT StartProject(HvStartup* run, void*) {
     DeleteStaleTempFiles();
     // Envelopes raise their change bits in the current project from here on.
@@ -221,6 +237,8 @@ HvStartupStep HvStartup_GetShellStep(int slot) {
             return Shell_GetAudioHostStep();
         case HVSTARTUP_VIDEOSERVICES:
             return {StartVideoServices, StopVideoServices, nullptr};
+        case HVSTARTUP_BGSERVICE:
+            return {StartBgService, StopBgService, nullptr};
         case HVSTARTUP_AUDIOENGINE:
             return Shell_GetAudioEngineStep();
         case HVSTARTUP_PROJECT:

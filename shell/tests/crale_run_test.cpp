@@ -43,6 +43,7 @@ TEST(CraleRun, StartsItsPartsInOrderAndStopsThemInTheReverseOrder) {
                            "task queue",
                            "audio host",
                            "video services",
+                           "background service",
                            "audio engine",
                            "project",
                            "main frame"};
