@@ -137,6 +137,7 @@ void Shell_InstallTimelineServices() {
     s.frameWindow = HvFrame_GetWindow;
     s.stateFlags = StateFlags;
     s.rulerFormat = RulerFormat;
+    s.undoSaveMarker = UndoSaveMarker;
     Timeline_SetServices(&s);
 }
 

@@ -3,6 +3,7 @@
 #include "timeline/edit/cliplist.h"
 #include "timeline/edit/commands.h"
 #include "timeline/edit/editops.h"
+#include "timeline/edit/markerbar.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snap.h"
 #include "timeline/paint/trackarea.h"
@@ -188,6 +189,7 @@ void MainTrackView_Init(CHvTrackView* view, void* owner, HVPROJECT* project) {
     view->toolTables[0] = &kNormalTool;
     view->paneRecords[0].ops = &kNormalTool;
     view->paneRecords[0].flags |= 0xF0000000u;
+    view->paneRecords[TVPANE_MARKERBAR].ops = &g_MarkerBarOps;
     view->paneRecords[TVPANE_RULER].ops = &kRuler;
     view->paneRecords[TVPANE_TRACKLIST].ops = &kTrackList;
     view->paneRecords[TVPANE_TRACKLIST].flags |= TVPANEF_ASKFOCUS;
@@ -210,7 +212,10 @@ void TrackView_SetProject(CHvTrackView* view, HVPROJECT* project) {
     TrackView_RefreshSelectedEvents(view);
     TrackView_ClearSelectionHistory(view);
     if (view->editTool == 4) TrackView_SetEditTool(view, 0);
-    TrackView_RebuildMarkerPositions(view);
+    TrackView_SetOwnMarkerList(view, project ? Project_GetMarkerList(project) : nullptr, project != nullptr);
+    TrackView_SetMarkerList(view, project ? Project_GetCommandMarkerList(project) : nullptr, 0);
+    TrackView_SetMarkerList(view, project ? Project_GetKeyframeMarkerList(project) : nullptr, 1);
+    TrackView_SetMarkerList(view, project ? Project_GetCDMarkerList(project) : nullptr, 2);
     view->timeExtent = AppPrefs_Get()->minProjectDisplayLength;
     view->timelineLength = 0;
     TrackView_SetProjectLength(view, TrackView_ComputeTimelineLength(view));

@@ -20,6 +20,11 @@
 
 namespace {
 
+// The preference "Ripple Markers" (on by default).
+bool RippleMarkersOn() {
+    return true;
+}
+
 constexpr uint32_t kUndoDelete = 34, kUndoSplitOne = 41, kUndoSplitMany = 42, kUndoInsertTime = 43,
                    kUndoTrimOne = 44, kUndoTrimMany = 45;
 
@@ -215,6 +220,8 @@ int TrackView_SplitAllAt(CHvTrackView* view, int64_t B, int64_t C, int insert) {
         if (saved) Track_SortEvents(track);
     }
     Project_Unlock(project, 1);
+    // Markers and regions after the point make room too, inside the caller's undo step.
+    if (insert && C > 0 && RippleMarkersOn() && TrackView_RippleMarkers(view, B, C, 1, 1, 0)) ++changes;
     return changes;
 }
 
