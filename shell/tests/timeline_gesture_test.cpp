@@ -8,12 +8,14 @@
 
 #include "dialogs/appprefs.h"
 #include "project/event.h"
+#include "project/persist/marker.h"
 #include "project/events.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/track.h"
 #include "project/tracklist.h"
 #include "cratest/window_capture.h"
+#include "timeline/edit/barcommands.h"
 #include "timeline/edit/cliplist.h"
 #include "timeline/edit/mainview.h"
 #include "timeline/edit/normaltool.h"
@@ -316,6 +318,79 @@ TEST_F(TimelineGesture, UpZoomsInAroundTheCursorDownZoomsOutAndCtrlUpGoesToTheNe
     ASSERT_TRUE(WaitFor([&] { return view->visibleLength > zoomed; }));
     ASSERT_TRUE(input->Chord({VK_CONTROL}, VK_UP));
     ASSERT_TRUE(WaitFor([&] { return view->visibleLength == int64_t(view->mappingWidth) * 58049; }));
+}
+
+TEST_F(TimelineGesture, MInsertsANumberedMarkerAtTheCursorRARegionOverTheSelectionAndUndoTakesEachBack) {
+    tHVLIST* markers = Project_GetMarkerList(project);
+    TrackView_SetCursorAndSelection(view, 12 * kSecond, 0, 0);
+    ASSERT_TRUE(input->Tap('M'));
+    ASSERT_TRUE(WaitFor([&] { return markers->nItems == 1; })) << Diag();
+    EXPECT_EQ(MarkerList_Get(markers, 0)->position, 12 * kSecond);
+    EXPECT_EQ(MarkerList_Get(markers, 0)->number, 1);
+    ASSERT_TRUE(input->Tap('M'));
+    TrackView_SetCursorAndSelection(view, 20 * kSecond, 5 * kSecond, 0);
+    ASSERT_TRUE(input->Tap('R'));
+    ASSERT_TRUE(WaitFor([&] { return markers->nItems == 2; })) << "a second M at the same time adds nothing";
+    const _hvmarker* region = MarkerList_Get(markers, 1);
+    EXPECT_EQ(region->flags & HVMARKER_FLAG_REGION, 1u);
+    EXPECT_EQ(region->position, 20 * kSecond);
+    EXPECT_EQ(region->length, 5 * kSecond);
+    EXPECT_EQ(region->number, 2);
+    Undo();
+    ASSERT_EQ(markers->nItems, 1);
+    EXPECT_EQ(MarkerList_Get(markers, 0)->position, 12 * kSecond);
+    Undo();
+    EXPECT_EQ(markers->nItems, 0);
+}
+
+TEST_F(TimelineGesture, InsertTimeMovesMarkersAfterThePointAndGrowsRegionsOverItInOneUndoStep) {
+    tHVLIST* markers = Project_GetMarkerList(project);
+    TrackView_SetCursorAndSelection(view, 5 * kSecond, 0, 0);
+    ASSERT_TRUE(input->Tap('M'));
+    TrackView_SetCursorAndSelection(view, 8 * kSecond, 10 * kSecond, 0);
+    ASSERT_TRUE(input->Tap('R'));
+    TrackView_SetCursorAndSelection(view, 40 * kSecond, 0, 0);
+    ASSERT_TRUE(input->Tap('M'));
+    ASSERT_TRUE(WaitFor([&] { return markers->nItems == 3; })) << Diag();
+    TrackView_SetCursorAndSelection(view, 12 * kSecond, 2 * kSecond, 0);
+    SendMessageW(window, WM_COMMAND, 32184, 0); // Insert Time over the selection
+    EXPECT_EQ(MarkerList_Get(markers, 0)->position, 5 * kSecond) << "before the point: stays";
+    EXPECT_EQ(MarkerList_Get(markers, 1)->length, 12 * kSecond) << "the region over the point grows";
+    EXPECT_EQ(MarkerList_Get(markers, 2)->position, 42 * kSecond);
+    EXPECT_EQ(Event(0, 1)->start, 14 * kSecond) << "the event over the point is split and its right part moves";
+    EXPECT_EQ(Event(0, 2)->start, 22 * kSecond);
+    Undo();
+    EXPECT_EQ(MarkerList_Get(markers, 1)->length, 10 * kSecond);
+    EXPECT_EQ(MarkerList_Get(markers, 2)->position, 40 * kSecond);
+    EXPECT_EQ(Track_GetEventCount(Project_GetTrack(project, 0)), 2);
+    EXPECT_EQ(Event(0, 1)->start, 20 * kSecond);
+}
+
+TEST_F(TimelineGesture, ClickingAMarkerFlagMovesTheCursorAndItsMenuDeletesIt) {
+    tHVLIST* markers = Project_GetMarkerList(project);
+    TrackView_SetCursorAndSelection(view, 30 * kSecond, 0, 0);
+    ASSERT_TRUE(input->Tap('M'));
+    ASSERT_TRUE(WaitFor([&] { return markers->nItems == 1; })) << Diag();
+    TrackView_SetCursorAndSelection(view, 0, 0, 0);
+    LayoutRows();
+    const RECT bar = view->paneRecords[TVPANE_MARKERBAR].rect;
+    ASSERT_GT(bar.bottom, bar.top) << "the marker bar has room";
+    POINT flag = {TrackView_TimeToX(view, 30 * kSecond) + 3, bar.top + 4};
+    ClientToScreen(window, &flag);
+    ASSERT_TRUE(input->Click(flag));
+    ASSERT_TRUE(WaitFor([&] { return view->cursor == 30 * kSecond; })) << Diag();
+    EXPECT_EQ(view->hitCode & 0xFFFF, 0x3u) << "the plain marker's flag";
+
+    HMENU menu = MarkerBar_LoadMenu(view, TVPANE_MARKERBAR, BARMENU_MARKER, view->hotMarker);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), static_cast<UINT>(ID_BAR_GOTO));
+    EXPECT_NE(GetMenuState(menu, ID_BAR_DELETE, MF_BYCOMMAND), static_cast<UINT>(-1));
+    DestroyMenu(menu);
+    TimelineBar_OnCommand(view, TVPANE_MARKERBAR, ID_BAR_DELETE, nullptr, MarkerList_Get(markers, 0));
+    EXPECT_EQ(markers->nItems, 0);
+    Undo();
+    ASSERT_EQ(markers->nItems, 1);
+    EXPECT_EQ(MarkerList_Get(markers, 0)->position, 30 * kSecond);
 }
 
 } // namespace gesture_test

@@ -242,7 +242,10 @@ void MainTrackView_ApplyUpdates(CHvTrackView* view, uint64_t A, uint64_t B) {
     }
     if (B & (0x4 | 0x40 | 0x80 | 0x8 | 0x20 | 0x8000 | 0x4000)) repaint = true;
     if (A & (0x4 | 0x40 | 0x200 | 0x8000)) repaint = true;
-    if (B & 0x100) TrackView_RebuildMarkerPositions(view);
+    if (B & 0x100) {
+        TrackView_RebuildMarkerPositions(view);
+        repaint = true;
+    }
     if (A & 0x80) {
         Timeline_Services().rulerFormat(&view->ruler);
         if (view->project->rulerFrameRate > 0) view->ruler.frameRate = view->project->rulerFrameRate;

@@ -180,6 +180,8 @@ void TrackView_AddBarPositions(CHvTrackView* view, const tHVLIST* markers, int m
 
 void TrackView_RebuildMarkerPositions(CHvTrackView* view) {
     tHVLIST* list = &view->positionList;
+    // The lists may have been rebuilt (undo reads them back in place): the next hit test finds the hot one.
+    view->hotMarker = nullptr;
     if (!list->cbItem) return;
     HvList_DeleteList(list, 0, list->nItems, 0);
     TrackView_AddBarPositions(view, view->markerList, 6, 7);
