@@ -11,6 +11,7 @@
 #include "project/project.h"
 #include "project/projectaccess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
@@ -25,6 +26,8 @@ struct MarkerPosition {
 static_assert(sizeof(MarkerPosition) == 16, "16-byte position items");
 
 constexpr size_t kMaxNameChars = 259;
+const COLORREF kMarkerLine = RGB(255, 136, 0), kRegionLine = RGB(60, 200, 90), kCommandLine = RGB(110, 160, 255),
+               kCdLine = RGB(200, 120, 220);
 constexpr uint32_t kNumberingPane = 0x100;
 constexpr int64_t kSecond = 10000000;
 
@@ -255,4 +258,33 @@ bool TrackView_RippleMarkers(CHvTrackView* view, int64_t position, int64_t lengt
         TrackView_RebuildMarkerPositions(view);
     }
     return changed;
+}
+
+void TrackView_DrawMarkerLines(CHvTrackView* view, int pane, HDC dc, const RECT* clip) {
+    const uint32_t bits = view->paneRecords[pane].flags;
+    const tHVLIST* list = &view->positionList;
+    if (!(bits & 0xF0000000u) || !list->cbItem || list->nItems == 0 || view->visibleLength <= 0) return;
+    const RECT& r = view->paneRecords[pane].rect;
+    const int top = std::max<int>(r.top, clip->top), bottom = std::min<int>(r.bottom, clip->bottom);
+    if (bottom <= top) return;
+    const int64_t from = TrackView_XToTime(view, clip->left - 1);
+    const auto* items = reinterpret_cast<const MarkerPosition*>(list->pItems);
+    int i = HvList_FindSortedInsertIndexRange(list, &from, 0, -1, ComparePosition, nullptr);
+    if (i > 0) --i;
+    COLORREF current = CLR_INVALID;
+    const COLORREF bk = GetBkColor(dc);
+    for (; i < list->nItems; ++i) {
+        const int x = TrackView_TimeToX(view, items[i].time);
+        if (x >= clip->right) break;
+        if (x < clip->left) continue;
+        const int kind = items[i].kind;
+        // Which lists this pane draws lines for: markers and regions, commands, keyframes, CD.
+        const uint32_t wanted = kind <= 7 ? 0x10000000u : kind == 10 ? 0x20000000u : 0x80000000u;
+        if (!(bits & wanted)) continue;
+        const COLORREF color = kind == 6 ? kMarkerLine : kind == 7 ? kRegionLine : kind == 10 ? kCommandLine : kCdLine;
+        if (color != current) SetBkColor(dc, current = color);
+        const RECT line = {x, top, x + 1, bottom};
+        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &line, nullptr, 0, nullptr);
+    }
+    SetBkColor(dc, bk);
 }

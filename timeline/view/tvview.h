@@ -152,6 +152,9 @@ int TrackView_GetBarIndex(int pane);
 HRESULT MarkerBar_AddMarker(CHvTrackView* view, int pane, int region, int number, int64_t position,
                             int64_t length, const wchar_t* name, struct _hvmarker** out);
 void TrackView_RebuildMarkerPositions(CHvTrackView* view);
+// The vertical lines at marker positions across a pane, for the lists its flag bits 0x10000000 (markers and
+// regions), 0x20000000 (commands) and 0x80000000 (CD) ask for.
+void TrackView_DrawMarkerLines(CHvTrackView* view, int pane, HDC dc, const RECT* clip);
 void TrackView_AddBarPositions(CHvTrackView* view, const tHVLIST* markers, int markerKind, int regionKind);
 int64_t TrackView_StepMarkerPosition(CHvTrackView* view, int64_t t, int n, int* outIndex);
 // Moves the main view's markers, CD markers and (once the command bar is in use) command markers after
