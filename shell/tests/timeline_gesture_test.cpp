@@ -26,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -352,8 +354,25 @@ TEST_F(TimelineGesture, InsertTimeMovesMarkersAfterThePointAndGrowsRegionsOverIt
     TrackView_SetCursorAndSelection(view, 40 * kSecond, 0, 0);
     ASSERT_TRUE(input->Tap('M'));
     ASSERT_TRUE(WaitFor([&] { return markers->nItems == 3; })) << Diag();
-    TrackView_SetCursorAndSelection(view, 12 * kSecond, 2 * kSecond, 0);
-    SendMessageW(window, WM_COMMAND, 32184, 0); // Insert Time over the selection
+    TrackView_SetCursorAndSelection(view, 12 * kSecond, 0, 0);
+    // Insert Time asks for the amount: a helper types it as the user would and presses OK.
+    std::atomic<bool> answered{false};
+    std::thread user([&] {
+        for (int i = 0; i < 500 && !answered; ++i) {
+            HWND dialog = FindWindowW(L"#32770", L"Insert Time");
+            DWORD pid = 0;
+            if (dialog) GetWindowThreadProcessId(dialog, &pid);
+            if (dialog && pid == GetCurrentProcessId() && IsWindowVisible(dialog)) {
+                SetDlgItemTextW(dialog, 1369, L"0:00:02.000");
+                PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                answered = true;
+            }
+            Sleep(10);
+        }
+    });
+    SendMessageW(window, WM_COMMAND, 32184, 0);
+    user.join();
+    ASSERT_TRUE(answered) << "the Insert Time dialog opened";
     EXPECT_EQ(MarkerList_Get(markers, 0)->position, 5 * kSecond) << "before the point: stays";
     EXPECT_EQ(MarkerList_Get(markers, 1)->length, 12 * kSecond) << "the region over the point grows";
     EXPECT_EQ(MarkerList_Get(markers, 2)->position, 42 * kSecond);

@@ -9,6 +9,7 @@
 
 #include "hvcore/hvmem.h"
 #include "project/eventprops.h"
+#include "project/persist/insert_time_dialog.h"
 #include "project/events.h"
 #include "project/projectaccess.h"
 #include "project/projectlock.h"
@@ -321,6 +322,7 @@ HRESULT TrackView_InsertTime(CHvTrackView* view, int64_t P, int64_t L) {
         TrackView_GetSelectionRange(view, &start, &length);
         P = start;
         L = length;
+        if (InsertTimeDlg_Run(view->window, &L) != 0) return 1;
     }
     if (L <= 0) return 1;
     L = TrackView_QuantizeToFrames(view, L);
