@@ -125,6 +125,29 @@ protected:
         return text;
     }
 
+    // Answers the next dialog of this process titled `caption` from a helper thread, as the user would: `fill`
+    // sets its fields, then OK. The command that opens it runs on the test's thread.
+    static bool AnswerDialog(const wchar_t* caption, const std::function<void(HWND)>& fill,
+                             const std::function<void()>& open) {
+        std::atomic<bool> answered{false};
+        std::thread user([&] {
+            for (int i = 0; i < 500 && !answered; ++i) {
+                HWND dialog = FindWindowW(L"#32770", caption);
+                DWORD pid = 0;
+                if (dialog) GetWindowThreadProcessId(dialog, &pid);
+                if (dialog && pid == GetCurrentProcessId() && IsWindowVisible(dialog)) {
+                    fill(dialog);
+                    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                    answered = true;
+                }
+                Sleep(10);
+            }
+        });
+        open();
+        user.join();
+        return answered;
+    }
+
     void Undo() { EXPECT_TRUE(SUCCEEDED(EditHistory_RunCommand(32159, 1))); }
 
     HVPROJECT* project = nullptr;
@@ -355,24 +378,10 @@ TEST_F(TimelineGesture, InsertTimeMovesMarkersAfterThePointAndGrowsRegionsOverIt
     ASSERT_TRUE(input->Tap('M'));
     ASSERT_TRUE(WaitFor([&] { return markers->nItems == 3; })) << Diag();
     TrackView_SetCursorAndSelection(view, 12 * kSecond, 0, 0);
-    // Insert Time asks for the amount: a helper types it as the user would and presses OK.
-    std::atomic<bool> answered{false};
-    std::thread user([&] {
-        for (int i = 0; i < 500 && !answered; ++i) {
-            HWND dialog = FindWindowW(L"#32770", L"Insert Time");
-            DWORD pid = 0;
-            if (dialog) GetWindowThreadProcessId(dialog, &pid);
-            if (dialog && pid == GetCurrentProcessId() && IsWindowVisible(dialog)) {
-                SetDlgItemTextW(dialog, 1369, L"0:00:02.000");
-                PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-                answered = true;
-            }
-            Sleep(10);
-        }
-    });
-    SendMessageW(window, WM_COMMAND, 32184, 0);
-    user.join();
-    ASSERT_TRUE(answered) << "the Insert Time dialog opened";
+    ASSERT_TRUE(AnswerDialog(
+        L"Insert Time", [](HWND d) { SetDlgItemTextW(d, 1369, L"0:00:02.000"); },
+        [&] { SendMessageW(window, WM_COMMAND, 32184, 0); }))
+        << "Insert Time asks for the amount";
     EXPECT_EQ(MarkerList_Get(markers, 0)->position, 5 * kSecond) << "before the point: stays";
     EXPECT_EQ(MarkerList_Get(markers, 1)->length, 12 * kSecond) << "the region over the point grows";
     EXPECT_EQ(MarkerList_Get(markers, 2)->position, 42 * kSecond);
@@ -410,6 +419,44 @@ TEST_F(TimelineGesture, ClickingAMarkerFlagMovesTheCursorAndItsMenuDeletesIt) {
     Undo();
     ASSERT_EQ(markers->nItems, 1);
     EXPECT_EQ(MarkerList_Get(markers, 0)->position, 30 * kSecond);
+}
+
+TEST_F(TimelineGesture, PasteRepeatMakesTheCopiesEndToEndOrEvenlySpacedAsTheDialogSays) {
+    ASSERT_TRUE(input->Click(At(31 * kSecond, 1)));
+    ASSERT_TRUE(WaitFor([&] { return TrackView_GetSelectedEventCount(view) == 1; }));
+    ASSERT_TRUE(input->Chord({VK_CONTROL}, 'C'));
+    ASSERT_TRUE(WaitFor([&] { return IsClipboardFormatAvailable(ClipList_DataFormat()) != 0; }));
+    view->currentTrack = 1;
+    TrackView_SetCursorAndSelection(view, 40 * kSecond, 0, 0);
+    ASSERT_TRUE(AnswerDialog(
+        L"Paste Repeat",
+        [](HWND d) {
+            SetDlgItemInt(d, 1378, 3, FALSE);
+            CheckRadioButton(d, 1377, 1412, 1377);
+        },
+        [&] { SendMessageW(window, WM_COMMAND, 32172, 0); }));
+    ASSERT_EQ(Track_GetEventCount(Project_GetTrack(project, 1)), 4);
+    EXPECT_EQ(Event(1, 1)->start, 40 * kSecond);
+    EXPECT_EQ(Event(1, 2)->start, 44 * kSecond);
+    EXPECT_EQ(Event(1, 3)->start, 48 * kSecond);
+    EXPECT_EQ(view->cursor, 52 * kSecond);
+    Undo();
+    ASSERT_EQ(Track_GetEventCount(Project_GetTrack(project, 1)), 1);
+
+    TrackView_SetCursorAndSelection(view, 40 * kSecond, 0, 0);
+    ASSERT_TRUE(AnswerDialog(
+        L"Paste Repeat",
+        [](HWND d) {
+            EXPECT_EQ(GetDlgItemInt(d, 1378, nullptr, FALSE), 3u) << "the last count is offered";
+            CheckRadioButton(d, 1377, 1412, 1412);
+            SendDlgItemMessageW(d, 1382, CB_SETCURSEL, 1, 0); // seconds
+            SetDlgItemTextW(d, 1380, L"5");
+        },
+        [&] { SendMessageW(window, WM_COMMAND, 32172, 0); }));
+    ASSERT_EQ(Track_GetEventCount(Project_GetTrack(project, 1)), 4);
+    EXPECT_EQ(Event(1, 2)->start, 45 * kSecond);
+    EXPECT_EQ(Event(1, 3)->start, 50 * kSecond);
+    EXPECT_EQ(view->cursor, 55 * kSecond);
 }
 
 } // namespace gesture_test
