@@ -459,4 +459,31 @@ TEST_F(TimelineGesture, PasteRepeatMakesTheCopiesEndToEndOrEvenlySpacedAsTheDial
     EXPECT_EQ(view->cursor, 55 * kSecond);
 }
 
+TEST_F(TimelineGesture, TheZoomToolShowsTheDraggedTimeAndAClickZoomsInOneStepThere) {
+    SendMessageW(window, WM_COMMAND, 32181, 0);
+    ASSERT_EQ(TrackView_GetEditTool(view), 3);
+    const POINT from = At(10 * kSecond, 0), to = At(20 * kSecond, 1);
+    ASSERT_TRUE(input->Drag(from, to));
+    ASSERT_TRUE(WaitFor([&] { return view->dragMode == 0 && view->visibleLength < 50 * kSecond; })) << Diag();
+    const int64_t pixel = TrackView_PixelsToDuration(view, 1);
+    EXPECT_NEAR(static_cast<double>(view->visibleStart), static_cast<double>(10 * kSecond), 2.0 * pixel);
+    EXPECT_NEAR(static_cast<double>(view->visibleLength), static_cast<double>(10 * kSecond), 20.0 * pixel);
+    EXPECT_EQ(view->rubberFlags, 0u) << "the rectangle is gone";
+
+    // A drag of no more than 10 pixels is a click: one step in, the clicked time staying under the pointer.
+    const int64_t before = view->visibleLength;
+    const POINT click = At(15 * kSecond, 0), release = {click.x + 10, click.y + 10};
+    POINT client = release;
+    ScreenToClient(window, &client);
+    const int64_t released = TrackView_XToTime(view, client.x);
+    ASSERT_TRUE(input->Drag(click, release));
+    ASSERT_TRUE(WaitFor([&] { return view->dragMode == 0 && view->visibleLength < before; })) << Diag();
+    EXPECT_EQ(view->visibleLength, before / 2);
+    EXPECT_NEAR(static_cast<double>(TrackView_XToTime(view, client.x)), static_cast<double>(released),
+                2.0 * TrackView_PixelsToDuration(view, 1))
+        << "the time under the pointer stays there";
+    SendMessageW(window, WM_COMMAND, 32178, 0);
+    EXPECT_EQ(TrackView_GetEditTool(view), 0);
+}
+
 } // namespace gesture_test
