@@ -486,4 +486,28 @@ TEST_F(TimelineGesture, TheZoomToolShowsTheDraggedTimeAndAClickZoomsInOneStepThe
     EXPECT_EQ(TrackView_GetEditTool(view), 0);
 }
 
+TEST_F(TimelineGesture, TheSelectionToolSelectsTheEventsInsideTheDraggedRectangleAndShiftAddsToThem) {
+    SendMessageW(window, WM_COMMAND, 32180, 0);
+    ASSERT_EQ(TrackView_GetEditTool(view), 2);
+    // From empty time on the first track to the middle of the second track's row.
+    ASSERT_TRUE(input->Drag(At(8 * kSecond, 0), At(22 * kSecond, 1)));
+    ASSERT_TRUE(WaitFor([&] { return view->dragMode == 0; })) << Diag();
+    EXPECT_EQ(TrackView_GetSelectedEventCount(view), 2) << Diag();
+    EXPECT_TRUE(Event(0, 0)->flags & HVEVENT_F_SELECTED);
+    EXPECT_TRUE(Event(0, 1)->flags & HVEVENT_F_SELECTED);
+    EXPECT_FALSE(Event(1, 0)->flags & HVEVENT_F_SELECTED) << "outside the rectangle's time";
+    EXPECT_EQ(view->rubberFlags, 0u);
+
+    ASSERT_TRUE(input->Key(VK_SHIFT, false));
+    ASSERT_TRUE(input->Drag(At(28 * kSecond, 1), At(36 * kSecond, 1)));
+    ASSERT_TRUE(input->Key(VK_SHIFT, true));
+    ASSERT_TRUE(WaitFor([&] { return TrackView_GetSelectedEventCount(view) == 3; })) << Diag();
+
+    // A click on empty time empties the selection and puts the cursor there.
+    ASSERT_TRUE(input->Click(At(40 * kSecond, 0)));
+    ASSERT_TRUE(WaitFor([&] { return TrackView_GetSelectedEventCount(view) == 0; })) << Diag();
+    EXPECT_NEAR(static_cast<double>(view->cursor), static_cast<double>(40 * kSecond),
+                static_cast<double>(TrackView_PixelsToDuration(view, 1)));
+}
+
 } // namespace gesture_test

@@ -45,6 +45,9 @@ void TrackArea_Layout(CHvTrackView* view, TrackViewPane*, RECT*) {
 const TrackViewPaneOps kNormalTool = {TrackArea_CreateDestroy, TrackArea_Layout, NormalTool_HitTest,
                                       NormalTool_OnMessage,    TrackArea_Paint,  NormalTool_GetCursor,
                                       nullptr,                 TrackView_OnToolKey, nullptr, nullptr};
+const TrackViewPaneOps kSelectionTool = {TrackArea_CreateDestroy, TrackArea_Layout, NormalTool_HitTest,
+                                         SelectionTool_OnMessage, TrackArea_Paint,  SelectionTool_GetCursor,
+                                         nullptr,                 TrackView_OnToolKey, nullptr, nullptr};
 const TrackViewPaneOps kZoomTool = {TrackArea_CreateDestroy, TrackArea_Layout, NormalTool_HitTest,
                                     ZoomTool_OnMessage,      TrackArea_Paint,  ZoomTool_GetCursor,
                                     ZoomTool_Switch,         TrackView_OnToolKey, nullptr, nullptr};
@@ -191,6 +194,7 @@ void MainTrackView_Init(CHvTrackView* view, void* owner, HVPROJECT* project) {
     TrackView_Init(view, owner);
     g_TrackViewQuantize = TrackView_QuantizeToFrames;
     view->toolTables[0] = &kNormalTool;
+    view->toolTables[2] = &kSelectionTool;
     view->toolTables[3] = &kZoomTool;
     view->paneRecords[0].ops = &kNormalTool;
     view->paneRecords[0].flags |= 0xF0000000u;
