@@ -510,4 +510,30 @@ TEST_F(TimelineGesture, TheSelectionToolSelectsTheEventsInsideTheDraggedRectangl
                 static_cast<double>(TrackView_PixelsToDuration(view, 1)));
 }
 
+TEST_F(TimelineGesture, RenameEditsTheMarkersNameInPlaceEnterKeepsItEscapeDropsItAndUndoRestoresIt) {
+    tHVLIST* markers = Project_GetMarkerList(project);
+    TrackView_SetCursorAndSelection(view, 12 * kSecond, 0, 0);
+    ASSERT_TRUE(input->Tap('M'));
+    ASSERT_TRUE(WaitFor([&] { return markers->nItems == 1; })) << Diag();
+    HWND edit = MarkerBar_BeginRename(view, TVPANE_MARKERBAR, MarkerList_Get(markers, 0));
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, L"Chorus");
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(edit); }));
+    EXPECT_STREQ(MarkerList_Get(markers, 0)->name, L"Chorus");
+    EXPECT_EQ(MarkerList_Get(markers, 0)->position, 12 * kSecond);
+    EXPECT_EQ(MarkerList_Get(markers, 0)->number, 1);
+
+    edit = MarkerBar_BeginRename(view, TVPANE_MARKERBAR, MarkerList_Get(markers, 0));
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, L"Verse");
+    PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(edit); }));
+    EXPECT_STREQ(MarkerList_Get(markers, 0)->name, L"Chorus") << "Escape keeps the old name";
+
+    Undo();
+    ASSERT_EQ(markers->nItems, 1);
+    EXPECT_STREQ(MarkerList_Get(markers, 0)->name, L"");
+}
+
 } // namespace gesture_test

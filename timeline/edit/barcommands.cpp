@@ -198,6 +198,9 @@ int TimelineBar_OnCommand(CHvTrackView* view, int pane, UINT command, const POIN
         case ID_BAR_DELETE:
             hr = DeleteItem(view, pane, item);
             break;
+        case ID_BAR_RENAME:
+            if (item) MarkerBar_BeginRename(view, pane, item);
+            break;
         case ID_BAR_DELETEALL:
         case ID_BAR_DELETEINSELECTION:
             hr = DeleteInRange(view, pane, command == ID_BAR_DELETEALL);

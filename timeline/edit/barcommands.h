@@ -35,6 +35,9 @@ enum : int {
 // Carries out a bar command on the bar of `pane` (4 markers, 10 commands, 12 CD); item is the marker it
 // applies to (commands that need one do nothing without it). Failures go to the error box. Returns 0.
 int TimelineBar_OnCommand(CHvTrackView* view, int pane, UINT command, const POINT* point, _hvmarker* item);
+// Opens the in-place edit of a marker's name over the bar; Enter or leaving it renames the marker (one undo
+// step), Escape cancels. The edit window, or null.
+HWND MarkerBar_BeginRename(CHvTrackView* view, int pane, _hvmarker* marker);
 // The popup for a bar's menu position, its items enabled and checked by the view's state; the caller
 // destroys it. Null when the resource is missing.
 HMENU MarkerBar_LoadMenu(CHvTrackView* view, int pane, int part, _hvmarker* item);
