@@ -27,7 +27,7 @@ void TakeField(HWND dialog) {
     ShowAmount(dialog, g_lastAmount);
 }
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK InsertTimeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
             SetWindowLongPtrW(dialog, DWLP_USER, lParam);
@@ -101,7 +101,7 @@ bool InsertTime_ParseAmount(const wchar_t* text, int64_t* t) {
 int InsertTimeDlg_Run(HWND owner, int64_t* amount) {
     if (!amount) return 1;
     int64_t result = g_lastAmount;
-    const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_INSERTTIME), owner, DialogProc,
+    const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_INSERTTIME), owner, InsertTimeDialogProc,
                                       reinterpret_cast<LPARAM>(&result));
     if (r != 0) return 1;
     *amount = result;

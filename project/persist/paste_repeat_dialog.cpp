@@ -65,7 +65,7 @@ void InitDialog(HWND dialog, PasteRepeatState& s) {
     EnableInterval(dialog, s.even != 0);
 }
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK PasteRepeatDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = reinterpret_cast<PasteRepeatState*>(GetWindowLongPtrW(dialog, DWLP_USER));
     switch (message) {
         case WM_INITDIALOG:
@@ -170,7 +170,7 @@ int PasteRepeatDlg_Run(HWND owner, int* count, int64_t* interval, int* endToEnd,
     s.even = !*endToEnd;
     s.unit = *unit >= 0 && *unit < PASTEREPEAT_UNITS ? *unit : 0;
     s.ruler = ruler;
-    const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PASTEREPEAT), owner, DialogProc,
+    const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PASTEREPEAT), owner, PasteRepeatDialogProc,
                                       reinterpret_cast<LPARAM>(&s));
     if (r != 0) return 1;
     *count = s.count;

@@ -21,10 +21,6 @@ int Percent(uint64_t part, uint64_t total) {
     return p > 100 ? 100 : static_cast<int>(p);
 }
 
-uint64_t Padded(uint64_t size) {
-    return (size + 7) & ~uint64_t{7};
-}
-
 struct SettingsRead {
     HVPROJECT* project;
     DWORD formatWord;
@@ -58,7 +54,7 @@ HRESULT WalkTopLevel(HANDLE file, uint64_t* remaining, SizeFault fault, ListVisi
         } else {
             if (size < HVRIFF64_LIST_TYPE_SIZE) return fault == SizeFault::Fail ? E_FAIL : S_OK;
             // A list that claims more than the body holds is refused before any reader sees it.
-            if (Padded(size) > Padded(*remaining)) return fault == SizeFault::Fail ? E_FAIL : S_OK;
+            if (Chunk_PaddedSize(size) > Chunk_PaddedSize(*remaining)) return fault == SizeFault::Fail ? E_FAIL : S_OK;
             GUID type;
             hr = riff64_ReadData(file, &type, sizeof type);
             if (FAILED(hr)) return HV_E_READ;
@@ -76,7 +72,7 @@ HRESULT WalkTopLevel(HANDLE file, uint64_t* remaining, SizeFault fault, ListVisi
         uint64_t taken = static_cast<uint64_t>(skipped);
         if (*remaining < taken) {
             // A file may end without the padding of its last chunk.
-            *remaining = Padded(*remaining);
+            *remaining = Chunk_PaddedSize(*remaining);
             if (*remaining != taken) return fault == SizeFault::Fail ? E_FAIL : S_OK;
         }
         if (after) {

@@ -1,5 +1,6 @@
 #include "project/persist/track_lists.h"
 
+#include "project/persist/chunk_io.h"
 #include "project/persist/persist_results.h"
 #include "project/persist/project_file_ids.h"
 #include "project/persist/project_lists.h"
@@ -20,10 +21,6 @@ using namespace projectfile;
 
 // A track whose flags word has this bit gives every event of it the composited flag.
 constexpr uint32_t kTrackCompositedEvents = 0x200;
-
-uint64_t Padded(uint64_t size) {
-    return (size + 7) & ~uint64_t{7};
-}
 
 // Walks the members of a list; the file is after the list's type, at position `at`. visit(isList, id or list
 // type, data size, data position, &padded) runs with the file at the chunk's data or after the list's type;
@@ -53,7 +50,7 @@ template <typename Visit> HRESULT WalkMembers(HANDLE file, uint64_t at, uint64_t
         if (FAILED(hr)) return hr;
         if (hr != S_OK) return hr;
         if (!padded) {
-            padded = Padded(size);
+            padded = Chunk_PaddedSize(size);
             hr = riff64_RestoreLocation(file, start + padded);
             if (FAILED(hr)) return hr;
         }
@@ -200,7 +197,7 @@ HRESULT ProjectFile_ReadEvent(HANDLE file, IHvFileStream* stream, HVPROJECT* pro
             return S_OK;
         });
     if (hr != S_OK) return hr;
-    uint64_t skipped = Padded(size);
+    uint64_t skipped = Chunk_PaddedSize(size);
     hr = riff64_RestoreLocation(file, dataStart + skipped);
     if (FAILED(hr)) return hr;
     *remaining = skipped < limit ? limit - skipped : 0;
@@ -262,7 +259,7 @@ HRESULT ProjectFile_ReadTrack(HANDLE file, IHvFileStream* stream, HVPROJECT* pro
     if (track->flags & kTrackCompositedEvents)
         for (int i = 0; i < Track_GetEventCount(track); ++i)
             if (HVEVENT* event = Track_GetEvent(track, i)) event->flags |= HVEVENT_F_COMPOSITED;
-    uint64_t skipped = Padded(size);
+    uint64_t skipped = Chunk_PaddedSize(size);
     hr = riff64_RestoreLocation(file, dataStart + skipped);
     if (FAILED(hr)) return hr;
     *remaining = skipped < limit ? limit - skipped : 0;

@@ -38,7 +38,7 @@ _hvmarker* ReplaceName(tHVLIST* list, int at, _hvmarker* old, const wchar_t* nam
     return renamed;
 }
 
-void Commit(RenameState* s, HWND edit) {
+void CommitRename(RenameState* s, HWND edit) {
     wchar_t name[260] = {};
     GetWindowTextW(edit, name, 260);
     CHvTrackView* view = s->view;
@@ -62,11 +62,11 @@ void Commit(RenameState* s, HWND edit) {
     TrackView_Invalidate(view, 5);
 }
 
-void Finish(HWND edit, bool keep) {
+void EndRename(HWND edit, bool keep) {
     auto* s = reinterpret_cast<RenameState*>(GetWindowLongPtrW(edit, GWLP_USERDATA));
     if (!s || s->done) return;
     s->done = true;
-    if (keep) Commit(s, edit);
+    if (keep) CommitRename(s, edit);
     if (s->view->window) SetFocus(s->view->window);
     DestroyWindow(edit);
 }
@@ -79,7 +79,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
             return DLGC_WANTALLKEYS | CallWindowProcW(base, edit, message, wParam, lParam);
         case WM_KEYDOWN:
             if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-                Finish(edit, wParam == VK_RETURN);
+                EndRename(edit, wParam == VK_RETURN);
                 return 0;
             }
             break;
@@ -90,7 +90,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
             PostMessageW(edit, WM_APP, 0, 0);
             break;
         case WM_APP:
-            Finish(edit, true);
+            EndRename(edit, true);
             return 0;
         case WM_NCDESTROY: {
             SetWindowLongPtrW(edit, GWLP_USERDATA, 0);
