@@ -121,6 +121,8 @@ void InitMenuPopup(HMENU menu) {
     enable(ID_TV_DELETE, any);
     enable(ID_TV_PASTE, canPaste);
     enable(ID_TV_PASTEINSERT, canPaste);
+    const UINT tool = ID_TV_TOOLNORMAL + static_cast<UINT>(TrackView_GetEditTool(g_view));
+    CheckMenuRadioItem(menu, ID_TV_TOOLNORMAL, ID_TV_TOOLZOOM, tool, MF_BYCOMMAND);
 }
 
 } // namespace
@@ -139,6 +141,7 @@ void Shell_InstallTimelineServices() {
     s.frameWindow = HvFrame_GetWindow;
     s.stateFlags = StateFlags;
     s.rulerFormat = RulerFormat;
+    s.undoSaveMarker = UndoSaveMarker;
     Timeline_SetServices(&s);
 }
 

@@ -24,6 +24,9 @@ int SaveGroupsOff(HVPROJECT*) {
 int SaveMediaOff(HVPROJECT*, int, HVMEDIA*) {
     return 1;
 }
+int SaveMarkerOff(HVPROJECT*, _hvmarker*, int) {
+    return 1;
+}
 void NoErrorBox(HWND, HRESULT) {}
 HWND NoFrame() {
     return nullptr;
@@ -43,7 +46,8 @@ void DefaultRuler(TrackViewRulerFormat* out) {
 
 constexpr TimelineServices kDefaults = {NoUpdate,     UndoOff,       UndoEndOff,   NoMark,
                                         SaveTrackOff, SaveEventOff,  SaveGroupsOff, SaveMediaOff,
-                                        NoErrorBox,   NoFrame,       NoState,      DefaultRuler};
+                                        NoErrorBox,   NoFrame,       NoState,      DefaultRuler,
+                                        SaveMarkerOff};
 TimelineServices g_services = kDefaults;
 
 template <typename T> void Take(T& slot, T given, T fallback) {
@@ -69,6 +73,7 @@ void Timeline_SetServices(const TimelineServices* s) {
     Take(g_services.frameWindow, s->frameWindow, kDefaults.frameWindow);
     Take(g_services.stateFlags, s->stateFlags, kDefaults.stateFlags);
     Take(g_services.rulerFormat, s->rulerFormat, kDefaults.rulerFormat);
+    Take(g_services.undoSaveMarker, s->undoSaveMarker, kDefaults.undoSaveMarker);
 }
 
 const TimelineServices& Timeline_Services() {

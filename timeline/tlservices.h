@@ -12,6 +12,7 @@ struct HVTRACK;
 struct HVEVENT;
 struct HVMEDIA;
 struct TrackViewRulerFormat;
+struct _hvmarker;
 
 struct TimelineServices {
     // ORs bits into update word index (0 first word ... 3).
@@ -31,6 +32,8 @@ struct TimelineServices {
     uint32_t (*stateFlags)();
     // The application's time display format, copied into views.
     void (*rulerFormat)(TrackViewRulerFormat* out);
+    // Saves a marker list (parts 3, 5, 7, 9) or one marker of it (4, 6, 8, 10) into the open undo step.
+    int (*undoSaveMarker)(HVPROJECT* project, _hvmarker* marker, int part);
 };
 
 // Copies the table; null entries keep their defaults. A null table restores every default.
@@ -71,6 +74,9 @@ inline int Tl_UndoSaveEvent(HVPROJECT* project, HVEVENT* event, int part, int fo
 }
 inline int Tl_UndoSaveEventGroups(HVPROJECT* project) {
     return Timeline_Services().undoSaveEventGroups(project);
+}
+inline int Tl_UndoSaveMarker(HVPROJECT* project, _hvmarker* marker, int part) {
+    return Timeline_Services().undoSaveMarker(project, marker, part);
 }
 inline void Tl_ErrorBox(HWND owner, HRESULT hr) {
     Timeline_Services().errorBox(owner, hr);

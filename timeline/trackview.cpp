@@ -1,5 +1,7 @@
 #include "timeline/trackview.h"
 
+#include "timeline/markerlists.h"
+
 #include "hvcore/hvmem.h"
 #include "project/projectaccess.h"
 #include "project/track.h"
@@ -70,7 +72,7 @@ void TrackView_Destroy(CHvTrackView* view) {
     HvList_Destroy(&view->groups);
     HvList_Destroy(&view->markerEdges);
     HvList_Destroy(&view->selectedEvents);
-    HvList_Destroy(&view->markerList);
+    TrackView_FreeMarkerLists(view);
     HvList_Destroy(&view->positionList);
     HvList_Destroy(&view->dragList);
     HvList_Destroy(&view->dragSaved);

@@ -309,10 +309,11 @@ struct CHvTrackView {
     int32_t firstWholeRow, rowCount;
     int32_t vlineStep, vmaxPosition;
     SelectionHistory history;
-    tHVLIST markerList;   // _hvmarker*, the view's own list
+    tHVLIST* markerList; // _hvmarker*, markers and regions: the view's own, or a project's when borrowed
     int32_t markerListBorrowed;
     tHVLIST positionList; // {int64 time, int32 kind} sorted by time: the snap targets
     tHVLIST* barLists[3]; // command, keyframe and CD marker lists of panes 10, 11, 12
+    struct _hvmarker* hotMarker; // the bar marker under the pointer or of the open context menu
     // Back buffer.
     HBITMAP backOldBitmap;
     HDC backDC;

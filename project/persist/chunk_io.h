@@ -9,6 +9,11 @@
 
 #include <stdint.h>
 
+// Chunks start on 8-byte boundaries: the room a chunk's data of this size takes.
+inline uint64_t Chunk_PaddedSize(uint64_t size) {
+    return (size + 7) & ~uint64_t{7};
+}
+
 using ChunkWriteFn = HRESULT (*)(IStream* stream, void* context);
 using ChunkReadFn = HRESULT (*)(IStream* stream, void* context);
 

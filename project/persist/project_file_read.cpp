@@ -4,7 +4,6 @@
 #include "project/persist/media_bins.h"
 #include "project/persist/media_list.h"
 #include "project/persist/persist_results.h"
-#include "project/persist/riff_list.h"
 #include "project/persist/project_file_ids.h"
 #include "project/persist/project_file_lists.h"
 
@@ -55,7 +54,7 @@ HRESULT WalkTopLevel(HANDLE file, uint64_t* remaining, SizeFault fault, ListVisi
         } else {
             if (size < HVRIFF64_LIST_TYPE_SIZE) return fault == SizeFault::Fail ? E_FAIL : S_OK;
             // A list that claims more than the body holds is refused before any reader sees it.
-            if (PaddedChunkSize(size) > PaddedChunkSize(*remaining))
+            if (Chunk_PaddedSize(size) > Chunk_PaddedSize(*remaining))
                 return fault == SizeFault::Fail ? E_FAIL : S_OK;
             GUID type;
             hr = riff64_ReadData(file, &type, sizeof type);
@@ -74,7 +73,7 @@ HRESULT WalkTopLevel(HANDLE file, uint64_t* remaining, SizeFault fault, ListVisi
         uint64_t taken = static_cast<uint64_t>(skipped);
         if (*remaining < taken) {
             // A file may end without the padding of its last chunk.
-            *remaining = PaddedChunkSize(*remaining);
+            *remaining = Chunk_PaddedSize(*remaining);
             if (*remaining != taken) return fault == SizeFault::Fail ? E_FAIL : S_OK;
         }
         if (after) {

@@ -6,11 +6,6 @@
 
 namespace projectfile {
 
-// Chunks of the project file start on 8-byte boundaries: a chunk's data is followed by padding to the next.
-inline uint64_t PaddedChunkSize(uint64_t size) {
-    return (size + 7) & ~uint64_t{7};
-}
-
 // Starts a list, runs members(), completes the list; the first failure is returned.
 template <typename Members> HRESULT WriteList(HANDLE file, const GUID& listType, Members members) {
     uint64_t location;

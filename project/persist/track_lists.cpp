@@ -1,5 +1,6 @@
 #include "project/persist/track_lists.h"
 
+#include "project/persist/chunk_io.h"
 #include "project/persist/persist_results.h"
 #include "project/persist/project_file_ids.h"
 #include "project/persist/project_lists.h"
@@ -49,7 +50,7 @@ template <typename Visit> HRESULT WalkMembers(HANDLE file, uint64_t at, uint64_t
         if (FAILED(hr)) return hr;
         if (hr != S_OK) return hr;
         if (!padded) {
-            padded = PaddedChunkSize(size);
+            padded = Chunk_PaddedSize(size);
             hr = riff64_RestoreLocation(file, start + padded);
             if (FAILED(hr)) return hr;
         }
@@ -196,7 +197,7 @@ HRESULT ProjectFile_ReadEvent(HANDLE file, IHvFileStream* stream, HVPROJECT* pro
             return S_OK;
         });
     if (hr != S_OK) return hr;
-    uint64_t skipped = PaddedChunkSize(size);
+    uint64_t skipped = Chunk_PaddedSize(size);
     hr = riff64_RestoreLocation(file, dataStart + skipped);
     if (FAILED(hr)) return hr;
     *remaining = skipped < limit ? limit - skipped : 0;
@@ -258,7 +259,7 @@ HRESULT ProjectFile_ReadTrack(HANDLE file, IHvFileStream* stream, HVPROJECT* pro
     if (track->flags & kTrackCompositedEvents)
         for (int i = 0; i < Track_GetEventCount(track); ++i)
             if (HVEVENT* event = Track_GetEvent(track, i)) event->flags |= HVEVENT_F_COMPOSITED;
-    uint64_t skipped = PaddedChunkSize(size);
+    uint64_t skipped = Chunk_PaddedSize(size);
     hr = riff64_RestoreLocation(file, dataStart + skipped);
     if (FAILED(hr)) return hr;
     *remaining = skipped < limit ? limit - skipped : 0;

@@ -5,7 +5,7 @@
 #include "project/persist/mixer_records.h"
 #include "project/persist/persist_hooks.h"
 #include "project/persist/project_file_ids.h"
-#include "project/persist/riff_list.h"
+#include "project/persist/chunk_io.h"
 #include "project/persist/typed_chunk_model.h"
 
 #include "project/persist/memory_stream.h"
@@ -230,7 +230,7 @@ HRESULT ProjectFile_WriteTypedChunk(HANDLE file, IHvFileStream* stream, GUID id,
         hr = staged->Seek(zero, STREAM_SEEK_END, &end);
         size = static_cast<ULONG>(end.QuadPart);
     }
-    uint64_t padded = projectfile::PaddedChunkSize(size);
+    uint64_t padded = Chunk_PaddedSize(size);
     uint8_t zeros[8] = {};
     if (SUCCEEDED(hr) && padded > size) hr = staged->Write(zeros, static_cast<ULONG>(padded - size), &n);
     if (SUCCEEDED(hr)) hr = staged->GetBuffer(&data, &n);
@@ -250,7 +250,7 @@ HRESULT ProjectFile_ReadTypedChunkV(HANDLE file, IHvFileStream* stream, uint64_t
     uint64_t dataSize = *size;
     *size = 0;
     if (dataSize > HVRIFF64_MAX_SIZE) return E_INVALIDARG;
-    uint64_t padded = projectfile::PaddedChunkSize(dataSize);
+    uint64_t padded = Chunk_PaddedSize(dataSize);
     TypedChunkHandler handler;
     bool known = Find(id, &handler) && handler.read;
     if (known && padded <= kMaxStagedRead && t_depth < kLevels) {

@@ -324,4 +324,55 @@ TEST_F(CraleFrameRun, TheFrameClosedMaximisedOpensMaximised) {
     ASSERT_TRUE(crale.Ended(20000));
 }
 
+// Pixels of the colour in the top `height` rows of a window as the screen shows them.
+int CountScreenPixels(HWND window, COLORREF color, int height) {
+    RECT r;
+    if (!GetWindowRect(window, &r) || r.right <= r.left) return -1;
+    const int width = r.right - r.left;
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    int count = 0;
+    const uint32_t want = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+    for (int i = 0; bits && i < width * height; ++i) count += (static_cast<const uint32_t*>(bits)[i] & 0xFFFFFF) == want;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return count;
+}
+
+// Insert, Marker puts a marker at the cursor: its orange flag appears in the bar along the timeline's top.
+TEST_F(CraleFrameRun, TheInsertMenuPutsAMarkerFlagOnTheTimeline) {
+    Crale crale(L"");
+    ASSERT_TRUE(crale.Started());
+    ASSERT_NE(crale.WaitReady(), nullptr) << ReadLog();
+    HWND timeline = FindWindowExW(crale.Frame(), nullptr, L"QuenmarkInc_TrackView", nullptr);
+    ASSERT_NE(timeline, nullptr);
+    const COLORREF flag = RGB(255, 136, 0);
+    SetForegroundWindow(crale.Frame());
+    ASSERT_TRUE(WaitUntil([&] { return CountScreenPixels(timeline, flag, 40) == 0; }, 10000))
+        << "no marker before";
+    PickFromMenu(crale, L'i', 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            SetForegroundWindow(crale.Frame());
+            return CountScreenPixels(timeline, flag, 40) > 20;
+        },
+        10000))
+        << "the marker's flag is drawn";
+    crale.Close();
+    EXPECT_TRUE(crale.Ended(20000));
+}
+
 } // namespace crale_frame_run_test

@@ -8,6 +8,7 @@
 
 #include "dialogs/prefs/prefs.h"
 #include "project/event.h"
+#include "project/persist/marker.h"
 #include "project/events.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
@@ -15,6 +16,7 @@
 #include "project/tracklist.h"
 #include "cratest/window_capture.h"
 #include "audio/envelope_draw.h"
+#include "timeline/edit/barcommands.h"
 #include "timeline/edit/cliplist.h"
 #include "timeline/edit/mainview.h"
 #include "timeline/edit/normaltool.h"
@@ -26,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -121,6 +125,29 @@ protected:
                  input->Delivered(), static_cast<unsigned>(input->Held()), (void*)GetCapture(), (void*)GetFocus(),
                  (void*)window, view->dragMode, TrackView_GetSelectedEventCount(view), view->hitCode);
         return text;
+    }
+
+    // Answers the next dialog of this process titled `caption` from a helper thread, as the user would: `fill`
+    // sets its fields, then OK. The command that opens it runs on the test's thread.
+    static bool AnswerDialog(const wchar_t* caption, const std::function<void(HWND)>& fill,
+                             const std::function<void()>& open) {
+        std::atomic<bool> answered{false};
+        std::thread user([&] {
+            for (int i = 0; i < 500 && !answered; ++i) {
+                HWND dialog = FindWindowW(L"#32770", caption);
+                DWORD pid = 0;
+                if (dialog) GetWindowThreadProcessId(dialog, &pid);
+                if (dialog && pid == GetCurrentProcessId() && IsWindowVisible(dialog)) {
+                    fill(dialog);
+                    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                    answered = true;
+                }
+                Sleep(10);
+            }
+        });
+        open();
+        user.join();
+        return answered;
     }
 
     void Undo() { EXPECT_TRUE(SUCCEEDED(EditHistory_RunCommand(32159, 1))); }
@@ -372,6 +399,197 @@ TEST_F(TimelineGesture, AnEnvelopePointDragsAndShiftClickOnItsLineAddsOneEachAsO
     volume = HvEnvelopeSet_FindByType(&track->envelopes, 0);
     ASSERT_NE(volume, nullptr);
     EXPECT_EQ(HvEnvelope_PointCount(volume), 3);
+}
+
+TEST_F(TimelineGesture, MInsertsANumberedMarkerAtTheCursorRARegionOverTheSelectionAndUndoTakesEachBack) {
+    tHVLIST* markers = Project_GetMarkerList(project);
+    TrackView_SetCursorAndSelection(view, 12 * kSecond, 0, 0);
+    ASSERT_TRUE(input->Tap('M'));
+    ASSERT_TRUE(WaitFor([&] { return markers->nItems == 1; })) << Diag();
+    EXPECT_EQ(MarkerList_Get(markers, 0)->position, 12 * kSecond);
+    EXPECT_EQ(MarkerList_Get(markers, 0)->number, 1);
+    ASSERT_TRUE(input->Tap('M'));
+    TrackView_SetCursorAndSelection(view, 20 * kSecond, 5 * kSecond, 0);
+    ASSERT_TRUE(input->Tap('R'));
+    ASSERT_TRUE(WaitFor([&] { return markers->nItems == 2; })) << "a second M at the same time adds nothing";
+    const _hvmarker* region = MarkerList_Get(markers, 1);
+    EXPECT_EQ(region->flags & HVMARKER_FLAG_REGION, 1u);
+    EXPECT_EQ(region->position, 20 * kSecond);
+    EXPECT_EQ(region->length, 5 * kSecond);
+    EXPECT_EQ(region->number, 2);
+    Undo();
+    ASSERT_EQ(markers->nItems, 1);
+    EXPECT_EQ(MarkerList_Get(markers, 0)->position, 12 * kSecond);
+    Undo();
+    EXPECT_EQ(markers->nItems, 0);
+}
+
+TEST_F(TimelineGesture, InsertTimeMovesMarkersAfterThePointAndGrowsRegionsOverItInOneUndoStep) {
+    tHVLIST* markers = Project_GetMarkerList(project);
+    TrackView_SetCursorAndSelection(view, 5 * kSecond, 0, 0);
+    ASSERT_TRUE(input->Tap('M'));
+    TrackView_SetCursorAndSelection(view, 8 * kSecond, 10 * kSecond, 0);
+    ASSERT_TRUE(input->Tap('R'));
+    TrackView_SetCursorAndSelection(view, 40 * kSecond, 0, 0);
+    ASSERT_TRUE(input->Tap('M'));
+    ASSERT_TRUE(WaitFor([&] { return markers->nItems == 3; })) << Diag();
+    TrackView_SetCursorAndSelection(view, 12 * kSecond, 0, 0);
+    ASSERT_TRUE(AnswerDialog(
+        L"Insert Time", [](HWND d) { SetDlgItemTextW(d, 1369, L"0:00:02.000"); },
+        [&] { SendMessageW(window, WM_COMMAND, 32184, 0); }))
+        << "Insert Time asks for the amount";
+    EXPECT_EQ(MarkerList_Get(markers, 0)->position, 5 * kSecond) << "before the point: stays";
+    EXPECT_EQ(MarkerList_Get(markers, 1)->length, 12 * kSecond) << "the region over the point grows";
+    EXPECT_EQ(MarkerList_Get(markers, 2)->position, 42 * kSecond);
+    EXPECT_EQ(Event(0, 1)->start, 14 * kSecond) << "the event over the point is split and its right part moves";
+    EXPECT_EQ(Event(0, 2)->start, 22 * kSecond);
+    Undo();
+    EXPECT_EQ(MarkerList_Get(markers, 1)->length, 10 * kSecond);
+    EXPECT_EQ(MarkerList_Get(markers, 2)->position, 40 * kSecond);
+    EXPECT_EQ(Track_GetEventCount(Project_GetTrack(project, 0)), 2);
+    EXPECT_EQ(Event(0, 1)->start, 20 * kSecond);
+}
+
+TEST_F(TimelineGesture, ClickingAMarkerFlagMovesTheCursorAndItsMenuDeletesIt) {
+    tHVLIST* markers = Project_GetMarkerList(project);
+    TrackView_SetCursorAndSelection(view, 30 * kSecond, 0, 0);
+    ASSERT_TRUE(input->Tap('M'));
+    ASSERT_TRUE(WaitFor([&] { return markers->nItems == 1; })) << Diag();
+    TrackView_SetCursorAndSelection(view, 0, 0, 0);
+    LayoutRows();
+    const RECT bar = view->paneRecords[TVPANE_MARKERBAR].rect;
+    ASSERT_GT(bar.bottom, bar.top) << "the marker bar has room";
+    POINT flag = {TrackView_TimeToX(view, 30 * kSecond) + 3, bar.top + 4};
+    ClientToScreen(window, &flag);
+    ASSERT_TRUE(input->Click(flag));
+    ASSERT_TRUE(WaitFor([&] { return view->cursor == 30 * kSecond; })) << Diag();
+    EXPECT_EQ(view->hitCode & 0xFFFF, 0x3u) << "the plain marker's flag";
+
+    HMENU menu = MarkerBar_LoadMenu(view, TVPANE_MARKERBAR, BARMENU_MARKER, view->hotMarker);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), static_cast<UINT>(ID_BAR_GOTO));
+    EXPECT_NE(GetMenuState(menu, ID_BAR_DELETE, MF_BYCOMMAND), static_cast<UINT>(-1));
+    DestroyMenu(menu);
+    TimelineBar_OnCommand(view, TVPANE_MARKERBAR, ID_BAR_DELETE, nullptr, MarkerList_Get(markers, 0));
+    EXPECT_EQ(markers->nItems, 0);
+    Undo();
+    ASSERT_EQ(markers->nItems, 1);
+    EXPECT_EQ(MarkerList_Get(markers, 0)->position, 30 * kSecond);
+}
+
+TEST_F(TimelineGesture, PasteRepeatMakesTheCopiesEndToEndOrEvenlySpacedAsTheDialogSays) {
+    ASSERT_TRUE(input->Click(At(31 * kSecond, 1)));
+    ASSERT_TRUE(WaitFor([&] { return TrackView_GetSelectedEventCount(view) == 1; }));
+    ASSERT_TRUE(input->Chord({VK_CONTROL}, 'C'));
+    ASSERT_TRUE(WaitFor([&] { return IsClipboardFormatAvailable(ClipList_DataFormat()) != 0; }));
+    view->currentTrack = 1;
+    TrackView_SetCursorAndSelection(view, 40 * kSecond, 0, 0);
+    ASSERT_TRUE(AnswerDialog(
+        L"Paste Repeat",
+        [](HWND d) {
+            SetDlgItemInt(d, 1378, 3, FALSE);
+            CheckRadioButton(d, 1377, 1412, 1377);
+        },
+        [&] { SendMessageW(window, WM_COMMAND, 32172, 0); }));
+    ASSERT_EQ(Track_GetEventCount(Project_GetTrack(project, 1)), 4);
+    EXPECT_EQ(Event(1, 1)->start, 40 * kSecond);
+    EXPECT_EQ(Event(1, 2)->start, 44 * kSecond);
+    EXPECT_EQ(Event(1, 3)->start, 48 * kSecond);
+    EXPECT_EQ(view->cursor, 52 * kSecond);
+    Undo();
+    ASSERT_EQ(Track_GetEventCount(Project_GetTrack(project, 1)), 1);
+
+    TrackView_SetCursorAndSelection(view, 40 * kSecond, 0, 0);
+    ASSERT_TRUE(AnswerDialog(
+        L"Paste Repeat",
+        [](HWND d) {
+            EXPECT_EQ(GetDlgItemInt(d, 1378, nullptr, FALSE), 3u) << "the last count is offered";
+            CheckRadioButton(d, 1377, 1412, 1412);
+            SendDlgItemMessageW(d, 1382, CB_SETCURSEL, 1, 0); // seconds
+            SetDlgItemTextW(d, 1380, L"5");
+        },
+        [&] { SendMessageW(window, WM_COMMAND, 32172, 0); }));
+    ASSERT_EQ(Track_GetEventCount(Project_GetTrack(project, 1)), 4);
+    EXPECT_EQ(Event(1, 2)->start, 45 * kSecond);
+    EXPECT_EQ(Event(1, 3)->start, 50 * kSecond);
+    EXPECT_EQ(view->cursor, 55 * kSecond);
+}
+
+TEST_F(TimelineGesture, TheZoomToolShowsTheDraggedTimeAndAClickZoomsInOneStepThere) {
+    SendMessageW(window, WM_COMMAND, 32181, 0);
+    ASSERT_EQ(TrackView_GetEditTool(view), 3);
+    const POINT from = At(10 * kSecond, 0), to = At(20 * kSecond, 1);
+    ASSERT_TRUE(input->Drag(from, to));
+    ASSERT_TRUE(WaitFor([&] { return view->dragMode == 0 && view->visibleLength < 50 * kSecond; })) << Diag();
+    const int64_t pixel = TrackView_PixelsToDuration(view, 1);
+    EXPECT_NEAR(static_cast<double>(view->visibleStart), static_cast<double>(10 * kSecond), 2.0 * pixel);
+    EXPECT_NEAR(static_cast<double>(view->visibleLength), static_cast<double>(10 * kSecond), 20.0 * pixel);
+    EXPECT_EQ(view->rubberFlags, 0u) << "the rectangle is gone";
+
+    // A drag of no more than 10 pixels is a click: one step in, the clicked time staying under the pointer.
+    const int64_t before = view->visibleLength;
+    const POINT click = At(15 * kSecond, 0), release = {click.x + 10, click.y + 10};
+    POINT client = release;
+    ScreenToClient(window, &client);
+    const int64_t released = TrackView_XToTime(view, client.x);
+    ASSERT_TRUE(input->Drag(click, release));
+    ASSERT_TRUE(WaitFor([&] { return view->dragMode == 0 && view->visibleLength < before; })) << Diag();
+    EXPECT_EQ(view->visibleLength, before / 2);
+    EXPECT_NEAR(static_cast<double>(TrackView_XToTime(view, client.x)), static_cast<double>(released),
+                2.0 * TrackView_PixelsToDuration(view, 1))
+        << "the time under the pointer stays there";
+    SendMessageW(window, WM_COMMAND, 32178, 0);
+    EXPECT_EQ(TrackView_GetEditTool(view), 0);
+}
+
+TEST_F(TimelineGesture, TheSelectionToolSelectsTheEventsInsideTheDraggedRectangleAndShiftAddsToThem) {
+    SendMessageW(window, WM_COMMAND, 32180, 0);
+    ASSERT_EQ(TrackView_GetEditTool(view), 2);
+    // From empty time on the first track to the middle of the second track's row.
+    ASSERT_TRUE(input->Drag(At(8 * kSecond, 0), At(22 * kSecond, 1)));
+    ASSERT_TRUE(WaitFor([&] { return view->dragMode == 0; })) << Diag();
+    EXPECT_EQ(TrackView_GetSelectedEventCount(view), 2) << Diag();
+    EXPECT_TRUE(Event(0, 0)->flags & HVEVENT_F_SELECTED);
+    EXPECT_TRUE(Event(0, 1)->flags & HVEVENT_F_SELECTED);
+    EXPECT_FALSE(Event(1, 0)->flags & HVEVENT_F_SELECTED) << "outside the rectangle's time";
+    EXPECT_EQ(view->rubberFlags, 0u);
+
+    ASSERT_TRUE(input->Key(VK_SHIFT, false));
+    ASSERT_TRUE(input->Drag(At(28 * kSecond, 1), At(36 * kSecond, 1)));
+    ASSERT_TRUE(input->Key(VK_SHIFT, true));
+    ASSERT_TRUE(WaitFor([&] { return TrackView_GetSelectedEventCount(view) == 3; })) << Diag();
+
+    // A click on empty time empties the selection and puts the cursor there.
+    ASSERT_TRUE(input->Click(At(40 * kSecond, 0)));
+    ASSERT_TRUE(WaitFor([&] { return TrackView_GetSelectedEventCount(view) == 0; })) << Diag();
+    EXPECT_NEAR(static_cast<double>(view->cursor), static_cast<double>(40 * kSecond),
+                static_cast<double>(TrackView_PixelsToDuration(view, 1)));
+}
+
+TEST_F(TimelineGesture, RenameEditsTheMarkersNameInPlaceEnterKeepsItEscapeDropsItAndUndoRestoresIt) {
+    tHVLIST* markers = Project_GetMarkerList(project);
+    TrackView_SetCursorAndSelection(view, 12 * kSecond, 0, 0);
+    ASSERT_TRUE(input->Tap('M'));
+    ASSERT_TRUE(WaitFor([&] { return markers->nItems == 1; })) << Diag();
+    HWND edit = MarkerBar_BeginRename(view, TVPANE_MARKERBAR, MarkerList_Get(markers, 0));
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, L"Chorus");
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(edit); }));
+    EXPECT_STREQ(MarkerList_Get(markers, 0)->name, L"Chorus");
+    EXPECT_EQ(MarkerList_Get(markers, 0)->position, 12 * kSecond);
+    EXPECT_EQ(MarkerList_Get(markers, 0)->number, 1);
+
+    edit = MarkerBar_BeginRename(view, TVPANE_MARKERBAR, MarkerList_Get(markers, 0));
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, L"Verse");
+    PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(edit); }));
+    EXPECT_STREQ(MarkerList_Get(markers, 0)->name, L"Chorus") << "Escape keeps the old name";
+
+    Undo();
+    ASSERT_EQ(markers->nItems, 1);
+    EXPECT_STREQ(MarkerList_Get(markers, 0)->name, L"");
 }
 
 } // namespace gesture_test

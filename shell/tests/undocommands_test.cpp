@@ -14,7 +14,7 @@
 #include "shell/undocommands.h"
 #include "shell/undosavers.h"
 
-#include "dialogs/appprefs.h"
+#include "dialogs/prefs/prefs.h"
 #include "project/currentproject.h"
 #include "project/events.h"
 #include "project/persist/undo_log.h"
@@ -65,9 +65,9 @@ class UndoCommands : public testing::Test {
 protected:
     void SetUp() override {
         HvApp_SetUIThreadId(GetCurrentThreadId());
-        prefs_ = *AppPrefs_Get();
-        AppPrefs_Get()->quantizeToFrames = 0;
-        AppPrefs_Get()->enableSnapping = 0;
+        prefs_ = g_AppPrefs;
+        g_AppPrefs.quantizeToFrames = 0;
+        g_AppPrefs.enableSnapping = 0;
         ASSERT_EQ(HvTask_Startup(), 1);
         Shell_InstallTimelineServices();
         project = Project_Create(1, 0);
@@ -93,7 +93,7 @@ protected:
         HvTask_Shutdown();
         App_SetCurrentProject(nullptr);
         Project_Close(project, 0, 1);
-        *AppPrefs_Get() = prefs_;
+        g_AppPrefs = prefs_;
     }
     // One undo step: the event under the cursor split at the given second.
     void SplitAt(int seconds) {

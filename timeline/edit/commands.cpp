@@ -1,5 +1,6 @@
 #include "timeline/edit/commands.h"
 
+#include "timeline/edit/barcommands.h"
 #include "timeline/edit/cliplist.h"
 #include "timeline/edit/editops.h"
 #include "timeline/edit/selection.h"
@@ -121,6 +122,10 @@ int TrackView_OnCommand(CHvTrackView* view, int, UINT id, const TrackViewCommand
         case ID_TV_SELECTALL:
             TrackView_SelectAllOrNone(view, 0);
             return 0;
+        case ID_BAR_INSERTMARKER:
+        case ID_BAR_INSERTREGION:
+        case ID_BAR_SELECTPROJECT:
+            return TimelineBar_OnCommand(view, TVPANE_MARKERBAR, id, nullptr, nullptr);
         case 30100:
         case 30101:
         case 30104:
@@ -217,11 +222,13 @@ LRESULT TrackView_OnEditMessage(CHvTrackView* view, UINT message, WPARAM wParam,
 }
 
 LRESULT TrackView_OnToolKey(CHvTrackView* view, TrackViewPane*, UINT query, WPARAM wParam, LPARAM lParam) {
-    // S splits, Ctrl+T trims to the time selection: the keys of the Edit menu's timeline commands.
+    // S splits, Ctrl+T trims to the time selection, M and R insert a marker and a region: the keys the menus show.
     if (query == 256 && !(GetKeyState(VK_MENU) < 0)) {
         const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
         if (wParam == 'S' && !ctrl && !shift) return TrackView_OnCommand(view, 0, ID_TV_SPLIT, nullptr) == 0;
         if (wParam == 'T' && ctrl && !shift) return TrackView_OnCommand(view, 0, ID_TV_TRIM, nullptr) == 0;
+        if (wParam == 'M' && !ctrl && !shift) return TrackView_OnCommand(view, 0, ID_BAR_INSERTMARKER, nullptr) == 0;
+        if (wParam == 'R' && !ctrl && !shift) return TrackView_OnCommand(view, 0, ID_BAR_INSERTREGION, nullptr) == 0;
         return 0;
     }
     if (query == TVQ_FRAMECOMMAND) {

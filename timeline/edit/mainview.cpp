@@ -3,8 +3,10 @@
 #include "timeline/edit/cliplist.h"
 #include "timeline/edit/commands.h"
 #include "timeline/edit/editops.h"
+#include "timeline/edit/markerbar.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snap.h"
+#include "timeline/edit/zoomtool.h"
 #include "timeline/paint/trackarea.h"
 #include "timeline/tlservices.h"
 #include "timeline/view/tvrows.h"
@@ -43,6 +45,12 @@ void TrackArea_Layout(CHvTrackView* view, TrackViewPane*, RECT*) {
 const TrackViewPaneOps kNormalTool = {TrackArea_CreateDestroy, TrackArea_Layout, NormalTool_HitTest,
                                       NormalTool_OnMessage,    TrackArea_Paint,  NormalTool_GetCursor,
                                       nullptr,                 TrackView_OnToolKey, nullptr, nullptr};
+const TrackViewPaneOps kSelectionTool = {TrackArea_CreateDestroy, TrackArea_Layout, NormalTool_HitTest,
+                                         SelectionTool_OnMessage, TrackArea_Paint,  SelectionTool_GetCursor,
+                                         nullptr,                 TrackView_OnToolKey, nullptr, nullptr};
+const TrackViewPaneOps kZoomTool = {TrackArea_CreateDestroy, TrackArea_Layout, NormalTool_HitTest,
+                                    ZoomTool_OnMessage,      TrackArea_Paint,  ZoomTool_GetCursor,
+                                    ZoomTool_Switch,         TrackView_OnToolKey, nullptr, nullptr};
 
 // ---- The time ruler strip and the track name column ----
 
@@ -186,8 +194,11 @@ void MainTrackView_Init(CHvTrackView* view, void* owner, HVPROJECT* project) {
     TrackView_Init(view, owner);
     g_TrackViewQuantize = TrackView_QuantizeToFrames;
     view->toolTables[0] = &kNormalTool;
+    view->toolTables[2] = &kSelectionTool;
+    view->toolTables[3] = &kZoomTool;
     view->paneRecords[0].ops = &kNormalTool;
     view->paneRecords[0].flags |= 0xF0000000u;
+    view->paneRecords[TVPANE_MARKERBAR].ops = &g_MarkerBarOps;
     view->paneRecords[TVPANE_RULER].ops = &kRuler;
     view->paneRecords[TVPANE_TRACKLIST].ops = &kTrackList;
     view->paneRecords[TVPANE_TRACKLIST].flags |= TVPANEF_ASKFOCUS;
@@ -210,7 +221,10 @@ void TrackView_SetProject(CHvTrackView* view, HVPROJECT* project) {
     TrackView_RefreshSelectedEvents(view);
     TrackView_ClearSelectionHistory(view);
     if (view->editTool == 4) TrackView_SetEditTool(view, 0);
-    TrackView_RebuildMarkerPositions(view);
+    TrackView_SetOwnMarkerList(view, project ? Project_GetMarkerList(project) : nullptr, project != nullptr);
+    TrackView_SetMarkerList(view, project ? Project_GetCommandMarkerList(project) : nullptr, 0);
+    TrackView_SetMarkerList(view, project ? Project_GetKeyframeMarkerList(project) : nullptr, 1);
+    TrackView_SetMarkerList(view, project ? Project_GetCDMarkerList(project) : nullptr, 2);
     view->timeExtent = g_AppPrefs.minProjectDisplayLength;
     view->timelineLength = 0;
     TrackView_SetProjectLength(view, TrackView_ComputeTimelineLength(view));
@@ -237,7 +251,10 @@ void MainTrackView_ApplyUpdates(CHvTrackView* view, uint64_t A, uint64_t B) {
     }
     if (B & (0x4 | 0x40 | 0x80 | 0x8 | 0x20 | 0x8000 | 0x4000)) repaint = true;
     if (A & (0x4 | 0x40 | 0x200 | 0x8000)) repaint = true;
-    if (B & 0x100) TrackView_RebuildMarkerPositions(view);
+    if (B & 0x100) {
+        TrackView_RebuildMarkerPositions(view);
+        repaint = true;
+    }
     if (A & 0x80) {
         Timeline_Services().rulerFormat(&view->ruler);
         if (view->project->rulerFrameRate > 0) view->ruler.frameRate = view->project->rulerFrameRate;

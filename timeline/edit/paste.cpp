@@ -16,6 +16,7 @@
 #include "media/mpool/mediapool.h"
 #include "project/eventprops.h"
 #include "project/events.h"
+#include "project/persist/paste_repeat_dialog.h"
 #include "project/projectaccess.h"
 #include "project/projectlock.h"
 #include "project/takes.h"
@@ -181,6 +182,32 @@ HRESULT TrackView_InsertClipItems(CHvTrackView* view, tHVLIST* clip, tHVLIST* ou
     return hr;
 }
 
+namespace {
+
+// The answers of the last Paste Repeat, offered again the next time.
+struct PasteRepeatSettings {
+    int count = 1;
+    int64_t spacing = 10000000;
+    int unit = 1;
+    int endToEnd = 1;
+    int maximum = 100;
+};
+PasteRepeatSettings g_pasteRepeat;
+
+bool AskPasteRepeat(CHvTrackView* view, int* count, bool* even, int64_t* spacing) {
+    PasteRepeatSettings& s = g_pasteRepeat;
+    const PasteRepeatRuler ruler = {view->ruler.tempo, view->ruler.beatsPerMeasure, view->ruler.noteValue,
+                                    view->ruler.frameRate};
+    if (PasteRepeatDlg_Run(view->window, &s.count, &s.spacing, &s.endToEnd, &s.unit, s.maximum, ruler) != 0)
+        return false;
+    *count = s.count;
+    *even = !s.endToEnd;
+    *spacing = s.spacing;
+    return true;
+}
+
+} // namespace
+
 HRESULT TrackView_Paste(CHvTrackView* view, int insert, int repeat) {
     HVPROJECT* project = view->project;
     if (!project) return S_FALSE;
@@ -192,7 +219,10 @@ HRESULT TrackView_Paste(CHvTrackView* view, int insert, int repeat) {
     int64_t L = 0;
     int lowest = 0;
     ClipList_GetSummary(&view->clipList, nullptr, &lowest, &L, nullptr, nullptr);
-    const int count = repeat < 1 ? 1 : repeat;
+    int count = repeat < 1 ? 1 : repeat;
+    bool even = false;
+    int64_t spacing = 0;
+    if (repeat < 1 && !AskPasteRepeat(view, &count, &even, &spacing)) return S_FALSE;
     TrackView_ClearEventSelection(view);
     Tl_UndoBegin(project, kUndoPaste);
     Tl_UndoSaveEventGroups(project);
@@ -200,7 +230,8 @@ HRESULT TrackView_Paste(CHvTrackView* view, int insert, int repeat) {
     int T = view->currentTrack;
     if (T < 0 || T >= Project_GetTrackCount(project)) T = 0;
     ClipList_Sort(&view->clipList);
-    const int64_t total = count * L;
+    const int64_t total = even ? static_cast<int64_t>(count * static_cast<double>(spacing) + 0.5) : count * L;
+    const int64_t first = P;
     HVPasteEventMapper mapper(view);
     mapper.Init(project, lowest);
     if (insert)
@@ -213,7 +244,7 @@ HRESULT TrackView_Paste(CHvTrackView* view, int insert, int repeat) {
         int64_t end = P;
         hr = TrackView_InsertClipItems(view, &view->clipList, &view->selectedEvents, P, &end, &mapper, !insert);
         if (FAILED(hr)) break;
-        P = end;
+        P = even ? static_cast<int64_t>(first + (i + 1) * static_cast<double>(spacing) + 0.5) : end;
         if (P > view->timelineLength) TrackView_SetProjectLength(view, P);
         TrackView_SetCursorAndSelection(view, P, 0, 0);
         TrackView_ScrollToPosition(view, 15);

@@ -9,6 +9,7 @@
 
 #include "hvcore/hvmem.h"
 #include "project/eventprops.h"
+#include "project/persist/insert_time_dialog.h"
 #include "project/events.h"
 #include "project/projectaccess.h"
 #include "project/projectlock.h"
@@ -19,6 +20,11 @@
 #include <vector>
 
 namespace {
+
+// The preference "Ripple Markers" (on by default).
+bool RippleMarkersOn() {
+    return true;
+}
 
 constexpr uint32_t kUndoDelete = 34, kUndoSplitOne = 41, kUndoSplitMany = 42, kUndoInsertTime = 43,
                    kUndoTrimOne = 44, kUndoTrimMany = 45;
@@ -215,6 +221,8 @@ int TrackView_SplitAllAt(CHvTrackView* view, int64_t B, int64_t C, int insert) {
         if (saved) Track_SortEvents(track);
     }
     Project_Unlock(project, 1);
+    // Markers and regions after the point make room too, inside the caller's undo step.
+    if (insert && C > 0 && RippleMarkersOn() && TrackView_RippleMarkers(view, B, C, 1, 1, 0)) ++changes;
     return changes;
 }
 
@@ -314,6 +322,7 @@ HRESULT TrackView_InsertTime(CHvTrackView* view, int64_t P, int64_t L) {
         TrackView_GetSelectionRange(view, &start, &length);
         P = start;
         L = length;
+        if (InsertTimeDlg_Run(view->window, &L) != 0) return 1;
     }
     if (L <= 0) return 1;
     L = TrackView_QuantizeToFrames(view, L);

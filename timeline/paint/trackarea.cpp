@@ -121,6 +121,7 @@ void TrackArea_PaintEvents(CHvTrackView* view, HDC dc, const RECT* clip, TrackPa
                  HvColor_Blend(bk, kHighlight, prefs->heavySelectionAlpha));
     }
     TrackView_PaintGrid(view, dc, clip);
+    TrackView_DrawMarkerLines(view, TVPANE_TRACKAREA, dc, clip);
     // Content, frames and handles.
     HBRUSH frames[2] = {CreateSolidBrush(kEventOutline), CreateSolidBrush(kEventOutlineSelected)};
     for (int i = 0; i < list->itemCount; ++i) {

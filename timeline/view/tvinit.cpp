@@ -1,6 +1,8 @@
 // The view record's initialisation, the default pane table, the transport wrappers and the state queries.
 #include "timeline/view/tvview.h"
 
+#include "timeline/markerlists.h"
+
 #include "timeline/tlservices.h"
 
 #include "hvcore/hvmem.h"
@@ -68,6 +70,7 @@ void TrackView_Init(CHvTrackView* view, void* owner) {
     HvList_CreateExZ(&view->dragSaved, sizeof(int64_t), 16, 16, HVLIST_F_ZEROFILL, nullptr, 0, nullptr);
     HvList_CreateExZ(&view->positionList, 16, 16, 16, HVLIST_F_ZEROFILL, nullptr, 0, nullptr);
     HvList_CreatePtrList(&view->clipList, 16, 16);
+    TrackView_SetOwnMarkerList(view, nullptr, 0);
 }
 
 void TrackView_Release(CHvTrackView* view) {
@@ -84,6 +87,7 @@ void TrackView_Release(CHvTrackView* view) {
     HvList_Destroy(&view->dragSaved);
     HvList_Destroy(&view->positionList);
     HvList_Destroy(&view->clipList);
+    TrackView_FreeMarkerLists(view);
 }
 
 void TrackView_Detach(CHvTrackView* view) {

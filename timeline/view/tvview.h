@@ -138,6 +138,36 @@ void TrackView_KeepCursorInView(CHvTrackView* view);
 extern int64_t (*g_TrackViewQuantize)(CHvTrackView* view, int64_t t);
 
 // ---- Marker lists and positions ----
+// The markers and regions the view shows. A borrowed list (a project's) stays its owner's: replacing it frees
+// nothing. A null list gives the view a new empty list of its own.
 void TrackView_SetOwnMarkerList(CHvTrackView* view, tHVLIST* list, int borrowed);
+// which 0, 1, 2: the command, keyframe and CD lists of panes 10, 11 and 12; always the project's.
+void TrackView_SetMarkerList(CHvTrackView* view, tHVLIST* list, int which);
+// The list a bar pane shows: panes 10 to 12 their own, every other pane the view's markers and regions.
+tHVLIST* TrackView_GetBarList(const CHvTrackView* view, int pane);
+// MARKERBAR_* of a pane.
+int TrackView_GetBarIndex(int pane);
+// Appends a marker (number -1: the next free one; the marker bar numbers 1 to 99, other bars 0), keeps the
+// list sorted and the positions current. S_OK with *out the new entry, or E_OUTOFMEMORY.
+HRESULT MarkerBar_AddMarker(CHvTrackView* view, int pane, int region, int number, int64_t position,
+                            int64_t length, const wchar_t* name, struct _hvmarker** out);
 void TrackView_RebuildMarkerPositions(CHvTrackView* view);
+// The vertical lines at marker positions across a pane, for the lists its flag bits 0x10000000 (markers and
+// regions), 0x20000000 (commands) and 0x80000000 (CD) ask for.
+void TrackView_DrawMarkerLines(CHvTrackView* view, int pane, HDC dc, const RECT* clip);
+void TrackView_AddBarPositions(CHvTrackView* view, const tHVLIST* markers, int markerKind, int regionKind);
 int64_t TrackView_StepMarkerPosition(CHvTrackView* view, int64_t t, int n, int* outIndex);
+// Moves the main view's markers, CD markers and (once the command bar is in use) command markers after
+// `length` of time was inserted (insert) or removed at `position`: shift moves everything from there on,
+// otherwise the range rules apply. Opens its own undo steps unless inOuterUndo. Returns whether any list
+// changed.
+bool TrackView_RippleMarkers(CHvTrackView* view, int64_t position, int64_t length, int insert, int inOuterUndo,
+                             int shift);
+bool MarkerBar_Ripple(CHvTrackView* view, int pane, int64_t position, int64_t length, int insert,
+                      int inOuterUndo, int shift);
+// Stored options: set once a command or keyframe marker is inserted, never cleared here.
+struct TimelineBarOptions {
+    int32_t commandBarInUse;
+    int32_t keyframeBarInUse;
+};
+TimelineBarOptions& TimelineBars_Options();
