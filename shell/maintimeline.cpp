@@ -6,6 +6,7 @@
 #include "shell/frame.h"
 #include "shell/timelinedrop.h"
 #include "shell/timelinetransport.h"
+#include "shell/tracklistlevels.h"
 #include "shell/undobracket.h"
 #include "shell/undosavers.h"
 
@@ -138,6 +139,7 @@ void Shell_InstallTimelineServices() {
     s.stateFlags = StateFlags;
     s.rulerFormat = RulerFormat;
     Timeline_SetServices(&s);
+    Shell_InstallTrackListServices();
 }
 
 HRESULT EditHistory_RunCommand(UINT command, int) {
