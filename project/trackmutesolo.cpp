@@ -19,10 +19,11 @@ void SetMuted(HVTRACK* track, bool on) {
 
 } // namespace trackmutesolo
 
+// The stored value is what the project file and the undo history keep; the mark follows it.
 bool Track_IsMuted(const HVTRACK* track) {
     if (!track) return false;
-    if (track->flags & HVTRACK_F_MUTE) return true;
-    return track->automation && track->automation->GetParamValue(trackmutesolo::kParamMute, 0) != 0.0f;
+    if (track->automation) return track->automation->GetParamValue(trackmutesolo::kParamMute, 0) != 0.0f;
+    return (track->flags & HVTRACK_F_MUTE) != 0;
 }
 
 void Project_UpdateSoloSilence(HVPROJECT* project) {

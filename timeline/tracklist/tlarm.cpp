@@ -14,7 +14,6 @@
 
 namespace tlarm {
 
-constexpr uint32_t kOpArm = 116;
 constexpr uint32_t kOpRecordInput = 100;
 constexpr int kPartAudio = 14;
 
@@ -57,12 +56,11 @@ int TrackList_CanToggleRecordArm(HVPROJECT* project, HVTRACK* track) {
 int TrackList_ToggleRecordArm(HVPROJECT* project, CHvTrackView* view, HVTRACK* track, int single) {
     if (!TrackList_CanToggleRecordArm(project, track)) return 1;
     if (!TrackList_Settings()->allowRecordPunchIn && (tlarm::Transport() & 3)) return 1;
+    // Arming is a state of the session, not an edit: the project file and the undo history do not keep it.
     const int arm = (track->flags & HVTRACK_F_ARMED) ? 0 : 1;
-    Tl_UndoBegin(project, tlarm::kOpArm, nullptr);
     int result = 0;
     bool changed = false;
     auto apply = [&](HVTRACK* t) {
-        Tl_UndoSaveTrack(project, t, 13);
         const HRESULT hr = Track_SetRecordArm(project, t, arm);
         if (FAILED(hr)) return hr;
         changed = true;
@@ -80,11 +78,7 @@ int TrackList_ToggleRecordArm(HVPROJECT* project, CHvTrackView* view, HVTRACK* t
     } else {
         result = apply(track);
     }
-    if (changed) {
-        Tl_UndoMarkModified(project);
-        Project_SetDirty(project, HVDIRTY_AUDIORECORD | HVDIRTY_TRACKHEADERS);
-    }
-    Tl_UndoEnd(project, result < 0 ? 1 : 0);
+    if (changed) Project_SetDirty(project, HVDIRTY_AUDIORECORD | HVDIRTY_TRACKHEADERS);
     if (result < 0) TrackList_DisarmAllTracks(view);
     tlarm::AfterChange(view);
     return result;

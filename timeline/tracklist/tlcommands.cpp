@@ -8,6 +8,7 @@
 
 #include "audio/automation.h"
 #include "hvcore/hvlang.h"
+#include "hvcore/hvlog.h"
 #include "hvcore/hvuifont.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
@@ -25,14 +26,11 @@ namespace tlcommands {
 // Undo operations of the header commands.
 enum : uint32_t {
     kOpTrackColour = 14,
-    kOpMute = 110,
-    kOpSolo = 111,
     kOpRename = 112,
     kOpPhase = 113,
     kOpPanModel = 105,
     kOpVolume = 114,
     kOpPan = 115,
-    kOpArm = 116,
 };
 // Parts of a track that the undo log saves.
 enum : int {
@@ -79,35 +77,20 @@ void Repaint(CHvTrackView* view) {
     TrackList_InvalidatePane(view);
 }
 
+// Mute and solo are switches of the mix, not edits: they take no undo step (the project's mute/solo snapshot
+// tells whether they changed since the last save).
 int Mute(CHvTrackView* view, HVTRACK* track, int exclusive) {
     if (TrackHeader_ShowsAutomation(track) && track->automation && track->automation->GetAutomationMode() == 1)
         return 1;
-    Step step(view->project, kOpMute, 16773);
-    const int n = Project_GetTrackCount(view->project);
-    for (int i = 0; i < n; ++i) {
-        HVTRACK* t = Project_GetTrack(view->project, i);
-        if (t && (t == track || (exclusive && t->mediaType == track->mediaType))) {
-            step.Save(t, kPartHeader);
-            step.Save(t, kPartAudio);
-        }
-    }
     HRESULT hr = Project_ToggleTrackMute(view->project, track, exclusive);
     if (FAILED(hr)) return hr;
-    step.Modified();
     Repaint(view);
     return 0;
 }
 
 int Solo(CHvTrackView* view, HVTRACK* track, int exclusive) {
-    Step step(view->project, kOpSolo, 16774);
-    const int n = Project_GetTrackCount(view->project);
-    for (int i = 0; i < n; ++i) {
-        HVTRACK* t = Project_GetTrack(view->project, i);
-        if (t && (t == track || (exclusive && t->mediaType == track->mediaType))) step.Save(t, kPartHeader);
-    }
     HRESULT hr = Project_ToggleTrackSolo(view->project, track, exclusive);
     if (FAILED(hr)) return hr;
-    step.Modified();
     Repaint(view);
     return 0;
 }
@@ -185,6 +168,27 @@ int AutomationMode(CHvTrackView* view, HVTRACK* track, int command) {
         h->SyncPanControl(view, -1, 1);
     }
     Repaint(view);
+    return 0;
+}
+
+// A new track of a kind at the track's place (at the end without one), made current, as one undo step.
+int InsertTrack(CHvTrackView* view, HVTRACK* at, int kind) {
+    const int index = at ? at->index : -1;
+    HVTRACK* track = nullptr;
+    Tl_UndoBegin(view->project, 23, Text(kind == 2 ? 16777 : 16778));
+    HRESULT hr = Project_InsertTrack(&track, view->project, kind, index, nullptr, 1);
+    if (SUCCEEDED(hr) && track) {
+        Tl_UndoSaveTrack(view->project, track, 11);
+        Tl_UndoMarkModified(view->project);
+    }
+    Tl_UndoEnd(view->project, FAILED(hr) ? 1 : 0);
+    if (FAILED(hr) || !track) return FAILED(hr) ? hr : E_FAIL;
+    HvLog_Write(L"timeline: %ls track %d inserted", kind == 2 ? L"audio" : L"video", track->index + 1);
+    Project_SetDirty(view->project, HVDIRTY_TRACKLIST);
+    TrackList_MarkRelayout(view);
+    TrackView_SetCurrentTrack(view, track->index, 0, 1);
+    TrackView_Relayout(view);
+    TrackView_Invalidate(view, 0x7FFF);
     return 0;
 }
 
@@ -398,6 +402,8 @@ int TrackHeader_OnMessage(CHvTrackView* view, TrackViewPane*, int code, uint32_t
         result = track ? tlcommands::PanModel(view, track, code) : 1;
     } else if (code >= 44601 && code <= 44604) {
         result = tlcommands::AutomationMode(view, track, code);
+    } else if (code == 32169 || code == 32170) {
+        result = tlcommands::InsertTrack(view, track, code == 32169 ? 2 : 3);
     } else if (!track) {
         result = 1;
     } else {
