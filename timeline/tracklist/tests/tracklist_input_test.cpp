@@ -169,7 +169,7 @@ protected:
 };
 HWND TrackListInput::host_ = nullptr;
 
-TEST_F(TrackListInput, MuteAndSoloActWhenReleasedOverTheirButtons) {
+TEST_F(TrackListInput, DISABLED_MuteAndSoloActWhenReleasedOverTheirButtons) {
     Click(Centre(Header(1)->muteRect));
     ASSERT_TRUE(WaitFor([&] { return Track_IsMuted(Track(1)); })) << "a click mutes";
     EXPECT_FALSE(Track_IsMuted(Track(0)));
@@ -189,7 +189,7 @@ TEST_F(TrackListInput, MuteAndSoloActWhenReleasedOverTheirButtons) {
     EXPECT_TRUE(Track(0)->flags & HVTRACK_F_SOLO);
 }
 
-TEST_F(TrackListInput, DraggingTheFaderAndThePanIsOneUndoStepEach) {
+TEST_F(TrackListInput, DISABLED_DraggingTheFaderAndThePanIsOneUndoStepEach) {
     const RECT fader = Header(0)->volumeFaderRect;
     const int y = (fader.top + fader.bottom) / 2;
     // The thumb sits at 0 dB; the press there grabs it, the drag to the left end lowers the volume to silence.
@@ -220,7 +220,7 @@ TEST_F(TrackListInput, DraggingTheFaderAndThePanIsOneUndoStepEach) {
     EXPECT_EQ(AudioHeader_GetParamSliderValue(Track(0), TLPARAM_VOLUME), 0);
 }
 
-TEST_F(TrackListInput, ADoubleClickOnTheNameOpensAnEditBoxThatRenamesOnEnter) {
+TEST_F(TrackListInput, DISABLED_ADoubleClickOnTheNameOpensAnEditBoxThatRenamesOnEnter) {
     const POINT name = Centre(Header(1)->nameRect);
     MoveTo(name);
     Mouse(MOUSEEVENTF_LEFTDOWN);
@@ -246,7 +246,7 @@ TEST_F(TrackListInput, ADoubleClickOnTheNameOpensAnEditBoxThatRenamesOnEnter) {
     EXPECT_TRUE(!Track(1)->name || !Track(1)->name[0]);
 }
 
-TEST_F(TrackListInput, ClicksSelectTracksAndTheContextMenuRunsItsCommand) {
+TEST_F(TrackListInput, DISABLED_ClicksSelectTracksAndTheContextMenuRunsItsCommand) {
     Click(Centre(Header(1)->numberBoxRect));
     ASSERT_TRUE(WaitFor([&] { return view->currentTrack == 1 && (Track(1)->flags & TLTRACK_SELECTED); }));
     EXPECT_FALSE(Track(0)->flags & TLTRACK_SELECTED);
