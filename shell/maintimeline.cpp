@@ -6,6 +6,7 @@
 #include "shell/frame.h"
 #include "shell/timelinedrop.h"
 #include "shell/timelinetransport.h"
+#include "shell/tracklistlevels.h"
 #include "shell/undobracket.h"
 #include "shell/undosavers.h"
 #include "shell/undocommands.h"
@@ -143,6 +144,7 @@ void Shell_InstallTimelineServices() {
     s.rulerFormat = RulerFormat;
     s.undoSaveMarker = UndoSaveMarker;
     Timeline_SetServices(&s);
+    Shell_InstallTrackListServices();
 }
 
 HRESULT EditHistory_RunCommand(UINT command, int sync) {

@@ -1,6 +1,7 @@
 #include "shell/timelinetransport.h"
 
 #include "audio/engine/timelinetransport.h"
+#include "timeline/tracklist/tracklist.h"
 #include "timeline/trackview.h"
 #include "timeline/view/tvview.h"
 
@@ -72,6 +73,7 @@ void PlayPosition(int64_t position) {
         (position < view->visibleStart || position >= view->visibleStart + view->visibleLength))
         TrackView_ShowPosition(view, 0);
     MovePlayLine(view, TrackView_TimeToX(view, position));
+    TrackList_UpdateMeters(view, position, 1);
 }
 
 void PlayStarted(int64_t position) {
@@ -88,6 +90,8 @@ void PlayStopped() {
     if (!view) return;
     MovePlayLine(view, -32767);
     view->flagsA &= ~TVF_PLAYING;
+    TrackList_ResetMeters(view);
+    TrackList_InvalidatePane(view);
     if (view->pendingCursor != -1) {
         TrackView_SetCursor(view, view->pendingCursor, 0);
         view->pendingCursor = -1;

@@ -104,6 +104,65 @@ TEST(CraleRun, SpaceAndThePlayCommandRunTheTransport) {
     EXPECT_NE(Find(r.log, "shut-down: audio host"), std::string::npos) << r.log;
 }
 
+// The track list of the running program: a right click in the empty column opens its menu, whose Insert Audio
+// Track adds a track whose header strip is drawn in the column (real input on the shared display).
+TEST(CraleRun, DISABLED_TheTrackListMenuInsertsATrackThatTheColumnDraws) {
+    bool inserted = false;
+    COLORREF before = CLR_INVALID, after = CLR_INVALID;
+    RunCrale(L"", true, [&](HWND frame, DWORD process) {
+        HWND timeline = FindWindowExW(frame, nullptr, L"QuenmarkInc_TrackView", nullptr);
+        ASSERT_NE(timeline, nullptr);
+        SetForegroundWindow(frame);
+        // A point in the column beside the first track row (below the ruler), in the strip's colour bar.
+        POINT at = {2, 24 + 30};
+        ClientToScreen(timeline, &at);
+        HDC screen = GetDC(nullptr);
+        before = GetPixel(screen, at.x, at.y);
+        POINT menuAt = {60, 200};
+        ClientToScreen(timeline, &menuAt);
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = MulDiv(menuAt.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = MulDiv(menuAt.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        SendInput(1, &in, sizeof in);
+        PumpFor(100);
+        in.mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+        SendInput(1, &in, sizeof in);
+        in.mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+        SendInput(1, &in, sizeof in);
+        // The program's menu: its first item inserts an audio track.
+        HWND menu = nullptr;
+        for (int i = 0; i < 200 && !menu; ++i) {
+            for (HWND w = FindWindowW(L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == process && IsWindowVisible(w)) menu = w;
+            }
+            if (!menu) PumpFor(25);
+        }
+        ASSERT_NE(menu, nullptr) << "the track list's menu opens";
+        for (WORD vk : {static_cast<WORD>(VK_DOWN), static_cast<WORD>(VK_RETURN)}) {
+            INPUT key[2] = {};
+            key[0].type = key[1].type = INPUT_KEYBOARD;
+            key[0].ki.wVk = key[1].ki.wVk = vk;
+            key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, key, sizeof key[0]);
+            PumpFor(50);
+        }
+        inserted = WaitForLog("timeline: audio track 1 inserted", 1);
+        for (int i = 0; i < 100; ++i) {
+            after = GetPixel(screen, at.x, at.y);
+            if (after != before) break;
+            PumpFor(50);
+        }
+        ReleaseDC(nullptr, screen);
+    });
+    EXPECT_TRUE(inserted) << ReadProcessLog();
+    EXPECT_EQ(before, RGB(46, 46, 50)) << "the empty column";
+    EXPECT_NE(after, before) << "the new track's strip is drawn";
+}
+
 // Video services start in their slot with the image buffer pool, which has proved itself with one full HD
 // frame: the log names the size class that frame made, and the render workers and reader threads the
 // preferences configure (one worker per processor up to 16, four reader threads by default).

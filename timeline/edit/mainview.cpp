@@ -8,6 +8,7 @@
 #include "timeline/edit/snap.h"
 #include "timeline/edit/zoomtool.h"
 #include "timeline/paint/trackarea.h"
+#include "timeline/tracklist/tracklist.h"
 #include "timeline/tlservices.h"
 #include "timeline/view/tvrows.h"
 #include "timeline/view/tvview.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int kRulerHeight = 24;
-constexpr int kTrackListWidth = 180;
 
 int TrackArea_CreateDestroy(CHvTrackView* view, TrackViewPane* pane, int destroy) {
     if (!destroy) {
@@ -52,7 +52,7 @@ const TrackViewPaneOps kZoomTool = {TrackArea_CreateDestroy, TrackArea_Layout, N
                                     ZoomTool_OnMessage,      TrackArea_Paint,  ZoomTool_GetCursor,
                                     ZoomTool_Switch,         TrackView_OnToolKey, nullptr, nullptr};
 
-// ---- The time ruler strip and the track name column ----
+// ---- The time ruler strip ----
 
 void RulerLayout(CHvTrackView*, TrackViewPane* pane, RECT* remaining) {
     pane->rect.left = remaining->left;
@@ -111,57 +111,6 @@ void RulerPaint(CHvTrackView* view, TrackViewPane* pane, HDC dc, const RECT*) {
 
 const TrackViewPaneOps kRuler = {nullptr, RulerLayout, nullptr, nullptr, RulerPaint, nullptr, nullptr, nullptr, nullptr, nullptr};
 
-void ListLayout(CHvTrackView*, TrackViewPane* pane, RECT* remaining) {
-    pane->rect.left = remaining->left;
-    pane->rect.top = remaining->top;
-    pane->width = kTrackListWidth;
-    pane->height = remaining->bottom - remaining->top;
-    remaining->left += kTrackListWidth;
-}
-
-void ListPaint(CHvTrackView* view, TrackViewPane* pane, HDC dc, const RECT*) {
-    SetBkColor(dc, RGB(50, 50, 56));
-    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &pane->rect, nullptr, 0, nullptr);
-    if (!view->project) return;
-    HGDIOBJ old = SelectObject(dc, HvGetUIFont(100));
-    SetBkMode(dc, TRANSPARENT);
-    const int n = Project_GetTrackCount(view->project);
-    for (int i = 0; i < n; ++i) {
-        HVTRACK* track = Project_GetTrack(view->project, i);
-        if (!track || track->row.height <= 0) continue;
-        RECT row = {pane->rect.left, track->row.top, pane->rect.right, track->row.top + track->row.height};
-        if (row.bottom <= pane->rect.top || row.top >= pane->rect.bottom) continue;
-        SetBkColor(dc, i == view->currentTrack ? RGB(78, 78, 90) : RGB(62, 62, 70));
-        RECT fill = row;
-        fill.bottom -= 1;
-        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &fill, nullptr, 0, nullptr);
-        wchar_t text[300];
-        swprintf(text, 300, L"%d  %ls", i + 1, track->name && track->name[0] ? track->name : (track->mediaType == 3 ? L"Video" : L"Audio"));
-        SetTextColor(dc, RGB(225, 225, 225));
-        RECT label = {row.left + 8, row.top + 4, row.right - 4, row.bottom};
-        DrawTextW(dc, text, -1, &label, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    }
-    SelectObject(dc, old);
-    SetBkMode(dc, OPAQUE);
-}
-
-uint32_t ListHitTest(CHvTrackView* view, TrackViewPane*, POINT point, int) {
-    const int row = TrackView_RowAt(view, point.y);
-    return row >= 0 ? 0x11 : 1;
-}
-
-LRESULT ListMessage(CHvTrackView* view, TrackViewPane*, UINT message, WPARAM, LPARAM lParam) {
-    if (message == WM_LBUTTONDOWN) {
-        const int row = TrackView_RowAt(view, static_cast<int16_t>(HIWORD(lParam)));
-        if (row >= 0) {
-            view->currentTrack = row;
-            TrackView_Invalidate(view, 0x1000);
-        }
-    }
-    return 0;
-}
-
-const TrackViewPaneOps kTrackList = {nullptr, ListLayout, ListHitTest, ListMessage, ListPaint, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // ---- Host table ----
 
@@ -200,7 +149,7 @@ void MainTrackView_Init(CHvTrackView* view, void* owner, HVPROJECT* project) {
     view->paneRecords[0].flags |= 0xF0000000u;
     view->paneRecords[TVPANE_MARKERBAR].ops = &g_MarkerBarOps;
     view->paneRecords[TVPANE_RULER].ops = &kRuler;
-    view->paneRecords[TVPANE_TRACKLIST].ops = &kTrackList;
+    view->paneRecords[TVPANE_TRACKLIST].ops = &g_TrackListPaneOps;
     view->paneRecords[TVPANE_TRACKLIST].flags |= TVPANEF_ASKFOCUS;
     view->host = &kHost;
     view->zoomLevel = 1;

@@ -1,0 +1,285 @@
+// The track list driven with real input on the shared display: the pointer clicks and drags the header
+// controls of a track view in a window of its own, keys are typed into the name box and the context menu, and
+// the project is checked afterwards, with one Undo restoring each change.
+#include "timeline/tracklist/trackheader.h"
+#include "timeline/tracklist/tracklist.h"
+
+#include "shell/maintimeline.h"
+#include "shell/services/appflags.h"
+#include "shell/services/appupdate.h"
+
+#include "project/currentproject.h"
+#include "project/project.h"
+#include "project/projectaccess.h"
+#include "project/track.h"
+#include "project/tracklist.h"
+#include "project/trackmutesolo.h"
+#include "timeline/edit/mainview.h"
+#include "timeline/view/tvview.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace tracklist_input_test {
+
+// Pumps this thread's messages until done() holds or five seconds passed.
+bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000) {
+    const DWORD until = GetTickCount() + ms;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        HvApp_FlushFrameUpdates();
+        if (done()) return true;
+        if (static_cast<LONG>(until - GetTickCount()) <= 0) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void Mouse(DWORD flags, POINT screen = {-1, -1}) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    if (screen.x >= 0) {
+        in.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        in.mi.dwFlags |= MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
+    SendInput(1, &in, sizeof in);
+}
+
+void Key(WORD vk, bool up) {
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof in);
+}
+
+void Tap(WORD vk) {
+    Key(vk, false);
+    Key(vk, true);
+}
+
+void Type(const wchar_t* text) {
+    for (; *text; ++text) {
+        INPUT in[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            in[i].type = INPUT_KEYBOARD;
+            in[i].ki.wScan = *text;
+            in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
+        }
+        SendInput(2, in, sizeof in[0]);
+    }
+}
+
+POINT Centre(const RECT& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+class TrackListInput : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"CraleTrackListInputHost";
+        RegisterClassW(&wc);
+        host_ = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 20, 20,
+                                900, 420, nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    static void TearDownTestSuite() {
+        if (host_) DestroyWindow(host_);
+        host_ = nullptr;
+    }
+
+    void SetUp() override {
+        HvApp_SetUIThreadId(GetCurrentThreadId());
+        Shell_InstallTimelineServices();
+        project = Project_Create(1, 0);
+        ASSERT_NE(project, nullptr);
+        App_SetCurrentProject(project);
+        for (int i = 0; i < 2; ++i) {
+            HVTRACK* track = nullptr;
+            ASSERT_EQ(Project_InsertTrack(&track, project, 2, -1, nullptr, 0), S_OK);
+        }
+        view = static_cast<CHvTrackView*>(calloc(1, sizeof(CHvTrackView)));
+        MainTrackView_Init(view, nullptr, project);
+        ASSERT_NE(host_, nullptr);
+        RECT rect = {0, 0, 900, 420};
+        window = TrackView_CreateWindow(view, host_, WS_CHILD | WS_VISIBLE, &rect);
+        ASSERT_NE(window, nullptr);
+        SetWindowPos(host_, HWND_TOPMOST, 20, 20, 900, 420, SWP_SHOWWINDOW);
+        SetForegroundWindow(host_);
+        SetFocus(window);
+        ASSERT_TRUE(WaitFor([&] {
+            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            return Header(0) && Header(1) && Header(0)->muteRect.right > 0 && Header(0)->volumeFaderRect.right > 0;
+        })) << "the headers are laid out";
+    }
+
+    void TearDown() override {
+        if (GetCapture() == window) ReleaseCapture();
+        if (window) DestroyWindow(window);
+        TrackView_Release(view);
+        TrackView_SetMain(nullptr);
+        free(view);
+        App_SetCurrentProject(nullptr);
+        Project_Close(project, 0, 1);
+        TrackList_SetInPlaceEditor(nullptr);
+    }
+
+    HVTRACK* Track(int i) { return Project_GetTrack(project, i); }
+    HvTrackLeftAudioHeader* Header(int i) {
+        return static_cast<HvTrackLeftAudioHeader*>(TrackHeader_FromTrack(Track(i)));
+    }
+    POINT Screen(POINT client) {
+        ClientToScreen(window, &client);
+        return client;
+    }
+    // Moves the pointer there and waits until the view has hit-tested the spot.
+    void MoveTo(POINT client) {
+        Mouse(0, Screen(client));
+        WaitFor([&] {
+            POINT p;
+            GetCursorPos(&p);
+            const POINT s = Screen(client);
+            return p.x == s.x && p.y == s.y;
+        }, 2000);
+        WaitFor([] { return false; }, 30);
+    }
+    void Click(POINT client) {
+        MoveTo(client);
+        Mouse(MOUSEEVENTF_LEFTDOWN);
+        Mouse(MOUSEEVENTF_LEFTUP);
+    }
+    void Undo() { EditHistory_RunCommand(32159, 1); }
+
+    HVPROJECT* project = nullptr;
+    CHvTrackView* view = nullptr;
+    HWND window = nullptr;
+    static HWND host_;
+};
+HWND TrackListInput::host_ = nullptr;
+
+TEST_F(TrackListInput, DISABLED_MuteAndSoloActWhenReleasedOverTheirButtons) {
+    Click(Centre(Header(1)->muteRect));
+    ASSERT_TRUE(WaitFor([&] { return Track_IsMuted(Track(1)); })) << "a click mutes";
+    EXPECT_FALSE(Track_IsMuted(Track(0)));
+    Click(Centre(Header(1)->muteRect));
+    ASSERT_TRUE(WaitFor([&] { return !Track_IsMuted(Track(1)); })) << "a second click unmutes";
+    // Pressed on the button, released off it: nothing.
+    MoveTo(Centre(Header(1)->muteRect));
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    WaitFor([&] { return TrackList_GetPane(view)->pressedCode != 0; }, 2000);
+    MoveTo(Centre(Header(1)->nameRect));
+    Mouse(MOUSEEVENTF_LEFTUP);
+    WaitFor([&] { return GetCapture() != window; }, 2000);
+    WaitFor([] { return false; }, 100);
+    EXPECT_FALSE(Track_IsMuted(Track(1))) << "released off the button";
+    Click(Centre(Header(0)->soloRect));
+    ASSERT_TRUE(WaitFor([&] { return (Track(1)->flags & HVTRACK_F_SILENT) != 0; })) << "solo silences the other";
+    EXPECT_TRUE(Track(0)->flags & HVTRACK_F_SOLO);
+}
+
+TEST_F(TrackListInput, DISABLED_DraggingTheFaderAndThePanIsOneUndoStepEach) {
+    const RECT fader = Header(0)->volumeFaderRect;
+    const int y = (fader.top + fader.bottom) / 2;
+    // The thumb sits at 0 dB; the press there grabs it, the drag to the left end lowers the volume to silence.
+    const int thumbX = fader.left + 4 +
+                       static_cast<int>((fader.right - fader.left - 9) * std::pow(10.0, -120 / 800.0) + 0.5);
+    MoveTo({thumbX, y});
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    for (int x = thumbX; x >= fader.left - 20; x -= 12) MoveTo({x, y});
+    Mouse(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(WaitFor([&] { return AudioHeader_GetParamSliderValue(Track(0), TLPARAM_VOLUME) <= -600; }))
+        << AudioHeader_GetParamSliderValue(Track(0), TLPARAM_VOLUME);
+    WaitFor([&] { return GetCapture() != window; }, 2000);
+    EXPECT_EQ(AudioHeader_GetParamSliderValue(Track(1), TLPARAM_VOLUME), 0) << "the other track keeps its volume";
+
+    const RECT pan = Header(0)->panSliderRect;
+    const int py = (pan.top + pan.bottom) / 2;
+    MoveTo({(pan.left + pan.right) / 2, py});
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    for (int x = (pan.left + pan.right) / 2; x <= pan.right + 20; x += 12) MoveTo({x, py});
+    Mouse(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(WaitFor([&] { return AudioHeader_GetParamSliderValue(Track(0), TLPARAM_PAN) == 100; }))
+        << AudioHeader_GetParamSliderValue(Track(0), TLPARAM_PAN);
+    WaitFor([&] { return GetCapture() != window; }, 2000);
+    Undo();
+    EXPECT_EQ(AudioHeader_GetParamSliderValue(Track(0), TLPARAM_PAN), 0);
+    EXPECT_LE(AudioHeader_GetParamSliderValue(Track(0), TLPARAM_VOLUME), -600);
+    Undo();
+    EXPECT_EQ(AudioHeader_GetParamSliderValue(Track(0), TLPARAM_VOLUME), 0);
+}
+
+TEST_F(TrackListInput, DISABLED_ADoubleClickOnTheNameOpensAnEditBoxThatRenamesOnEnter) {
+    const POINT name = Centre(Header(1)->nameRect);
+    MoveTo(name);
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    Mouse(MOUSEEVENTF_LEFTUP);
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    Mouse(MOUSEEVENTF_LEFTUP);
+    HWND edit = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        edit = FindWindowExW(window, nullptr, L"EDIT", nullptr);
+        return edit && IsWindowVisible(edit) && GetFocus() == edit;
+    })) << "the edit box opens over the name";
+    // Typing happens while the box runs its own loop: another thread types once the box has the focus.
+    std::thread typist([] {
+        Type(L"Vox");
+        Tap(VK_RETURN);
+    });
+    // The box's loop runs inside the double-click's handler, which returns once Enter ends it.
+    const bool renamed = WaitFor([&] { return Track(1)->name && lstrcmpW(Track(1)->name, L"Vox") == 0; });
+    typist.join();
+    ASSERT_TRUE(renamed) << (Track(1)->name ? "other name" : "no name");
+    EXPECT_FALSE(IsWindow(edit));
+    Undo();
+    EXPECT_TRUE(!Track(1)->name || !Track(1)->name[0]);
+}
+
+TEST_F(TrackListInput, DISABLED_ClicksSelectTracksAndTheContextMenuRunsItsCommand) {
+    Click(Centre(Header(1)->numberBoxRect));
+    ASSERT_TRUE(WaitFor([&] { return view->currentTrack == 1 && (Track(1)->flags & TLTRACK_SELECTED); }));
+    EXPECT_FALSE(Track(0)->flags & TLTRACK_SELECTED);
+    MoveTo(Centre(Header(0)->numberBoxRect));
+    Key(VK_CONTROL, false);
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    Mouse(MOUSEEVENTF_LEFTUP);
+    Key(VK_CONTROL, true);
+    ASSERT_TRUE(WaitFor([&] { return (Track(0)->flags & TLTRACK_SELECTED) && (Track(1)->flags & TLTRACK_SELECTED); }))
+        << "Ctrl+click adds a track";
+
+    // The menu runs modally inside the right button's release; another thread picks its first item (Mute).
+    std::atomic<bool> picked{false};
+    std::thread chooser([&] {
+        for (int i = 0; i < 500 && !picked; ++i) {
+            HWND menu = FindWindowW(L"#32768", nullptr);
+            if (menu && IsWindowVisible(menu)) {
+                Sleep(50);
+                Tap(VK_DOWN);
+                Tap(VK_RETURN);
+                picked = true;
+            }
+            Sleep(10);
+        }
+    });
+    MoveTo(Centre(Header(1)->nameRect));
+    Mouse(MOUSEEVENTF_RIGHTDOWN);
+    Mouse(MOUSEEVENTF_RIGHTUP);
+    const bool muted = WaitFor([&] { return Track_IsMuted(Track(1)); });
+    picked = true;
+    chooser.join();
+    ASSERT_TRUE(muted) << "Mute from the context menu";
+    EXPECT_FALSE(Track_IsMuted(Track(0))) << "the menu's mute is the clicked track's";
+}
+
+} // namespace tracklist_input_test
