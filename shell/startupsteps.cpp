@@ -7,6 +7,7 @@
 #include "shell/mainframe.h"
 #include "shell/maintimeline.h"
 #include "shell/prefscommand.h"
+#include "shell/rendercommands.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/services/task.h"
@@ -173,6 +174,7 @@ HRESULT StartFrame(HvStartup* run, void*) {
     if (run->app) run->app->SetMainWndHandle(run->frame);
     shell::PrefsCommand_Register();
     Shell_InstallTimelineServices();
+    Shell_InstallRenderCommandLine();
     if (FAILED(MainTimeline_Create(run->frame))) HvLog_Write(L"start-up: the timeline could not be created");
     if (!run->windowless) {
         ShowWindow(run->frame, shell::MainFrame_GetShowCommand(run->show));
