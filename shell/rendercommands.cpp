@@ -3,16 +3,25 @@
 #include "shell/rendercommands.h"
 
 #include "shell/cmdline.h"
+#include "shell/frame.h"
 #include "windows/render/renderjob.h"
+
+#include "hvcore/hverror.h"
 
 namespace {
 
+// A request refused before it is queued is reported as the task queue reports the failures of queued ones.
+HRESULT Report(HRESULT hr, const wchar_t* path) {
+    if (FAILED(hr)) HvErrorHandler_MsgBox(HvFrame_GetWindow(), MB_ICONWARNING, 0, hr, path, 0);
+    return hr;
+}
+
 HRESULT RenderAs(const wchar_t* path, const wchar_t* spec, const wchar_t* range, const wchar_t* format) {
-    return Render_QueueFromCommandLine(path, spec, range, format);
+    return Report(Render_QueueFromCommandLine(path, spec, range, format), path);
 }
 
 HRESULT SaveAs(const wchar_t* path) {
-    return Render_QueueProjectSaveFromCommandLine(path);
+    return Report(Render_QueueProjectSaveFromCommandLine(path), path);
 }
 
 } // namespace

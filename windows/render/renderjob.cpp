@@ -193,8 +193,10 @@ void RenderJob_AlignRange(RenderJob* job) {
         if (r == 0) {
             job->start = job->end = job->length = 0;
         } else {
-            const int64_t s0 = int64_t(double(job->start) * r / 1e7);
-            int64_t n = int64_t(double(job->start + job->length) * r / 1e7) - s0;
+            // Sample positions round to the nearest sample, as the engine turns nanotime into samples:
+            // truncating would drop the last sample of every project whose end lies on a sample.
+            const int64_t s0 = std::llround(double(job->start) * r / 1e7);
+            int64_t n = std::llround(double(job->start + job->length) * r / 1e7) - s0;
             if (n < 1) n = 1;
             job->length = int64_t(double(n) * 1e7 / r + 0.5);
             job->start = int64_t(double(s0) * 1e7 / r + 0.5);
