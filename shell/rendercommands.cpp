@@ -1,9 +1,12 @@
-// The rendering front end's part of the command line: RENDERAS (with TIMESELECT and TIMEFORMAT) renders the
-// current project, SAVEAS saves it; both run as tasks in the order of the command line, before EXIT's step.
+// The rendering front end in the shell: File > Render As, and the command line's RENDERAS (with TIMESELECT and
+// TIMEFORMAT), which renders the current project, and SAVEAS, which saves it; both run as tasks in the order of
+// the command line, before EXIT's step.
 #include "shell/rendercommands.h"
 
 #include "shell/cmdline.h"
 #include "shell/frame.h"
+#include "project/currentproject.h"
+#include "windows/render/renderas.h"
 #include "windows/render/renderjob.h"
 
 #include "hvcore/hverror.h"
@@ -24,9 +27,21 @@ HRESULT SaveAs(const wchar_t* path) {
     return Report(Render_QueueProjectSaveFromCommandLine(path), path);
 }
 
+constexpr UINT kRenderAsCommand = 32134;
+
+int OnRenderAs(void*, UINT, UINT, HWND) {
+    RenderAs_Run(HvFrame_GetWindow(), App_GetCurrentProject());
+    return 1;
+}
+
 } // namespace
 
-void Shell_InstallRenderCommandLine() {
+void Shell_UninstallRendering() {
+    HvFrame_UnregisterCommands(OnRenderAs, nullptr);
+}
+
+void Shell_InstallRendering() {
+    HvFrame_RegisterCommands(kRenderAsCommand, kRenderAsCommand, OnRenderAs, nullptr);
     HvCmdLineHandlers handlers = HvCmdLine_GetHandlers();
     handlers.renderAs = RenderAs;
     if (!handlers.saveAs) handlers.saveAs = SaveAs;

@@ -2,6 +2,7 @@
 // renders) and each file's finishing on the UI thread; the progress object writers report to; and the
 // command-line renders and saves.
 #include "windows/render/renderjob.h"
+#include "windows/render/renderprogress.h"
 
 #include "audio/engine/engine.h"
 #include "hvcore/hvlog.h"
@@ -188,6 +189,7 @@ RenderTask* AllocTask(const wchar_t* path, unsigned textId) {
     // A refused render must not hold back the work queued after it (the exit step of a scripted run).
     task->base.flags = HVTASK_F_MODAL | HVTASK_F_BLOCKING | HVTASK_F_NOHOLDONFAIL;
     task->base.errorKind = 0;
+    if (!(HvApp_GetFlags() & HVAPPF_NOWINDOWS)) task->base.modal = RenderProgressDlg_Callback;
     HvTask_SetFileName(&task->base, path);
     return task;
 }
