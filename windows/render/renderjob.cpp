@@ -1,5 +1,6 @@
 #include "windows/render/renderjob.h"
 
+#include "hvcore/hvocio.h"
 #include "hvcore/hvrender.h"
 #include "hvcore/hvvideo.h"
 #include "media/mpool/mediapool.h"
@@ -68,6 +69,11 @@ HRESULT RenderJob_Prepare(HVPROJECT* project, RenderArgs* args, RenderJob* job) 
         job->pixelAspect = t->vex.dPixelAspect != 0 ? t->vex.dPixelAspect : args->pixelAspect;
         job->gamma = t->vex.dGamma;
         job->stereoMode = int32_t(t->dwStereo & 0xFF);
+        // Floating-point renders leave in the configuration's reference space; without a configuration the
+        // render keeps the project's colours.
+        job->colorSpace[0] = 0;
+        if (HvOcio_HasConfig() && t->bih.biBitCount == 128)
+            HvOcio_GetColorSpaceByRole("reference", job->colorSpace, int(sizeof(job->colorSpace)));
         job->fileCount = 1;
     }
     if (t->cAudioStreams) {

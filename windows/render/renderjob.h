@@ -89,6 +89,7 @@ struct RenderJob {
     int32_t stereoMode;
     int32_t stereoValues[3];
     int32_t videoApplied; // render-format switches of the project still to undo
+    char colorSpace[64];  // the render's output colour space; empty when colour management does not apply
 };
 
 HRESULT RenderJob_Prepare(HVPROJECT* project, RenderArgs* args, RenderJob* job);
