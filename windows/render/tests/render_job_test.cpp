@@ -120,3 +120,104 @@ TEST_F(RenderJobAudio, WaveSamplesAreTheEnginesMix) {
 }
 
 } // namespace render_job_test
+
+namespace render_job_test {
+
+TEST(RenderRange, AlignsToWholeFramesOrSamples) {
+    struct Case {
+        int videoStreams;
+        double fps;
+        int rate;
+        int64_t start, length;
+        int64_t wantStart, wantLength;
+    } cases[] = {
+        // 1 ns at 29.97 fps still covers one whole frame.
+        {1, 30000.0 / 1001.0, 48000, 0, 1, 0, 333666},
+        // A range inside frame 2 at 25 fps starts at the frame and ends at the next frame boundary.
+        {1, 25.0, 48000, 900000, 300000, 800000, 400000},
+        // Whole frames stay as they are.
+        {1, 25.0, 48000, 400000, 1200000, 400000, 1200000},
+        // Audio only: whole samples; a range shorter than a sample keeps one.
+        {0, 0, 48000, 0, 100, 0, 208},
+        {0, 0, 48000, 2708333, 2708334, 2708333, 2708333},
+    };
+    for (const Case& c : cases) {
+        RenderJob job{};
+        job.videoStreams = c.videoStreams;
+        job.frameRate = c.fps;
+        job.audioFormat.Format.nSamplesPerSec = DWORD(c.rate);
+        job.start = c.start;
+        job.length = c.length;
+        RenderJob_AlignRange(&job);
+        EXPECT_EQ(job.start, c.wantStart) << c.start << "+" << c.length;
+        EXPECT_EQ(job.length, c.wantLength) << c.start << "+" << c.length;
+        EXPECT_EQ(job.lengthSamples, std::llround(double(job.length) * c.rate / 1e7));
+    }
+}
+
+TEST(RenderRange, CommandLineRangesParseOrAreRefused) {
+    struct Case {
+        const wchar_t* text;
+        HRESULT hr;
+        int64_t start, length;
+    } cases[] = {
+        {L"", S_OK, 0, -1},
+        {L"400000;1200000", S_OK, 400000, 1200000},
+        {L" 5 ; 7 ", S_OK, 5, 7},
+        {L"5", S_OK, 5, -1},
+        {L";7", S_OK, 0, 7},
+        {L"10;abc", E_INVALIDARG, 0, 0},
+        {L"10s;5", E_INVALIDARG, 0, 0},
+        {L"-4;5", E_INVALIDARG, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t start = 0, length = 0;
+        const HRESULT hr = Render_ParseRange(c.text, L"", &start, &length);
+        EXPECT_EQ(hr, c.hr) << c.text;
+        if (hr == S_OK) {
+            EXPECT_EQ(start, c.start) << c.text;
+            EXPECT_EQ(length, c.length) << c.text;
+        }
+    }
+    int64_t start = 0, length = 0;
+    EXPECT_EQ(Render_ParseRange(std::wstring(80, L'1').c_str(), L"", &start, &length), E_INVALIDARG);
+}
+
+TEST_F(RenderJobVideo, AudioFormatsBeyondTheLimitsAreRefusedBeforeAnyFile) {
+    struct Case {
+        const wchar_t* templ;
+        int rate;
+        HRESULT hr;
+    } cases[] = {
+        {L"24 Bit PCM", 192000, S_OK},
+        {L"24 Bit PCM", 384000, RENDER_E_AUDIOLIMITS},
+        {L"32 Bit Float", 48000, S_OK},
+    };
+    for (const Case& c : cases) {
+        RenderArgs args{};
+        ASSERT_EQ(RenderArgs_Init(project, &args, 1), RENDER_S_NOTHING);
+        args.audioStreams = 1;
+        args.audioFormat.nSamplesPerSec = DWORD(c.rate);
+        ASSERT_EQ(HvFio_GetRenderFileClassById(CLSID_HvWaveRenderer, &args.rendererClass), S_OK);
+        args.templ = HvFio_GetTemplateByName(args.rendererClass, c.templ);
+        ASSERT_NE(args.templ, nullptr);
+        RenderJob job{};
+        EXPECT_EQ(RenderJob_Prepare(project, &args, &job), c.hr) << c.rate;
+        RenderJob_Release(&job);
+        RenderArgs_Release(&args);
+    }
+    // A 32-bit PCM template of a class is refused the same way.
+    RenderArgs args{};
+    RenderArgs_Init(project, &args, 1);
+    args.audioStreams = 1;
+    ASSERT_EQ(HvFio_GetRenderFileClassById(CLSID_HvWaveRenderer, &args.rendererClass), S_OK);
+    args.templ = HvFio_GetTemplateByName(args.rendererClass, L"16 Bit PCM");
+    ASSERT_NE(args.templ, nullptr);
+    args.templ->audio.eSampleType = HVSAMPLE_INT32;
+    RenderJob job{};
+    EXPECT_EQ(RenderJob_Prepare(project, &args, &job), RENDER_E_AUDIOLIMITS);
+    RenderJob_Release(&job);
+    RenderArgs_Release(&args);
+}
+
+} // namespace render_job_test
