@@ -80,6 +80,47 @@ bool RunFfmpeg(const std::string& args) {
     return ok;
 }
 
+std::map<std::string, std::string> ProbeStream(const std::wstring& path, const char* stream, const char* entries) {
+    std::string text;
+    EXPECT_TRUE(RunUnixTool("/usr/bin/ffprobe",
+                            std::string("-v error -select_streams ") + stream + " -count_frames -show_entries stream=" +
+                                entries + " -of default=noprint_wrappers=1 " + QuotedUnixPath(path),
+                            &text))
+        << text;
+    std::map<std::string, std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
+        at = end + 1;
+    }
+    return out;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::wstring& path) {
+    std::vector<uint8_t> out;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    LARGE_INTEGER size{};
+    GetFileSizeEx(h, &size);
+    out.resize(size_t(size.QuadPart));
+    DWORD got = 0;
+    if (!out.empty() && (!ReadFile(h, out.data(), DWORD(out.size()), &got, nullptr) || got != out.size())) out.clear();
+    CloseHandle(h);
+    return out;
+}
+
+std::vector<uint8_t> DecodeFrameBgr(const std::wstring& path, int64_t n, const std::wstring& scratch) {
+    const std::wstring raw = scratch + L"frame.raw";
+    DeleteFileW(raw.c_str());
+    RunFfmpeg("-i " + QuotedUnixPath(path) + " -vf \\\"select=eq(n\\\\," + std::to_string(n) +
+              ")\\\" -frames:v 1 -f rawvideo -pix_fmt bgr24 " + QuotedUnixPath(raw));
+    return ReadWholeFile(raw);
+}
+
 std::wstring TempFolder(const wchar_t* name) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);

@@ -244,34 +244,12 @@ bool Exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// ffprobe's answers for one stream as key=value pairs.
 std::map<std::string, std::string> Probe(const std::wstring& path, const char* stream, const char* entries) {
-    std::string text;
-    EXPECT_TRUE(cratest::RunUnixTool("/usr/bin/ffprobe", std::string("-v error -select_streams ") + stream +
-                                                             " -count_frames -show_entries stream=" + entries +
-                                                             " -of default=noprint_wrappers=1 " + fiotest::Q(path),
-                                     &text))
-        << text;
-    std::map<std::string, std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
-        at = end + 1;
-    }
-    return out;
+    return cratest::ProbeStream(path, stream, entries);
 }
 
-// Frame n of a video file decoded by ffmpeg as top-down BGR rows.
 std::vector<uint8_t> Decode(const std::wstring& input, int64_t n, const std::wstring& folder) {
-    const std::wstring raw = folder + L"frame.raw";
-    DeleteFileW(raw.c_str());
-    fiotest::Ffmpeg("-i " + fiotest::Q(input) + " -vf \\\"select=eq(n\\\\," + std::to_string(n) +
-                    ")\\\" -frames:v 1 -f rawvideo -pix_fmt bgr24 " + fiotest::Q(raw));
-    return fiotest::ReadWhole(raw);
+    return cratest::DecodeFrameBgr(input, n, folder);
 }
 
 void ExpectPattern(const std::vector<uint8_t>& bgr, int64_t n) {

@@ -17,19 +17,6 @@ namespace render_crale_test {
 
 using renderrun::Exists;
 
-std::vector<uint8_t> ReadFileBytes(const std::wstring& path) {
-    std::vector<uint8_t> out;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    LARGE_INTEGER size{};
-    GetFileSizeEx(h, &size);
-    out.resize(size_t(size.QuadPart));
-    DWORD got = 0;
-    if (!out.empty()) ReadFile(h, out.data(), DWORD(out.size()), &got, nullptr);
-    CloseHandle(h);
-    return out;
-}
-
 class RenderCrale : public rendertest::RenderTest {
 protected:
     // Two tracks of the test media over the given number of frames, saved as a project file.
@@ -71,16 +58,7 @@ TEST_F(RenderCrale, RendersAProjectFromTheCommandLineWithoutWindows) {
     for (int64_t n : {2, 11}) {
         Picture want;
         ASSERT_TRUE(Render(n, &want));
-        const std::wstring raw = folder + L"frame.raw";
-        cratest::RunFfmpeg("-i " + cratest::QuotedUnixPath(movie) + " -vf \\\"select=eq(n\\\\," + std::to_string(n) +
-                           ")\\\" -frames:v 1 -f rawvideo -pix_fmt bgr24 " + cratest::QuotedUnixPath(raw));
-        const std::vector<uint8_t> got = ReadFileBytes(raw);
-        ASSERT_EQ(got.size(), size_t(kWidth) * kHeight * 3);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                for (int c = 0; c < 3; ++c)
-                    ASSERT_EQ(got[(size_t(y) * kWidth + x) * 3 + c], want.at(x, kHeight - 1 - y)[c])
-                        << "frame " << n << " at " << x << "," << y;
+        renderrun::ExpectSamePicture(renderrun::DecodeFrame(movie, n, folder), want.px.data(), kWidth, kHeight, n);
     }
 
     // A range in nanotime: ten frames from frame 4; as a PNG sequence.

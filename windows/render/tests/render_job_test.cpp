@@ -16,19 +16,6 @@
 
 namespace render_job_test {
 
-std::vector<uint8_t> ReadAll(const std::wstring& path) {
-    std::vector<uint8_t> out;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    LARGE_INTEGER size{};
-    GetFileSizeEx(h, &size);
-    out.resize(size_t(size.QuadPart));
-    DWORD got = 0;
-    if (!out.empty()) ReadFile(h, out.data(), DWORD(out.size()), &got, nullptr);
-    CloseHandle(h);
-    return out;
-}
-
 // Prepares, builds and renders a job on this thread, as the render task does file by file.
 HRESULT RenderNow(HVPROJECT* project, const std::wstring& path, const wchar_t* templ, int64_t start = 0,
                   int64_t length = 0) {
@@ -66,16 +53,7 @@ TEST_F(RenderJobVideo, AviFramesAreTheFrameRenderersFrames) {
     for (int64_t n : {0, 7, 19}) {
         Picture want;
         ASSERT_TRUE(Render(n, &want));
-        const std::wstring raw = folder + L"frame.raw";
-        cratest::RunFfmpeg("-i " + cratest::QuotedUnixPath(path) + " -vf \\\"select=eq(n\\\\," + std::to_string(n) +
-                           ")\\\" -frames:v 1 -f rawvideo -pix_fmt bgr24 " + cratest::QuotedUnixPath(raw));
-        const std::vector<uint8_t> got = ReadAll(raw);
-        ASSERT_EQ(got.size(), size_t(kWidth) * kHeight * 3);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                for (int c = 0; c < 3; ++c)
-                    ASSERT_EQ(got[(size_t(y) * kWidth + x) * 3 + c], want.at(x, kHeight - 1 - y)[c])
-                        << "frame " << n << " at " << x << "," << y;
+        renderrun::ExpectSamePicture(renderrun::DecodeFrame(path, n, folder), want.px.data(), kWidth, kHeight, n);
     }
 
     // A range: frames 5 to 8 only, starting with project frame 5.
@@ -105,7 +83,7 @@ TEST_F(RenderJobAudio, WaveSamplesAreTheEnginesMix) {
     const std::wstring path = folder + L"mix.wav";
     ASSERT_EQ(RenderNow(project, path, L"32 Bit Float"), S_OK);
     const std::vector<float> want = Render(0, 1000 + frames);
-    const std::vector<uint8_t> file = ReadAll(path);
+    const std::vector<uint8_t> file = cratest::ReadWholeFile(path);
     // An IEEE float file has the 18-byte format: its data chunk starts at byte 38.
     ASSERT_GT(file.size(), size_t(46));
     EXPECT_EQ(std::memcmp(file.data() + 38, "data", 4), 0);

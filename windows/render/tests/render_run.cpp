@@ -77,24 +77,21 @@ bool Exists(const std::wstring& path) {
 }
 
 std::map<std::string, std::string> Probe(const std::wstring& path, const char* stream, const char* entries) {
-    std::string text;
-    EXPECT_TRUE(cratest::RunUnixTool("/usr/bin/ffprobe",
-                                     std::string("-v error -select_streams ") + stream +
-                                         " -count_frames -show_entries stream=" + entries +
-                                         " -of default=noprint_wrappers=1 " + cratest::QuotedUnixPath(path),
-                                     &text))
-        << text;
-    std::map<std::string, std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
-        at = end + 1;
-    }
-    return out;
+    return cratest::ProbeStream(path, stream, entries);
+}
+
+std::vector<uint8_t> DecodeFrame(const std::wstring& movie, int64_t n, const std::wstring& folder) {
+    return cratest::DecodeFrameBgr(movie, n, folder);
+}
+
+void ExpectSamePicture(const std::vector<uint8_t>& bgr, const uint8_t* bgraBottomUp, int width, int height, int64_t n) {
+    ASSERT_EQ(bgr.size(), size_t(width) * height * 3) << "frame " << n;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(bgr[(size_t(y) * width + x) * 3 + c],
+                          bgraBottomUp[(size_t(height - 1 - y) * width + x) * 4 + c])
+                    << "frame " << n << " at " << x << "," << y;
 }
 
 } // namespace renderrun
