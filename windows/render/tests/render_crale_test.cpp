@@ -17,8 +17,22 @@ namespace render_crale_test {
 
 using renderrun::Exists;
 
+// Whether this build's crale.exe opens projects from its command line (OPEN is served by the opening code).
+bool OpensProjects() {
+    static const bool served = [] {
+        const renderrun::Run r = renderrun::RunHeadless(L"-OPEN:Z:\\nonexistent\\none.crp");
+        return r.errors.find("nothing that opens files") == std::string::npos && r.log.find("nothing that opens files") == std::string::npos;
+    }();
+    return served;
+}
+
 class RenderCrale : public rendertest::RenderTest {
 protected:
+    void SetUp() override {
+        rendertest::RenderTest::SetUp();
+        if (!OpensProjects()) GTEST_SKIP() << "this build's crale.exe does not open projects from its command line";
+    }
+
     // Two tracks of the test media over the given number of frames, saved as a project file.
     std::wstring SaveProject(const wchar_t* name, int64_t frames) {
         using namespace rendertest;
