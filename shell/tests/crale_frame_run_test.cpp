@@ -177,7 +177,7 @@ TEST_F(CraleFrameRun, TheFileMenuExitsTheProgramAndTheHelpMenuShowsTheAboutBox) 
         EXPECT_STREQ(caption, L"About Crale");
         if (about) PostMessageW(about, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }, 10000));
-        PickFromMenu(crale, L'f', 0);
+        PickFromMenu(crale, L'f', 1); // Render As comes first
         ASSERT_TRUE(crale.Ended(20000)) << "File, Exit ends the program";
         EXPECT_EQ(crale.ExitCode(), 0u) << ReadLog();
     }
