@@ -145,6 +145,8 @@ struct HvCmdLineHandlers {
 };
 // Installs handlers (null entries: none). An option whose handler is installed counts as served.
 void HvCmdLine_SetHandlers(const HvCmdLineHandlers* handlers);
+// The handlers installed so far, so that a subsystem can add its own beside them.
+HvCmdLineHandlers HvCmdLine_GetHandlers();
 
 // Options that a subsystem reads itself (NOLOGO and LOGO: the splash; ONETIMEINIT; CMDMODULE: the scripting
 // host; NODXGROVEL and NOVSTGROVEL: the plug-in scan; COLORS: the colour scheme) are served once that

@@ -3,6 +3,7 @@
 // never silently dropped.
 #include "shell/cmdline.h"
 #include "shell/frame.h"
+#include "shell/services/appflags.h"
 #include "shell/services/shelltext.h"
 #include "shell/services/task.h"
 
@@ -256,6 +257,7 @@ void HvCmdLine_RunStartup() {
 }
 
 int HvCmdLine_GetResultKind() {
+    if (HvApp_HasCommandLineFailure()) return 2;
     return g_resultKind;
 }
 
@@ -287,6 +289,10 @@ void HvCmdLine_RunQueued() {
 
 void HvCmdLine_SetHandlers(const HvCmdLineHandlers* handlers) {
     g_handlers = handlers ? *handlers : HvCmdLineHandlers{};
+}
+
+HvCmdLineHandlers HvCmdLine_GetHandlers() {
+    return g_handlers;
 }
 
 void HvCmdLine_SetServed(uint32_t optionBits, bool served) {

@@ -8,6 +8,7 @@
 #include "shell/mainframe.h"
 #include "shell/maintimeline.h"
 #include "shell/prefscommand.h"
+#include "shell/rendercommands.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/openservices.h"
@@ -201,6 +202,7 @@ HRESULT StartFrame(HvStartup* run, void*) {
     if (run->app) run->app->SetMainWndHandle(run->frame);
     shell::PrefsCommand_Register();
     Shell_InstallTimelineServices();
+    Shell_InstallRendering();
     if (FAILED(MainTimeline_Create(run->frame))) HvLog_Write(L"start-up: the timeline could not be created");
     if (!run->windowless) {
         ShowWindow(run->frame, shell::MainFrame_GetShowCommand(run->show));
@@ -212,6 +214,7 @@ HRESULT StartFrame(HvStartup* run, void*) {
 
 void StopFrame(HvStartup* run, void*) {
     HvErrorHandler_SetInteractive(FALSE);
+    Shell_UninstallRendering();
     MainTimeline_Destroy();
     shell::PrefsCommand_Unregister();
     if (run->frame && IsWindow(run->frame)) DestroyWindow(run->frame);

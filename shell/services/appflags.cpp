@@ -33,3 +33,15 @@ bool HvApp_IsUIThread() {
     uint32_t ui = HvApp_GetUIThreadId();
     return ui != 0 && ui == GetCurrentThreadId();
 }
+
+namespace {
+volatile LONG g_commandLineFailed = 0;
+} // namespace
+
+void HvApp_NoteCommandLineFailure() {
+    InterlockedExchange(&g_commandLineFailed, 1);
+}
+
+bool HvApp_HasCommandLineFailure() {
+    return InterlockedCompareExchange(&g_commandLineFailed, 0, 0) != 0;
+}

@@ -20,3 +20,8 @@ uint32_t HvApp_SetFlags(uint32_t mask, uint32_t value);
 uint32_t HvApp_GetUIThreadId();
 void HvApp_SetUIThreadId(uint32_t threadId);
 bool HvApp_IsUIThread();
+
+// Work that a command line queued and that failed later, on the task queue: a run that ends after its command
+// line (EXIT) reports it in its exit code.
+void HvApp_NoteCommandLineFailure();
+bool HvApp_HasCommandLineFailure();

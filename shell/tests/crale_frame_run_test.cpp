@@ -177,8 +177,8 @@ TEST_F(CraleFrameRun, TheFileMenuExitsTheProgramAndTheHelpMenuShowsTheAboutBox) 
         EXPECT_STREQ(caption, L"About Crale");
         if (about) PostMessageW(about, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }, 10000));
-        // Exit comes after New, Open, Close, Save and Save As; the separators are passed over.
-        PickFromMenu(crale, L'f', 5);
+        // Exit comes after New, Open, Close, Save, Save As and Render As; the separators are passed over.
+        PickFromMenu(crale, L'f', 6);
         ASSERT_TRUE(crale.Ended(20000)) << "File, Exit ends the program";
         EXPECT_EQ(crale.ExitCode(), 0u) << ReadLog();
     }

@@ -19,16 +19,7 @@ inline bool Ffmpeg(const std::string& args) {
 }
 
 inline std::vector<uint8_t> ReadWhole(const std::wstring& path) {
-    std::vector<uint8_t> out;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    LARGE_INTEGER size{};
-    GetFileSizeEx(h, &size);
-    out.resize(size_t(size.QuadPart));
-    DWORD got = 0;
-    if (!out.empty()) ReadFile(h, out.data(), DWORD(out.size()), &got, nullptr);
-    CloseHandle(h);
-    return out;
+    return cratest::ReadWholeFile(path);
 }
 
 } // namespace fiotest

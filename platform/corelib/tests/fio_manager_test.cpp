@@ -1,4 +1,5 @@
 #include "fio_fixtures.h"
+#include "hvcore/hvrender.h"
 
 using namespace fiotest;
 
@@ -245,7 +246,9 @@ TEST(FioManager, ReaderClassesByIdAndIndex) {
     EXPECT_EQ(mgr->GetClassInfo(IID_IHvReadFile, &info), HV_E_NOTFOUND);
     Com<IUnknown> render;
     EXPECT_EQ(mgr->GetRenderFileClass(CLSID_HvWaveReader, render.out()), HV_E_NOTFOUND);
-    EXPECT_EQ(mgr->GetRenderFileClassCount(), 0);
+    EXPECT_EQ(mgr->GetRenderFileClassCount(), HvFio_GetRenderFileClassCount());
+    EXPECT_EQ(mgr->GetRenderFileClass(CLSID_HvWaveRenderer, render.out()), S_OK);
+    EXPECT_NE(render.get(), nullptr);
 }
 
 TEST(FioReadFile, CloseKeepsTheReaderUsable) {
@@ -302,3 +305,4 @@ TEST(FioReadFile, UpgradesAnOlderVideoRecord) {
 }
 
 } // namespace
+

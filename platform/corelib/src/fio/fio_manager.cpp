@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwctype>
 #include "fio_unknown.h"
+#include "hvcore/hvrender.h"
 
 namespace fio {
 
@@ -116,9 +117,14 @@ public:
             if (IsEqualGUID(d->clsid, clsid)) return CreateReaderClass(d, cls);
         return HV_E_NOTFOUND;
     }
-    HRESULT STDMETHODCALLTYPE GetRenderFileClass(REFCLSID, IUnknown** cls) override {
-        if (cls) *cls = nullptr;
-        return HV_E_NOTFOUND; // no writer classes are registered yet
+    HRESULT STDMETHODCALLTYPE GetRenderFileClass(REFCLSID clsid, IUnknown** cls) override {
+        if (!cls) return E_POINTER;
+        *cls = nullptr;
+        IHvRenderFileClass* found = nullptr;
+        const HRESULT hr = HvFio_GetRenderFileClassById(clsid, &found);
+        if (FAILED(hr)) return HV_E_NOTFOUND;
+        *cls = found;
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Reserved16() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved17() override { return E_NOTIMPL; }
@@ -146,13 +152,17 @@ public:
     HRESULT STDMETHODCALLTYPE Reserved23() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved24() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved25() override { return E_NOTIMPL; }
-    int STDMETHODCALLTYPE GetRenderFileClassCount() override { return 0; }
+    int STDMETHODCALLTYPE GetRenderFileClassCount() override { return HvFio_GetRenderFileClassCount(); }
     HRESULT STDMETHODCALLTYPE Reserved27() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved28() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved29() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetRenderFileClassByIndex(int, IUnknown** cls) override {
-        if (cls) *cls = nullptr;
-        return HV_E_NOTFOUND;
+    HRESULT STDMETHODCALLTYPE GetRenderFileClassByIndex(int index, IUnknown** cls) override {
+        if (!cls) return E_POINTER;
+        *cls = nullptr;
+        IHvRenderFileClass* found = nullptr;
+        if (FAILED(HvFio_GetRenderFileClassByIndex(index, &found))) return HV_E_NOTFOUND;
+        *cls = found;
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Reserved31() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Reserved32() override { return E_NOTIMPL; }
