@@ -23,10 +23,6 @@ HRESULT RenderAs(const wchar_t* path, const wchar_t* spec, const wchar_t* range,
     return Report(Render_QueueFromCommandLine(path, spec, range, format), path);
 }
 
-HRESULT SaveAs(const wchar_t* path) {
-    return Report(Render_QueueProjectSaveFromCommandLine(path), path);
-}
-
 constexpr UINT kRenderAsCommand = 32134;
 
 int OnRenderAs(void*, UINT, UINT, HWND) {
@@ -44,6 +40,5 @@ void Shell_InstallRendering() {
     HvFrame_RegisterCommands(kRenderAsCommand, kRenderAsCommand, OnRenderAs, nullptr);
     HvCmdLineHandlers handlers = HvCmdLine_GetHandlers();
     handlers.renderAs = RenderAs;
-    if (!handlers.saveAs) handlers.saveAs = SaveAs;
     HvCmdLine_SetHandlers(&handlers);
 }
