@@ -55,6 +55,9 @@ bool PlaybackRuns() {
 bool PollClientsOnce() {
     bool produced = false;
     for (int j = 0;; ++j) {
+        // A pause asked for while the pass runs ends the pass before the next client: the pauser waits for the
+        // acknowledge, and no cache may be served once it holds the count.
+        if (InterlockedCompareExchange(&g_pauseCount, 0, 0) > 0) return false;
         HvList_Lock(&g_service.clients);
         if (j >= g_service.clients.nItems) {
             HvList_Unlock(&g_service.clients);
