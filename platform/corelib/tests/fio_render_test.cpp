@@ -16,13 +16,13 @@ namespace fio_render_test {
 
 using fiotest::Bytes;
 
-// Audio whose interleaved 16-bit or float samples the test gives; it takes only its own format.
-class FakeAudio final : public IHvReadAudioStream {
+// The reference count and the members of a read stream that the writers never call.
+template <typename Interface, const IID& kIid> class FakeStream : public Interface {
 public:
-    FakeAudio(const WAVEFORMATEX& format, std::vector<uint8_t> data) : format_(format), data_(std::move(data)) {}
+    virtual ~FakeStream() = default;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IHvReadAudioStream)) return E_NOINTERFACE;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, kIid)) return E_NOINTERFACE;
         *out = this;
         AddRef();
         return S_OK;
@@ -41,6 +41,15 @@ public:
     HRESULT STDMETHODCALLTYPE GetStart(int64_t*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Control(unsigned) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Flush() override { return E_NOTIMPL; }
+
+private:
+    ULONG refs_ = 1;
+};
+
+// Audio whose interleaved 16-bit or float samples the test gives; it takes only its own format.
+class FakeAudio final : public FakeStream<IHvReadAudioStream, IID_IHvReadAudioStream> {
+public:
+    FakeAudio(const WAVEFORMATEX& format, std::vector<uint8_t> data) : format_(format), data_(std::move(data)) {}
     HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
         *length = int64_t(data_.size() / format_.nBlockAlign);
         return S_OK;
@@ -74,7 +83,6 @@ public:
     HRESULT STDMETHODCALLTYPE SetReadPosition(int64_t) override { return E_NOTIMPL; }
 
 private:
-    ULONG refs_ = 1;
     WAVEFORMATEX format_;
     std::vector<uint8_t> data_;
 };
@@ -85,31 +93,10 @@ uint8_t Channel(int c, int x, int y, int64_t n) {
 }
 
 // Frames of a pattern; a frame number at or beyond failAt fails.
-class FakeVideo final : public IHvReadVideoRenderStream {
+class FakeVideo final : public FakeStream<IHvReadVideoRenderStream, IID_IHvReadVideoRenderStream> {
 public:
     FakeVideo(int width, int height, double fps, int64_t frames, int64_t failAt = -1)
         : w_(width), h_(height), fps_(fps), frames_(frames), failAt_(failAt), px_(size_t(width) * height * 4) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IHvReadVideoRenderStream)) return E_NOINTERFACE;
-        *out = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG n = --refs_;
-        if (!n) delete this;
-        return n;
-    }
-    HRESULT STDMETHODCALLTYPE GetFileClass(IHvReadFileClass**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetFile(IHvReadFile**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetStreamFlags(int*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetStreamPosition(int*, int*, int*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetDuration(int64_t*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetStart(int64_t*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Control(unsigned) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Flush() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
         *length = frames_;
         return S_OK;
@@ -150,7 +137,6 @@ public:
     }
 
 private:
-    ULONG refs_ = 1;
     int w_, h_;
     double fps_;
     int64_t frames_, failAt_;
