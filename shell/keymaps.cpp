@@ -6,6 +6,7 @@
 #include "shell/keyroute.h"
 #include "shell/services/shelltext.h"
 
+#include "dialogs/prefs/prefs.h"
 #include "rizu/divazaz/hvexec.h"
 #include "rizu/divazaz/hvkeymapcmds.h"
 #include "rizu/divazaz/hvkeymapfile.h"
@@ -14,7 +15,6 @@
 #include "hvcore/hverror.h"
 #include "hvcore/hvwindow.h"
 #include "hvcore/hvlog.h"
-#include "hvcore/hvmetric.h"
 #include "hvcore/hvprintf.h"
 
 #include <cwchar>
@@ -124,15 +124,11 @@ void BuildRows() {
     g_rowCount = HVKEYMAP_BUILTIN_ROWS + g_extraRows;
 }
 
-HHVMETRIC KeyMapSettings() {
-    CHvApp* app = HvGetApp();
-    return app ? app->GetSettings() : HvMetric_GetDefault();
-}
-
-// The folder of the key-map files: the preference, else the program's data folder.
+// The folder of the key-map files: the preference, else (a host that has not loaded the preferences) the
+// program's data folder. The key maps take their folder, file and save mode from the live preferences record
+// alone: the record is what the preferences dialog edits and what is written back at shut-down.
 void KeyMapFolder(wchar_t* folder) {
-    folder[0] = 0;
-    if (HHVMETRIC store = KeyMapSettings()) HvGetMetricString(store, HVPREF_KEYMAP_FOLDER, folder, kPathRoom);
+    lstrcpynW(folder, g_AppPrefs.keyboardMappingFolder, kPathRoom);
     if (folder[0]) return;
     if (CHvApp* app = HvGetApp()) app->GetAppDataFolder(folder, kPathRoom);
 }
@@ -155,7 +151,7 @@ HRESULT HvApp_LoadKeyMaps() {
     if (g_loaded) HvApp_UnloadKeyMaps();
     wchar_t folder[kPathRoom], file[kPathRoom] = L"";
     KeyMapFolder(folder);
-    if (HHVMETRIC store = KeyMapSettings()) HvGetMetricString(store, HVPREF_KEYMAP_FILE, file, kPathRoom);
+    lstrcpynW(file, g_AppPrefs.currentKeyboardMappingFile, kPathRoom);
     KeyMap_SetFolder(folder);
     KeyMap_SetFileName(file);
     BuildRows();
@@ -197,9 +193,8 @@ void HvApp_ReportKeyMapProblems() {
 void HvApp_UnloadKeyMaps() {
     if (!g_loaded) return;
     if (g_changed && !(HvApp_GetFlags() & HVAPPF_NOWINDOWS)) {
-        DWORD mode = 0;
-        if (HHVMETRIC store = KeyMapSettings()) HvGetMetric(store, HVPREF_SAVE_NOPERSIST_KEYS, &mode);
-        KeyMap_Save(mode <= 2 ? static_cast<int>(mode) : 0);
+        const int32_t mode = g_AppPrefs.saveEvenNOPERSISTKeyBindings;
+        KeyMap_Save(mode >= 0 && mode <= 2 ? static_cast<int>(mode) : 0);
     }
     KeyMap_Reset();
     KeyMap_FreeScriptCommands();
@@ -263,9 +258,8 @@ HRESULT HvApp_CustomizeKeyboard() {
     if (answer < 0) return static_cast<HRESULT>(answer);
     if (answer != 1) return S_FALSE;
     g_changed = true;
-    wchar_t file[kPathRoom];
-    KeyMap_GetFileName(file, kPathRoom);
-    if (HHVMETRIC store = KeyMapSettings()) HvSetMetricString(store, HVPREF_KEYMAP_FILE, file);
+    // The map in use is remembered with the preferences, which are written back at shut-down.
+    KeyMap_GetFileName(g_AppPrefs.currentKeyboardMappingFile, kPathRoom);
     return S_OK;
 }
 

@@ -8,11 +8,6 @@
 
 #include <windows.h>
 
-// Settings-store ids of the key-map preferences.
-#define HVPREF_SAVE_NOPERSIST_KEYS 10707 // defaults mode of saving (0, 1 or 2)
-#define HVPREF_KEYMAP_FOLDER 10708       // the folder of the key-map files (empty: the program's data folder)
-#define HVPREF_KEYMAP_FILE 10709         // the key-map file in use
-
 // Texts of a key-map file that could not be used.
 #define IDS_KEYMAP_FILE_DAMAGED 33310
 #define IDS_KEYMAP_ENTRIES_UNREAD 33311

@@ -22,9 +22,10 @@ std::wstring Folder(int csidl, const wchar_t* tail) {
     return std::wstring(base) + tail;
 }
 
-// The folder the program reads its key maps from by default: its roaming data folder.
+// The folder the program reads its key maps from by default: the preference "Keyboard Mapping Folder", which
+// starts as the program's versioned folder under the roaming data folder.
 std::wstring KeyMapPath() {
-    return Folder(CSIDL_APPDATA, L"\\Quenmark\\Crale\\keyboard.ini");
+    return Folder(CSIDL_APPDATA, L"\\Crale\\12.0\\keyboard.ini");
 }
 
 std::string ReadLog() {
