@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -134,13 +136,27 @@ TEST_F(RenderCrale, CancelInTheProgressDialogLeavesNoPartialFile) {
     for (int i = 0; i < 1200 && dialog && IsWindow(dialog); ++i) Sleep(50);
     EXPECT_FALSE(dialog && IsWindow(dialog)) << "the dialog goes when the render stops";
     EXPECT_FALSE(Exists(movie)) << "the cancelled render left its partial file";
-    for (HWND w = FindWindowExW(nullptr, nullptr, L"Crale.Class.Frame", nullptr); w;
-         w = FindWindowExW(nullptr, w, L"Crale.Class.Frame", nullptr)) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == pi.dwProcessId) PostMessageW(w, WM_CLOSE, 0, 0);
+    // The queue reports the cancelled task in its error box, as it reports every result but success: the user
+    // closes the box, then the program.
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {
+        EnumWindows(
+            [](HWND w, LPARAM p) -> BOOL {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                wchar_t cls[32] = L"";
+                GetClassNameW(w, cls, 32);
+                if (pid != static_cast<DWORD>(p) || !IsWindowVisible(w)) return TRUE;
+                if (std::wcscmp(cls, L"#32770") == 0)
+                    PostMessageW(w, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                else if (std::wcscmp(cls, L"Crale.Class.Frame") == 0)
+                    PostMessageW(w, WM_CLOSE, 0, 0);
+                return TRUE;
+            },
+            static_cast<LPARAM>(pi.dwProcessId));
+        ended = WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0;
     }
-    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) {
+    if (!ended) {
         ADD_FAILURE() << "the program ends";
         TerminateProcess(pi.hProcess, 99);
     }
