@@ -164,6 +164,9 @@ HRESULT Stage1(ProjectOpenTask* t) {
     HVPROJECT* project = t->project;
     HRESULT result = t->base.result;
     if (!project) return result;
+    // A cancel pressed after the file was read but before this step reached the UI thread is still the user's
+    // answer: the project is dropped, not made current.
+    if (SUCCEEDED(result) && HvTask_IsCancelRequested(&t->base)) result = HV_E_CANCELLED;
     Project_SetLockOwnerThread(project, GetCurrentThreadId());
     if (t->openFlags & HVOPENPROJECT_UNTITLED) LoadUntitledName(project);
     if (g_AppPrefs.legacyArvexPathBehaviorInEffect) {

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(CraleOpenWindow, AProjectOpensInTheBackgroundWithItsProgressAndCanBeCancelled) {
     const std::wstring big = folder + L"big.crp";
-    WriteProject(big, sound, 2, 20000);
+    WriteProject(big, sound, 2, 200000);
 
     enum { kWaitingForProgress, kCancelled, kDone } stage = kWaitingForProgress;
     std::wstring progressTitle, afterTitle;
