@@ -103,14 +103,15 @@ void InitFile(UndoLog* log, UndoLogFile* file, HVPROJECT* project, int32_t kind)
 
 HRESULT OpenFile(UndoLogFile* file, const std::wstring& folder, UINT prefixId) {
     std::wstring prefix = folder + Prefix(prefixId);
-    HRESULT hr = HvCreateTempFileAndName(prefix.c_str(), Extension().c_str(), file->path, MAX_PATH);
+    // Created open: a second instance starting up sweeps stale undo files from the same folder, and a file
+    // closed between its creation and its opening would be swept from under this project.
+    HANDLE h;
+    HRESULT hr = HvCreateTempFileOpen(prefix.c_str(), Extension().c_str(), file->path, MAX_PATH,
+                                      GENERIC_READ | GENERIC_WRITE, &h);
     if (FAILED(hr)) {
         file->path[0] = 0;
         return hr;
     }
-    HANDLE h = CreateFileW(file->path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return HV_E_OPENFILE;
     file->file = h;
     file->stream = new IHvFileStream(h);
     if (!file->stream) return E_OUTOFMEMORY;

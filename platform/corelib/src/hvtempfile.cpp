@@ -4,8 +4,10 @@
 #include <cwchar>
 #include <string>
 
-HRESULT HvCreateTempFileAndName(const wchar_t* prefix, const wchar_t* extension, wchar_t* path, int room) {
-    if (!prefix || !path || room <= 0) return E_INVALIDARG;
+HRESULT HvCreateTempFileOpen(const wchar_t* prefix, const wchar_t* extension, wchar_t* path, int room,
+                             DWORD access, HANDLE* file) {
+    if (file) *file = INVALID_HANDLE_VALUE;
+    if (!prefix || !path || room <= 0 || !file) return E_INVALIDARG;
     path[0] = 0;
     if (!extension) extension = L"";
     static volatile LONG serial = 0;
@@ -16,11 +18,10 @@ HRESULT HvCreateTempFileAndName(const wchar_t* prefix, const wchar_t* extension,
         int n = _snwprintf(candidate, MAX_PATH * 4, L"%ls%08lX%ls", prefix,
                            static_cast<unsigned long>(unique), extension);
         if (n < 0 || n + 1 > room || n >= MAX_PATH * 4) return HV_E_PATHTOOLONG;
-        HANDLE h =
-            CreateFileW(candidate, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileW(candidate, access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
             std::wmemcpy(path, candidate, n + 1);
+            *file = h;
             return S_OK;
         }
         DWORD e = GetLastError();
@@ -28,6 +29,13 @@ HRESULT HvCreateTempFileAndName(const wchar_t* prefix, const wchar_t* extension,
             return e ? HV_HRESULT_FROM_WIN32(e) : HV_E_CREATEFILE;
     }
     return HV_E_CREATEFILE;
+}
+
+HRESULT HvCreateTempFileAndName(const wchar_t* prefix, const wchar_t* extension, wchar_t* path, int room) {
+    HANDLE h;
+    HRESULT hr = HvCreateTempFileOpen(prefix, extension, path, room, GENERIC_WRITE, &h);
+    if (SUCCEEDED(hr)) CloseHandle(h);
+    return hr;
 }
 
 HRESULT HvDeleteFiles(const wchar_t* pattern) {

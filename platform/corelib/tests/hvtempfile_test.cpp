@@ -65,6 +65,30 @@ TEST(HvFile, TempFilesAreNewAndUnique) {
     RemoveDirectoryW(folder.c_str());
 }
 
+TEST(HvFile, ATempFileCreatedOpenCannotBeSweptBeforeItsOwnerUsesIt) {
+    std::wstring folder = ScratchFolder();
+    std::wstring prefix = folder + L"Crale undo buffer";
+    wchar_t path[MAX_PATH];
+    HANDLE h = INVALID_HANDLE_VALUE;
+    ASSERT_EQ(HvCreateTempFileOpen(prefix.c_str(), L".tmp", path, MAX_PATH, GENERIC_READ | GENERIC_WRITE, &h),
+              S_OK);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_LT(HvDeleteFiles((prefix + L"*.tmp").c_str()), 0) << "a sweep by another instance leaves it";
+    EXPECT_TRUE(Exists(path));
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, "abc", 3, &written, nullptr));
+    EXPECT_EQ(written, 3u);
+    CloseHandle(h);
+    DeleteFileW(path);
+
+    HANDLE none = nullptr;
+    wchar_t tiny[8];
+    EXPECT_EQ(HvCreateTempFileOpen(prefix.c_str(), L".tmp", tiny, 8, GENERIC_WRITE, &none), HV_E_PATHTOOLONG);
+    EXPECT_EQ(none, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(HvCreateTempFileOpen(prefix.c_str(), L".tmp", path, MAX_PATH, GENERIC_WRITE, nullptr), E_INVALIDARG);
+    RemoveDirectoryW(folder.c_str());
+}
+
 TEST(HvFile, BasePairOfAMovedProject) {
     struct Case {
         const wchar_t* stored;

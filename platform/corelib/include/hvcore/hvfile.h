@@ -32,6 +32,11 @@ HVCORE_FN(HRESULT) HvGetPathNameFromFilePath(const wchar_t* path, wchar_t* buffe
 // path does not fit, HV_E_CREATEFILE (or the system error) when the file cannot be created.
 HVCORE_FN(HRESULT)
 HvCreateTempFileAndName(const wchar_t* prefix, const wchar_t* extension, wchar_t* path, int room);
+// The same, but the new file stays open with the access asked and no sharing, so that nothing (another
+// instance sweeping stale temporary files, say) can delete or take it between its creation and its use.
+HVCORE_FN(HRESULT)
+HvCreateTempFileOpen(const wchar_t* prefix, const wchar_t* extension, wchar_t* path, int room, DWORD access,
+                     HANDLE* file);
 
 // Deletes every file (never a folder) that matches a wildcard path such as "C:\Temp\name*.tmp". Files that
 // cannot be deleted (in use) are left; the result is the error of the first of them, S_OK otherwise.
