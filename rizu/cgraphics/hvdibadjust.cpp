@@ -5,6 +5,8 @@
 #include "rizu/cgraphics/dibpixel.h"
 #include "rizu/cgraphics/hvdibadjust_rows.h"
 
+#include "hvcore/hvparallel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -124,16 +126,19 @@ HRESULT HvDibAdjust(const BITMAPINFOHEADER* dstHeader, void* dstBits, const RECT
         const Plan plan(*adjust);
         const cgraphics::AdjustPlan& p = plan.get();
         const cgraphics::AdjustRowFn row = s.bytesPerPixel == 4 ? cgraphics::AdjustRow32() : nullptr;
-        for (int y = 0; y < h; ++y) {
-            BYTE* dst = d.at(rd.left, rd.top + y);
-            const BYTE* src = s.at(rs.left, rs.top + y);
-            if (row) {
-                row(dst, src, w, p);
-                continue;
+        // Each row reads only its own source row: bands of rows run on the worker threads.
+        HvParallelRows(h, 16, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                BYTE* dst = d.at(rd.left, rd.top + y);
+                const BYTE* src = s.at(rs.left, rs.top + y);
+                if (row) {
+                    row(dst, src, w, p);
+                    continue;
+                }
+                for (int x = 0; x < w; ++x, dst += 4, src += s.bytesPerPixel)
+                    cgraphics::AdjustPixel(dst, src, s.bytesPerPixel, p);
             }
-            for (int x = 0; x < w; ++x, dst += 4, src += s.bytesPerPixel)
-                cgraphics::AdjustPixel(dst, src, s.bytesPerPixel, p);
-        }
+        });
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }

@@ -1,5 +1,7 @@
 #include "video2/render/blendkernels.h"
 
+#include "hvcore/hvparallel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -52,29 +54,31 @@ HRESULT HvDibWeightedCrossFade_OMP(void* dstBits, const RECT* dstImage, LONG dst
         const int w1 = int(dstWeight * 16384), w2 = int(srcWeight * 16384);
         const bool clamp = w1 + w2 > 16384;
         const int n = r.width * 4;
-#pragma omp parallel for schedule(static)
-        for (int y = 0; y < r.height; ++y) {
-            uint8_t* d = r.dst + r.dstStep * y;
-            const uint8_t* s = r.src + r.srcStep * y;
-            if (clamp) {
-                for (int i = 0; i < n; ++i) d[i] = uint8_t(std::min(255, (w2 * s[i] + w1 * d[i] + 8192) >> 14));
-            } else {
-                for (int i = 0; i < n; ++i) d[i] = uint8_t((w2 * s[i] + w1 * d[i] + 8192) >> 14);
+        HvParallelRows(r.height, 8, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                uint8_t* d = r.dst + r.dstStep * y;
+                const uint8_t* s = r.src + r.srcStep * y;
+                if (clamp) {
+                    for (int i = 0; i < n; ++i) d[i] = uint8_t(std::min(255, (w2 * s[i] + w1 * d[i] + 8192) >> 14));
+                } else {
+                    for (int i = 0; i < n; ++i) d[i] = uint8_t((w2 * s[i] + w1 * d[i] + 8192) >> 14);
+                }
             }
-        }
+        });
     } else {
         const float wd = float(dstWeight), ws = float(srcWeight);
-#pragma omp parallel for schedule(static)
-        for (int y = 0; y < r.height; ++y) {
-            auto* d = reinterpret_cast<float*>(r.dst + r.dstStep * y);
-            const auto* s = reinterpret_cast<const float*>(r.src + r.srcStep * y);
-            for (int x = 0; x < r.width; ++x, d += 4, s += 4) {
-                d[0] = ws * s[0] + wd * d[0];
-                d[1] = ws * s[1] + wd * d[1];
-                d[2] = ws * s[2] + wd * d[2];
-                d[3] = std::min(1.0f, ws * s[3] + wd * d[3]);
+        HvParallelRows(r.height, 8, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                auto* d = reinterpret_cast<float*>(r.dst + r.dstStep * y);
+                const auto* s = reinterpret_cast<const float*>(r.src + r.srcStep * y);
+                for (int x = 0; x < r.width; ++x, d += 4, s += 4) {
+                    d[0] = ws * s[0] + wd * d[0];
+                    d[1] = ws * s[1] + wd * d[1];
+                    d[2] = ws * s[2] + wd * d[2];
+                    d[3] = std::min(1.0f, ws * s[3] + wd * d[3]);
+                }
             }
-        }
+        });
     }
     return S_OK;
 }
@@ -89,28 +93,33 @@ HRESULT HvDibMaskBlend_OMP(void* dstBits, const RECT* dstImage, LONG dstStride, 
     if (FAILED(hr)) return hr;
     const auto* mask = static_cast<const uint8_t*>(maskBits);
     if (bpp == 4) {
-#pragma omp parallel for schedule(static)
-        for (int y = 0; y < r.height; ++y) {
-            uint8_t* d = r.dst + r.dstStep * y;
-            const uint8_t* s = r.src + r.srcStep * y;
-            const uint8_t* m = mask + ptrdiff_t(maskStride) * y;
-            for (int x = 0; x < r.width; ++x, d += 4, s += 4) {
-                const int t = (m[x] * 16384 + 127) / 255, u = 16384 - t;
-                for (int c = 0; c < 4; ++c) d[c] = uint8_t((s[c] * u + d[c] * t + 8192) >> 14);
+        // The mask byte's weight out of 16384, looked up rather than divided for every pixel.
+        int weights[256];
+        for (int v = 0; v < 256; ++v) weights[v] = (v * 16384 + 127) / 255;
+        HvParallelRows(r.height, 8, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                uint8_t* d = r.dst + r.dstStep * y;
+                const uint8_t* s = r.src + r.srcStep * y;
+                const uint8_t* m = mask + ptrdiff_t(maskStride) * y;
+                for (int x = 0; x < r.width; ++x, d += 4, s += 4) {
+                    const int t = weights[m[x]], u = 16384 - t;
+                    for (int c = 0; c < 4; ++c) d[c] = uint8_t((s[c] * u + d[c] * t + 8192) >> 14);
+                }
             }
-        }
+        });
     } else {
-#pragma omp parallel for schedule(static)
-        for (int y = 0; y < r.height; ++y) {
-            auto* d = reinterpret_cast<float*>(r.dst + r.dstStep * y);
-            const auto* s = reinterpret_cast<const float*>(r.src + r.srcStep * y);
-            const uint8_t* m = mask + ptrdiff_t(maskStride) * y;
-            for (int x = 0; x < r.width; ++x, d += 4, s += 4) {
-                const float w = m[x] * 0.003921569f;
-                for (int c = 0; c < 3; ++c) d[c] = (1 - w) * s[c] + w * d[c];
-                d[3] = std::min(1.0f, (1 - w) * s[3] + w * d[3]);
+        HvParallelRows(r.height, 8, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                auto* d = reinterpret_cast<float*>(r.dst + r.dstStep * y);
+                const auto* s = reinterpret_cast<const float*>(r.src + r.srcStep * y);
+                const uint8_t* m = mask + ptrdiff_t(maskStride) * y;
+                for (int x = 0; x < r.width; ++x, d += 4, s += 4) {
+                    const float w = m[x] * 0.003921569f;
+                    for (int c = 0; c < 3; ++c) d[c] = (1 - w) * s[c] + w * d[c];
+                    d[3] = std::min(1.0f, (1 - w) * s[3] + w * d[3]);
+                }
             }
-        }
+        });
     }
     return S_OK;
 }
@@ -145,51 +154,52 @@ HRESULT HvDibFadeToColor_OMP(const BITMAPINFOHEADER* header, void* bits, const R
     if (FAILED(hr)) return hr;
     const float* cf = &colour->b;
     if (type == HVPIXELTYPE_BGRAF) {
-#pragma omp parallel for schedule(static)
-        for (int y = T; y < B; ++y) {
-            float rowAmount = a;
-            if (y == T) rowAmount *= ct / 16384.0f;
-            else if (y == B - 1) rowAmount *= cb / 16384.0f;
-            auto* p = reinterpret_cast<float*>(top + step * y) + size_t(L) * 4;
-            for (int x = L; x < R; ++x, p += 4) {
-                float px = rowAmount;
-                if (x == L) px *= cl / 16384.0f;
-                else if (x == R - 1) px *= cr / 16384.0f;
-                for (int c = 0; c < channels; ++c) p[c] += (cf[c] - p[c]) * px;
+        HvParallelRows(B - T, 8, [&](int first, int last) {
+            for (int y = T + first; y < T + last; ++y) {
+                float rowAmount = a;
+                if (y == T) rowAmount *= ct / 16384.0f;
+                else if (y == B - 1) rowAmount *= cb / 16384.0f;
+                auto* p = reinterpret_cast<float*>(top + step * y) + size_t(L) * 4;
+                for (int x = L; x < R; ++x, p += 4) {
+                    float px = rowAmount;
+                    if (x == L) px *= cl / 16384.0f;
+                    else if (x == R - 1) px *= cr / 16384.0f;
+                    for (int c = 0; c < channels; ++c) p[c] += (cf[c] - p[c]) * px;
+                }
             }
-        }
+        });
         return S_OK;
     }
     int c8[4];
     for (int k = 0; k < 4; ++k) c8[k] = int(cf[k] * 255);
     const int a8 = int(a * 255);
     uint8_t table[4][256];
-#pragma omp parallel for schedule(static)
     for (int v = 0; v < 256; ++v)
         for (int k = 0; k < 4; ++k) {
             const int d = (c8[k] - v) * a8 + 128;
             table[k][v] = uint8_t(std::clamp(v + (((d >> 8) + d) >> 8), 0, 255));
         }
-#pragma omp parallel for schedule(static)
-    for (int y = T; y < B; ++y) {
-        int rowAmount = A;
-        if (y == T) rowAmount = int(int64_t(A) * ct / 16384);
-        else if (y == B - 1) rowAmount = int(int64_t(A) * cb / 16384);
-        uint8_t* p = top + step * y + size_t(L) * 4;
-        for (int x = L; x < R; ++x, p += 4) {
-            int px = rowAmount;
-            if (x == L) px = int(int64_t(px) * cl / 16384);
-            else if (x == R - 1) px = int(int64_t(px) * cr / 16384);
-            if (px == A) {
-                for (int c = 0; c < channels; ++c) p[c] = table[c][p[c]];
-            } else {
-                const int h = px * 255 / 16384;
-                for (int c = 0; c < channels; ++c) {
-                    const int d = (c8[c] - p[c]) * h + 128;
-                    p[c] = uint8_t(std::clamp(p[c] + (((d >> 8) + d) >> 8), 0, 255));
+    HvParallelRows(B - T, 8, [&](int first, int last) {
+        for (int y = T + first; y < T + last; ++y) {
+            int rowAmount = A;
+            if (y == T) rowAmount = int(int64_t(A) * ct / 16384);
+            else if (y == B - 1) rowAmount = int(int64_t(A) * cb / 16384);
+            uint8_t* p = top + step * y + size_t(L) * 4;
+            for (int x = L; x < R; ++x, p += 4) {
+                int px = rowAmount;
+                if (x == L) px = int(int64_t(px) * cl / 16384);
+                else if (x == R - 1) px = int(int64_t(px) * cr / 16384);
+                if (px == A) {
+                    for (int c = 0; c < channels; ++c) p[c] = table[c][p[c]];
+                } else {
+                    const int h = px * 255 / 16384;
+                    for (int c = 0; c < channels; ++c) {
+                        const int d = (c8[c] - p[c]) * h + 128;
+                        p[c] = uint8_t(std::clamp(p[c] + (((d >> 8) + d) >> 8), 0, 255));
+                    }
                 }
             }
         }
-    }
+    });
     return S_OK;
 }

@@ -1,6 +1,8 @@
 #include "video2/render/frameops.h"
 #include "video2/render/blendkernels.h"
 
+#include "hvcore/hvparallel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -28,7 +30,21 @@ TopDown TopRow(CImageBuffer* b) {
 }
 
 // Copies pixel (sx, sy) of src to (dx, dy) of dst for every pixel, with the mapping given as a function of the
-// destination coordinates; rows are counted from the top.
+// destination coordinates; rows are counted from the top. The pixel size is a constant in the inner loop, so
+// each pixel moves as one load and store rather than a call.
+template <int Bpp, class Map> void RemapRows(const TopDown& d, const TopDown& s, int w, int h, Map map) {
+    HvParallelRows(h, 8, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            uint8_t* row = d.top + ptrdiff_t(d.stride) * y;
+            for (int x = 0; x < w; ++x) {
+                int sx, sy;
+                map(x, y, &sx, &sy);
+                std::memcpy(row + size_t(x) * Bpp, s.top + ptrdiff_t(s.stride) * sy + size_t(sx) * Bpp, Bpp);
+            }
+        }
+    });
+}
+
 template <class Map> HRESULT Remap(CImageBuffer* dst, CImageBuffer* src, Map map) {
     if (!dst || !src) return E_POINTER;
     if (dst->GetPixelType() != src->GetPixelType()) return E_INVALIDARG;
@@ -36,14 +52,14 @@ template <class Map> HRESULT Remap(CImageBuffer* dst, CImageBuffer* src, Map map
     const TopDown d = TopRow(dst), s = TopRow(src);
     if (!d.top || !s.top || !bpp) return E_OUTOFMEMORY;
     const int w = dst->GetWidth(), h = dst->GetHeight();
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = d.top + ptrdiff_t(d.stride) * y;
-        for (int x = 0; x < w; ++x) {
-            int sx, sy;
-            map(x, y, &sx, &sy);
-            std::memcpy(row + size_t(x) * bpp, s.top + ptrdiff_t(s.stride) * sy + size_t(sx) * bpp, size_t(bpp));
-        }
+    switch (bpp) {
+        case 1: RemapRows<1>(d, s, w, h, map); break;
+        case 2: RemapRows<2>(d, s, w, h, map); break;
+        case 3: RemapRows<3>(d, s, w, h, map); break;
+        case 4: RemapRows<4>(d, s, w, h, map); break;
+        case 8: RemapRows<8>(d, s, w, h, map); break;
+        case 16: RemapRows<16>(d, s, w, h, map); break;
+        default: return E_INVALIDARG;
     }
     return S_OK;
 }
@@ -152,29 +168,32 @@ HRESULT ImageBuffer_ResampleInterlacedFrame(CImageBuffer* dst, CImageBuffer* src
     if (!d.top || !s.top) return E_OUTOFMEMORY;
     const int h = src->GetHeight(), w = src->GetWidth();
     const bool bytes = src->GetBytesPerPixel() == 4;
-    const int W = int(weight * 16384);
-#pragma omp parallel for schedule(static)
-    for (int r = 0; r < h; ++r) {
-        const int a = r == 0 ? std::min(1, h - 1) : r - 1;
-        const int b = r == h - 1 ? std::max(0, h - 2) : r + 1;
-        const bool own = (field != 0) != (r % 2 == 0);
-        const uint8_t* sr = s.top + ptrdiff_t(s.stride) * r;
-        const uint8_t* sa = s.top + ptrdiff_t(s.stride) * a;
-        const uint8_t* sb = s.top + ptrdiff_t(s.stride) * b;
-        uint8_t* dr = d.top + ptrdiff_t(d.stride) * r;
-        if (bytes) {
-            const int wt = own ? W : 16384 - W;
-            for (int i = 0; i < w * 4; ++i)
-                dr[i] = uint8_t((wt * sr[i] + ((16384 - wt) * (sa[i] + sb[i])) / 2) / 16384);
-        } else {
-            const float wt = own ? weight : 1 - weight;
-            const auto* fr = reinterpret_cast<const float*>(sr);
-            const auto* fa = reinterpret_cast<const float*>(sa);
-            const auto* fb = reinterpret_cast<const float*>(sb);
-            auto* out = reinterpret_cast<float*>(dr);
-            for (int i = 0; i < w * 4; ++i) out[i] = wt * fr[i] + (1 - wt) * (fa[i] + fb[i]) / 2;
+    const int W = std::clamp(int(weight * 16384), 0, 16384);
+    HvParallelRows(h, 8, [&](int first, int last) {
+        for (int r = first; r < last; ++r) {
+            const int a = r == 0 ? std::min(1, h - 1) : r - 1;
+            const int b = r == h - 1 ? std::max(0, h - 2) : r + 1;
+            const bool own = (field != 0) != (r % 2 == 0);
+            const uint8_t* sr = s.top + ptrdiff_t(s.stride) * r;
+            const uint8_t* sa = s.top + ptrdiff_t(s.stride) * a;
+            const uint8_t* sb = s.top + ptrdiff_t(s.stride) * b;
+            uint8_t* dr = d.top + ptrdiff_t(d.stride) * r;
+            if (bytes) {
+                // Unsigned arithmetic: every term is positive, and the divisions become shifts the compiler
+                // can vectorise.
+                const unsigned wt = unsigned(own ? W : 16384 - W), rest = 16384 - wt;
+                for (int i = 0; i < w * 4; ++i)
+                    dr[i] = uint8_t((wt * sr[i] + (rest * unsigned(sa[i] + sb[i])) / 2) / 16384);
+            } else {
+                const float wt = own ? weight : 1 - weight;
+                const auto* fr = reinterpret_cast<const float*>(sr);
+                const auto* fa = reinterpret_cast<const float*>(sa);
+                const auto* fb = reinterpret_cast<const float*>(sb);
+                auto* out = reinterpret_cast<float*>(dr);
+                for (int i = 0; i < w * 4; ++i) out[i] = wt * fr[i] + (1 - wt) * (fa[i] + fb[i]) / 2;
+            }
         }
-    }
+    });
     return S_OK;
 }
 

@@ -1,11 +1,12 @@
 // The frame operations that composite and interleave whole frames on the CPU: the composite of a layer onto a
-// frame (bands of rows spread over OpenMP threads, each through the core library's row kernels), and the
+// frame (bands of rows spread over the core library's worker threads, each through its row kernels), and the
 // field copies and merges of interlaced rendering.
 #include "video2/render/frameops.h"
 
-#include <omp.h>
+#include "hvcore/hvparallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -51,21 +52,15 @@ HRESULT HvDibCompositeIB(CImageBufferPool*, const GPU_ACCELERATION&, CImageBuffe
         return HvDibComposite(d->GetBitmapInfo(), dstBits, &rd, d->GetStride(false), src->GetBitmapInfo(), srcBits,
                               &rs, src->GetStride(false), props, pixelFlags);
     // Bands of whole rows: each thread composites its own rows, so the memory streams stay sequential.
-    const int bands = std::max(1, std::min(omp_get_max_threads(), h / 32));
-    HRESULT result = S_OK;
-#pragma omp parallel for schedule(static) num_threads(bands)
-    for (int i = 0; i < bands; ++i) {
-        const LONG y0 = LONG(int64_t(h) * i / bands), y1 = LONG(int64_t(h) * (i + 1) / bands);
-        const RECT bd{rd.left, rd.top + y0, rd.right, rd.top + y1};
-        const RECT bs{rs.left, rs.top + y0, rs.right, rs.top + y1};
+    std::atomic<HRESULT> result{S_OK};
+    HvParallelRows(h, 32, [&](int first, int last) {
+        const RECT bd{rd.left, rd.top + first, rd.right, rd.top + last};
+        const RECT bs{rs.left, rs.top + first, rs.right, rs.top + last};
         const HRESULT hr = HvDibComposite(d->GetBitmapInfo(), dstBits, &bd, d->GetStride(false),
                                           src->GetBitmapInfo(), srcBits, &bs, src->GetStride(false), props,
                                           pixelFlags);
-        if (FAILED(hr)) {
-#pragma omp critical(hvdib_composite_result)
-            result = hr;
-        }
-    }
+        if (FAILED(hr)) result = hr;
+    });
     return result;
 }
 
@@ -89,11 +84,13 @@ HRESULT HvDibMergeFieldsRotatedIB(CImageBufferPool*, const GPU_ACCELERATION&, CI
     if (!d.top || !s.top) return E_OUTOFMEMORY;
     // The fields of a picture turned by a quarter turn are its columns.
     const int bpp = int(dst->GetBytesPerPixel());
-#pragma omp parallel for schedule(static)
-    for (int r = 0; r < dst->GetHeight(); ++r)
-        for (int c = field & 1; c < dst->GetWidth(); c += 2)
-            std::memcpy(d.top + ptrdiff_t(d.stride) * r + c * bpp, s.top + ptrdiff_t(s.stride) * r + c * bpp,
-                        size_t(bpp));
+    const int w = dst->GetWidth();
+    HvParallelRows(dst->GetHeight(), 8, [&](int first, int last) {
+        for (int r = first; r < last; ++r)
+            for (int c = field & 1; c < w; c += 2)
+                std::memcpy(d.top + ptrdiff_t(d.stride) * r + c * bpp, s.top + ptrdiff_t(s.stride) * r + c * bpp,
+                            size_t(bpp));
+    });
     return S_OK;
 }
 
@@ -135,17 +132,18 @@ HRESULT HvDib_SwapRedBlue(CImageBuffer* frame) {
     const int bpp = int(frame->GetBytesPerPixel());
     if (bpp != 4 && bpp != 16) return E_NOTIMPL;
     const int w = frame->GetWidth();
-#pragma omp parallel for schedule(static)
-    for (int r = 0; r < frame->GetHeight(); ++r) {
-        uint8_t* p = rows.top + ptrdiff_t(rows.stride) * r;
-        for (int x = 0; x < w; ++x, p += bpp) {
-            if (bpp == 4) {
-                std::swap(p[0], p[2]);
-            } else {
-                float* f = reinterpret_cast<float*>(p);
-                std::swap(f[0], f[2]);
+    HvParallelRows(frame->GetHeight(), 8, [&](int first, int last) {
+        for (int r = first; r < last; ++r) {
+            uint8_t* p = rows.top + ptrdiff_t(rows.stride) * r;
+            for (int x = 0; x < w; ++x, p += bpp) {
+                if (bpp == 4) {
+                    std::swap(p[0], p[2]);
+                } else {
+                    float* f = reinterpret_cast<float*>(p);
+                    std::swap(f[0], f[2]);
+                }
             }
         }
-    }
+    });
     return S_OK;
 }

@@ -1,7 +1,10 @@
 #include "video2/render/stereo3d.h"
+
 #include "video2/render/frameops.h"
 
 #include "video2/render/imagepool/imagebufferpool.h"
+
+#include "hvcore/hvparallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,40 +112,41 @@ HRESULT S3D_DibCombine_MatrixIB(CImageBufferPool&, const GPU_ACCELERATION&, CIma
     if (!SameShape(d, l) || !SameShape(d, r)) return E_INVALIDARG;
     if (d.bits != 24 && d.bits != 32 && d.bits != 128) return E_INVALIDARG;
     const double* m = k.m;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < d.height; ++y) {
-        uint8_t* dp = d.top + d.step * y;
-        const uint8_t* lp = l.top + l.step * y;
-        const uint8_t* rp = r.top + r.step * y;
-        for (int x = 0; x < d.width; ++x) {
-            if (d.bits == 128) {
-                const float* lf = reinterpret_cast<const float*>(lp) + x * 4;
-                const float* rf = reinterpret_cast<const float*>(rp) + x * 4;
-                float* df = reinterpret_cast<float*>(dp) + x * 4;
-                // Pixels are blue, green, red, alpha; matrix columns red, green, blue.
-                const double in[6] = {lf[2], lf[1], lf[0], rf[2], rf[1], rf[0]};
-                for (int row = 0; row < 3; ++row) {
-                    double v = m[18];
-                    for (int c = 0; c < 6; ++c) v += m[row * 6 + c] * in[c];
-                    df[2 - row] = float(v);
+    HvParallelRows(d.height, 8, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            uint8_t* dp = d.top + d.step * y;
+            const uint8_t* lp = l.top + l.step * y;
+            const uint8_t* rp = r.top + r.step * y;
+            for (int x = 0; x < d.width; ++x) {
+                if (d.bits == 128) {
+                    const float* lf = reinterpret_cast<const float*>(lp) + x * 4;
+                    const float* rf = reinterpret_cast<const float*>(rp) + x * 4;
+                    float* df = reinterpret_cast<float*>(dp) + x * 4;
+                    // Pixels are blue, green, red, alpha; matrix columns red, green, blue.
+                    const double in[6] = {lf[2], lf[1], lf[0], rf[2], rf[1], rf[0]};
+                    for (int row = 0; row < 3; ++row) {
+                        double v = m[18];
+                        for (int c = 0; c < 6; ++c) v += m[row * 6 + c] * in[c];
+                        df[2 - row] = float(v);
+                    }
+                    df[3] = (lf[3] + rf[3]) / 2;
+                } else {
+                    const int bpp = d.bits / 8;
+                    const uint8_t* lb = lp + x * bpp;
+                    const uint8_t* rb = rp + x * bpp;
+                    uint8_t* db = dp + x * bpp;
+                    const double in[6] = {double(lb[2]), double(lb[1]), double(lb[0]),
+                                          double(rb[2]), double(rb[1]), double(rb[0])};
+                    for (int row = 0; row < 3; ++row) {
+                        double v = m[18] * 255.0;
+                        for (int c = 0; c < 6; ++c) v += m[row * 6 + c] * in[c];
+                        db[2 - row] = RoundByte(v);
+                    }
+                    if (bpp == 4) db[3] = RoundByte((double(lb[3]) + double(rb[3])) / 2);
                 }
-                df[3] = (lf[3] + rf[3]) / 2;
-            } else {
-                const int bpp = d.bits / 8;
-                const uint8_t* lb = lp + x * bpp;
-                const uint8_t* rb = rp + x * bpp;
-                uint8_t* db = dp + x * bpp;
-                const double in[6] = {double(lb[2]), double(lb[1]), double(lb[0]),
-                                      double(rb[2]), double(rb[1]), double(rb[0])};
-                for (int row = 0; row < 3; ++row) {
-                    double v = m[18] * 255.0;
-                    for (int c = 0; c < 6; ++c) v += m[row * 6 + c] * in[c];
-                    db[2 - row] = RoundByte(v);
-                }
-                if (bpp == 4) db[3] = RoundByte((double(lb[3]) + double(rb[3])) / 2);
             }
         }
-    }
+    });
     return S_OK;
 }
 
@@ -151,28 +155,29 @@ HRESULT HvStereo3D_CancelCrosstalk(const BITMAPINFOHEADER* lh, void* lbits, LONG
     const StereoRows l = RowsOf(lh, lbits, lstride), r = RowsOf(rh, rbits, rstride);
     if (!SameShape(l, r)) return 0;
     if (l.bits != 24 && l.bits != 32 && l.bits != 128) return 0;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < l.height; ++y) {
-        uint8_t* lp = l.top + l.step * y;
-        uint8_t* rp = r.top + r.step * y;
-        for (int x = 0; x < l.width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                if (l.bits == 128) {
-                    float* a = reinterpret_cast<float*>(lp) + x * 4 + c;
-                    float* b = reinterpret_cast<float*>(rp) + x * 4 + c;
-                    const float av = *a, bv = *b;
-                    *a = av - k * bv;
-                    *b = bv - k * av;
-                } else {
-                    const int bpp = l.bits / 8;
-                    uint8_t* a = lp + x * bpp + c;
-                    uint8_t* b = rp + x * bpp + c;
-                    const double av = *a, bv = *b;
-                    *a = RoundByte(av - k * bv);
-                    *b = RoundByte(bv - k * av);
+    HvParallelRows(l.height, 8, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            uint8_t* lp = l.top + l.step * y;
+            uint8_t* rp = r.top + r.step * y;
+            for (int x = 0; x < l.width; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    if (l.bits == 128) {
+                        float* a = reinterpret_cast<float*>(lp) + x * 4 + c;
+                        float* b = reinterpret_cast<float*>(rp) + x * 4 + c;
+                        const float av = *a, bv = *b;
+                        *a = av - k * bv;
+                        *b = bv - k * av;
+                    } else {
+                        const int bpp = l.bits / 8;
+                        uint8_t* a = lp + x * bpp + c;
+                        uint8_t* b = rp + x * bpp + c;
+                        const double av = *a, bv = *b;
+                        *a = RoundByte(av - k * bv);
+                        *b = RoundByte(bv - k * av);
+                    }
                 }
-            }
-    }
+        }
+    });
     return S_OK;
 }
 
@@ -197,13 +202,15 @@ HRESULT HvStereo3D_Checkerboard(const BITMAPINFOHEADER* dh, void* dbits, LONG ds
     if (!SameShape(d, l) || !SameShape(d, r)) return E_NOTIMPL;
     if (d.bits != 24 && d.bits != 32 && d.bits != 128) return 0;
     const int bpp = d.bits / 8;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < d.height; ++y)
-        for (int x = 0; x < d.width; ++x) {
-            const bool fromLeft = (((x + y) % 2) == 0) != (swap != 0);
-            const StereoRows& s = fromLeft ? l : r;
-            std::memcpy(d.top + d.step * y + x * bpp, s.top + s.step * y + x * bpp, size_t(bpp));
+    HvParallelRows(d.height, 8, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            for (int x = 0; x < d.width; ++x) {
+                const bool fromLeft = (((x + y) % 2) == 0) != (swap != 0);
+                const StereoRows& s = fromLeft ? l : r;
+                std::memcpy(d.top + d.step * y + x * bpp, s.top + s.step * y + x * bpp, size_t(bpp));
+            }
         }
+    });
     return S_OK;
 }
 

@@ -1,8 +1,11 @@
 #include "video2/render/temporalacc.h"
+
 #include "video2/render/temporalweights.h"
 #include "video2/render/videoservices.h"
 
 #include "video2/render/imagepool/imagebufferpool.h"
+
+#include "hvcore/hvparallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,17 +126,18 @@ HRESULT HvTemporalAcc_Add(HvTemporalAcc* acc, CImageBuffer* frame, int64_t subFr
     if (!src) return E_OUTOFMEMORY;
     const float weight = float(entry.weight);
     const bool bytes = frame->GetPixelType() == 28 || frame->GetPixelType() == 29;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < h; ++y) {
-        float* d = reinterpret_cast<float*>(sum + ptrdiff_t(sumStride) * y);
-        const uint8_t* s = src + ptrdiff_t(srcStride) * y;
-        if (bytes) {
-            for (int i = 0; i < w * 4; ++i) d[i] += weight * float(s[i]);
-        } else {
-            const float* sf = reinterpret_cast<const float*>(s);
-            for (int i = 0; i < w * 4; ++i) d[i] += weight * sf[i];
+    HvParallelRows(h, 8, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            float* d = reinterpret_cast<float*>(sum + ptrdiff_t(sumStride) * y);
+            const uint8_t* s = src + ptrdiff_t(srcStride) * y;
+            if (bytes) {
+                for (int i = 0; i < w * 4; ++i) d[i] += weight * float(s[i]);
+            } else {
+                const float* sf = reinterpret_cast<const float*>(s);
+                for (int i = 0; i < w * 4; ++i) d[i] += weight * sf[i];
+            }
         }
-    }
+    });
     ++entry.arrivals;
     return S_OK;
 }
@@ -154,18 +158,19 @@ HRESULT HvTemporalAcc_Resolve(HvTemporalAcc* acc, CImageBuffer* out) {
     if (!sum || !dst) return E_OUTOFMEMORY;
     const LONG sumStride = acc->frame->GetStride(true), dstStride = out->GetStride(true);
     const bool bytes = out->GetPixelType() == 28 || out->GetPixelType() == 29;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < h; ++y) {
-        const float* s = reinterpret_cast<const float*>(sum + ptrdiff_t(sumStride) * y);
-        uint8_t* o = dst + ptrdiff_t(dstStride) * y;
-        for (int i = 0; i < w * 4; ++i) {
-            const float v = scale ? s[i] * k : s[i];
-            if (bytes)
-                o[i] = uint8_t(int64_t(std::nearbyint(double(v) + 0.000000015)));
-            else
-                reinterpret_cast<float*>(o)[i] = v;
+    HvParallelRows(h, 8, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const float* s = reinterpret_cast<const float*>(sum + ptrdiff_t(sumStride) * y);
+            uint8_t* o = dst + ptrdiff_t(dstStride) * y;
+            for (int i = 0; i < w * 4; ++i) {
+                const float v = scale ? s[i] * k : s[i];
+                if (bytes)
+                    o[i] = uint8_t(int64_t(std::nearbyint(double(v) + 0.000000015)));
+                else
+                    reinterpret_cast<float*>(o)[i] = v;
+            }
         }
-    }
+    });
     return S_OK;
 }
 

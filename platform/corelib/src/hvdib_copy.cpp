@@ -8,8 +8,10 @@
 #include "hvdib_filter.h"
 #include "hvdib_internal.h"
 #include "hvcore/hvmem.h"
+#include "hvcore/hvparallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -286,6 +288,20 @@ int SourceIndex(double s0, double dl, double scale, int i, int lo, int hi) {
     return std::clamp(int(std::floor(s0 + (i + 0.5 - dl) * scale)), lo, hi);
 }
 
+// Bands of destination rows run on the core library's worker threads; a band that runs out of memory fails the
+// copy rather than the thread.
+template <class Rows> HRESULT InBands(int y0, int y1, int grain, Rows rows) {
+    std::atomic<bool> outOfMemory{false};
+    HvParallelRows(y1 - y0, grain, [&](int begin, int end) {
+        try {
+            rows(y0 + begin, y0 + end);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    });
+    return outOfMemory ? E_OUTOFMEMORY : S_OK;
+}
+
 // Pixel for pixel or nearest pixel: one source row per destination row.
 HRESULT CopyPointSampled(const Plan& p, bool direct) {
     const int n = p.x1 - p.x0;
@@ -299,28 +315,34 @@ HRESULT CopyPointSampled(const Plan& p, bool direct) {
     for (int i = 1; i < n && contiguous; ++i) contiguous = xs[size_t(i)] == xs[size_t(i) - 1] + 1;
     const bool bytes = std::fabs(p.exponent - 1.0) < 1e-9;
     const Decoder decoder(p.s.type, p.exponent);
-    std::vector<float> srcRow, dstRow;
-    int decoded = -1;
-    for (int y = p.y0; y < p.y1; ++y) {
-        const int sy = direct ? std::clamp(y + oy, p.syLo, p.syHi)
-                              : SourceIndex(p.rs.t, p.rd.t, p.scaleY, y, p.syLo, p.syHi);
-        uint8_t* dst = p.d.row(y) + size_t(p.x0) * p.d.bytesPerPixel;
-        const uint8_t* src = p.s.row(sy);
-        if (bytes && GatherBytes(p.d.type, dst, p.s.type, src, xs.data(), n, contiguous)) continue;
-        const int span = p.sxHi - p.sxLo + 1;
-        if (srcRow.empty()) srcRow.resize(size_t(span) * 4), dstRow.resize(size_t(n) * 4);
-        if (sy != decoded)
-            decoder.Row(src + size_t(p.sxLo) * p.s.bytesPerPixel, span, srcRow.data()), decoded = sy;
-        for (int i = 0; i < n; ++i)
-            std::memcpy(&dstRow[size_t(i) * 4], &srcRow[size_t(xs[size_t(i)] - p.sxLo) * 4], 16);
-        EncodeRow(p.d.type, dstRow.data(), n, dst);
-    }
-    return S_OK;
+    return InBands(p.y0, p.y1, 32, [&](int y0, int y1) {
+        std::vector<float> srcRow, dstRow;
+        int decoded = -1;
+        for (int y = y0; y < y1; ++y) {
+            const int sy = direct ? std::clamp(y + oy, p.syLo, p.syHi)
+                                  : SourceIndex(p.rs.t, p.rd.t, p.scaleY, y, p.syLo, p.syHi);
+            uint8_t* dst = p.d.row(y) + size_t(p.x0) * p.d.bytesPerPixel;
+            const uint8_t* src = p.s.row(sy);
+            if (bytes && GatherBytes(p.d.type, dst, p.s.type, src, xs.data(), n, contiguous)) continue;
+            if (contiguous && p.d.type == HVPIXELTYPE_BGRAF) {
+                // Decoded pixels are float pixels already: straight into the destination row.
+                decoder.Row(src + size_t(xs[0]) * p.s.bytesPerPixel, n, reinterpret_cast<float*>(dst));
+                continue;
+            }
+            const int span = p.sxHi - p.sxLo + 1;
+            if (srcRow.empty()) srcRow.resize(size_t(span) * 4), dstRow.resize(size_t(n) * 4);
+            if (sy != decoded)
+                decoder.Row(src + size_t(p.sxLo) * p.s.bytesPerPixel, span, srcRow.data()), decoded = sy;
+            for (int i = 0; i < n; ++i)
+                std::memcpy(&dstRow[size_t(i) * 4], &srcRow[size_t(xs[size_t(i)] - p.sxLo) * 4], 16);
+            EncodeRow(p.d.type, dstRow.data(), n, dst);
+        }
+    });
 }
 
 // Destination rows y0..y1 of a filtered copy.
-void FilterRows(const Plan& p, const Taps& tx, const Taps& ty, const std::vector<int>& firstX,
-                const std::vector<float>& wideX, int y0, int y1) {
+void FilterRows(const Plan& p, const Decoder& decoder, const Taps& tx, const Taps& ty,
+                const std::vector<int>& firstX, const std::vector<float>& wideX, int y0, int y1) {
     const hvdib::FilterKernels& k = hvdib::Filters();
     const int n = p.x1 - p.x0;
     const int span = p.sxHi - p.sxLo + 1;
@@ -331,7 +353,6 @@ void FilterRows(const Plan& p, const Taps& tx, const Taps& ty, const std::vector
     std::vector<float> src(size_t(span) * 4), out(size_t(n) * 4);
     std::vector<float> rows(size_t(ring) * n * 4);
     std::vector<int> tags(size_t(ring), -1);
-    const Decoder decoder(p.s.type, p.exponent);
     const bool bytesOut = hvdib::Is8BitBgra(p.d.type);
 
     auto filteredRow = [&](int sy) -> const float* {
@@ -373,8 +394,10 @@ HRESULT CopyFiltered(const Plan& p, bool cubic, bool widen) {
     BuildTaps(&ty, p.y1 - p.y0, p.y0, p.rd.t, p.rs.t, p.scaleY, cubic, widen, p.syLo, p.syHi);
     std::vector<int> firstX(tx.first);
     for (int& f : firstX) f -= p.sxLo;
-    FilterRows(p, tx, ty, firstX, tx.Wide(), p.y0, p.y1);
-    return S_OK;
+    const std::vector<float> wideX = tx.Wide();
+    const Decoder decoder(p.s.type, p.exponent);
+    // Neighbouring bands filter their shared source rows twice; a band of 16 rows or more keeps that small.
+    return InBands(p.y0, p.y1, 16, [&](int y0, int y1) { FilterRows(p, decoder, tx, ty, firstX, wideX, y0, y1); });
 }
 
 // True when the source pixels read may share memory with the destination pixels written.

@@ -16,6 +16,25 @@ uint16_t Word(float v) {
     return uint16_t(v <= 0 ? 0 : v >= 65535 ? 65535 : int(v));
 }
 
+// The byte count is a constant of the inner loop, so that a pixel is one store rather than a call.
+template <int N> void FillPixels(uint8_t* p, const uint8_t* pixel, int n, int bpp) {
+    for (int x = 0; x < n; ++x, p += bpp) std::memcpy(p, pixel, N);
+}
+
+void FillRow(uint8_t* p, const uint8_t* pixel, int n, int bpp, int copyBytes) {
+    switch (copyBytes) {
+        case 1: return FillPixels<1>(p, pixel, n, bpp);
+        case 3: return FillPixels<3>(p, pixel, n, bpp);
+        case 4: return FillPixels<4>(p, pixel, n, bpp);
+        case 6: return FillPixels<6>(p, pixel, n, bpp);
+        case 8: return FillPixels<8>(p, pixel, n, bpp);
+        case 12: return FillPixels<12>(p, pixel, n, bpp);
+        case 16: return FillPixels<16>(p, pixel, n, bpp);
+        default:
+            for (int x = 0; x < n; ++x, p += bpp) std::memcpy(p, pixel, size_t(copyBytes));
+    }
+}
+
 } // namespace
 
 HRESULT HvDibFillRect(const BITMAPINFOHEADER* header, void* bits, const RECT* rect, LONG stride,
@@ -53,16 +72,17 @@ HRESULT HvDibFillRect(const BITMAPINFOHEADER* header, void* bits, const RECT* re
     const int channelBytes = v.type == HVPIXELTYPE_BGRAF ? 4 : v.type == HVPIXELTYPE_BGRA64 ? 2 : 1;
     const bool hasAlpha = bpp == 4 * channelBytes;
     const int copyBytes = hasAlpha && !alpha ? 3 * channelBytes : bpp;
-    for (LONG y = r.top; y < r.bottom; ++y) {
+    const int n = int(r.right - r.left);
+    const size_t rowBytes = size_t(n) * bpp;
+    uint8_t* first = v.row(r.top) + size_t(r.left) * bpp;
+    FillRow(first, pixel, n, bpp, copyBytes);
+    for (LONG y = r.top + 1; y < r.bottom; ++y) {
         uint8_t* p = v.row(y) + size_t(r.left) * bpp;
-        if (bpp == 4 && copyBytes == 4) {
-            uint32_t word;
-            std::memcpy(&word, pixel, 4);
-            auto* w = reinterpret_cast<uint32_t*>(p);
-            for (LONG x = r.left; x < r.right; ++x) *w++ = word;
-            continue;
-        }
-        for (LONG x = r.left; x < r.right; ++x, p += bpp) std::memcpy(p, pixel, size_t(copyBytes));
+        // Whole pixels: the other rows are copies of the first, at the speed of a memory copy.
+        if (copyBytes == bpp)
+            std::memcpy(p, first, rowBytes);
+        else
+            FillRow(p, pixel, n, bpp, copyBytes);
     }
     return S_OK;
 }
