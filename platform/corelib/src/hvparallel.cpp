@@ -1,6 +1,7 @@
 // The pool behind HvParallelFor. Workers are created on first use and sleep on a condition variable between
-// jobs; a job hands out bands through one atomic counter, so a fast thread simply takes more of them. Only one
-// job runs at a time: a second caller does its work on its own thread rather than queue behind the first.
+// jobs; a job hands out bands through one atomic counter, so a fast thread simply takes more of them and a
+// thread that is not scheduled takes none. Only one job runs at a time: a second caller does its work on its
+// own thread rather than queue behind the first.
 #include "hvcore/hvparallel.h"
 
 #include <algorithm>
@@ -12,6 +13,26 @@
 namespace {
 
 thread_local bool t_insideBand = false;
+
+// One call's work. It lives on the caller's stack; workers reach it only while it is the current job, and
+// the caller waits for the workers that joined it (never for those still asleep) before it returns.
+struct ParallelJob {
+    void (*fn)(void*, int, int);
+    void* context;
+    int count, band;
+    std::atomic<int> next{0};
+    int users = 0; // workers inside the job; guarded by the pool's mutex
+};
+
+void TakeBands(ParallelJob& job) {
+    t_insideBand = true;
+    for (;;) {
+        const int begin = job.next.fetch_add(job.band, std::memory_order_relaxed);
+        if (begin >= job.count) break;
+        job.fn(job.context, begin, std::min(job.count, begin + job.band));
+    }
+    t_insideBand = false;
+}
 
 class ParallelPool {
 public:
@@ -28,18 +49,20 @@ public:
         std::unique_lock<std::mutex> busy(busy_, std::try_to_lock);
         if (!busy.owns_lock()) return false;
         StartWorkers();
+        ParallelJob job;
+        job.fn = fn, job.context = context, job.count = count, job.band = band;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            fn_ = fn, context_ = context, count_ = count, band_ = band;
-            next_.store(0, std::memory_order_relaxed);
-            running_ = workers_;
+            current_ = &job;
             ++generation_;
         }
         wake_.notify_all();
-        TakeBands();
+        // The caller works too: on a loaded machine the workers may wake late or not at all before the bands
+        // run out, and the job still ends.
+        TakeBands(job);
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [&] { return running_ == 0; });
-        fn_ = nullptr;
+        current_ = nullptr;
+        done_.wait(lock, [&] { return job.users == 0; });
         return true;
     }
 
@@ -55,27 +78,21 @@ private:
         for (int i = 0; i < workers_; ++i) std::thread([this] { Work(); }).detach();
     }
 
-    void TakeBands() {
-        t_insideBand = true;
-        for (;;) {
-            const int begin = next_.fetch_add(band_, std::memory_order_relaxed);
-            if (begin >= count_) break;
-            fn_(context_, begin, std::min(count_, begin + band_));
-        }
-        t_insideBand = false;
-    }
-
     void Work() {
         unsigned seen = 0;
         for (;;) {
+            ParallelJob* job;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 wake_.wait(lock, [&] { return generation_ != seen; });
                 seen = generation_;
+                job = current_;
+                if (!job) continue;
+                ++job->users;
             }
-            TakeBands();
+            TakeBands(*job);
             std::lock_guard<std::mutex> lock(mutex_);
-            if (--running_ == 0) done_.notify_one();
+            if (--job->users == 0) done_.notify_all();
         }
     }
 
@@ -85,11 +102,7 @@ private:
     int workers_ = 0;
     bool started_ = false;
     unsigned generation_ = 0;
-    int running_ = 0;
-    void (*fn_)(void*, int, int) = nullptr;
-    void* context_ = nullptr;
-    int count_ = 0, band_ = 1;
-    std::atomic<int> next_{0};
+    ParallelJob* current_ = nullptr;
 };
 
 } // namespace
