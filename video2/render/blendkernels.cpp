@@ -54,14 +54,17 @@ HRESULT HvDibWeightedCrossFade_OMP(void* dstBits, const RECT* dstImage, LONG dst
         const int w1 = int(dstWeight * 16384), w2 = int(srcWeight * 16384);
         const bool clamp = w1 + w2 > 16384;
         const int n = r.width * 4;
-        HvParallelRows(r.height, 8, [&](int first, int last) {
+        HvParallelRows(r.height, 8, [&, r](int first, int last) {
+            // Locals, not captures: a byte store may alias anything reached through a reference, and the
+            // vectoriser would have to reload the weights after every store.
+            const int a = w1, b = w2, count = n;
             for (int y = first; y < last; ++y) {
                 uint8_t* d = r.dst + r.dstStep * y;
                 const uint8_t* s = r.src + r.srcStep * y;
                 if (clamp) {
-                    for (int i = 0; i < n; ++i) d[i] = uint8_t(std::min(255, (w2 * s[i] + w1 * d[i] + 8192) >> 14));
+                    for (int i = 0; i < count; ++i) d[i] = uint8_t(std::min(255, (b * s[i] + a * d[i] + 8192) >> 14));
                 } else {
-                    for (int i = 0; i < n; ++i) d[i] = uint8_t((w2 * s[i] + w1 * d[i] + 8192) >> 14);
+                    for (int i = 0; i < count; ++i) d[i] = uint8_t((b * s[i] + a * d[i] + 8192) >> 14);
                 }
             }
         });

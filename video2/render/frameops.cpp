@@ -169,7 +169,10 @@ HRESULT ImageBuffer_ResampleInterlacedFrame(CImageBuffer* dst, CImageBuffer* src
     const int h = src->GetHeight(), w = src->GetWidth();
     const bool bytes = src->GetBytesPerPixel() == 4;
     const int W = std::clamp(int(weight * 16384), 0, 16384);
-    HvParallelRows(h, 8, [&](int first, int last) {
+    // Captured by value and the count taken into a local: a byte store may alias anything reached through a
+    // reference or the closure, and the vectoriser could not count the loop's iterations.
+    HvParallelRows(h, 8, [=](int first, int last) {
+        const int n = w * 4;
         for (int r = first; r < last; ++r) {
             const int a = r == 0 ? std::min(1, h - 1) : r - 1;
             const int b = r == h - 1 ? std::max(0, h - 2) : r + 1;
@@ -182,7 +185,7 @@ HRESULT ImageBuffer_ResampleInterlacedFrame(CImageBuffer* dst, CImageBuffer* src
                 // Unsigned arithmetic: every term is positive, and the divisions become shifts the compiler
                 // can vectorise.
                 const unsigned wt = unsigned(own ? W : 16384 - W), rest = 16384 - wt;
-                for (int i = 0; i < w * 4; ++i)
+                for (int i = 0; i < n; ++i)
                     dr[i] = uint8_t((wt * sr[i] + (rest * unsigned(sa[i] + sb[i])) / 2) / 16384);
             } else {
                 const float wt = own ? weight : 1 - weight;
@@ -190,7 +193,7 @@ HRESULT ImageBuffer_ResampleInterlacedFrame(CImageBuffer* dst, CImageBuffer* src
                 const auto* fa = reinterpret_cast<const float*>(sa);
                 const auto* fb = reinterpret_cast<const float*>(sb);
                 auto* out = reinterpret_cast<float*>(dr);
-                for (int i = 0; i < w * 4; ++i) out[i] = wt * fr[i] + (1 - wt) * (fa[i] + fb[i]) / 2;
+                for (int i = 0; i < n; ++i) out[i] = wt * fr[i] + (1 - wt) * (fa[i] + fb[i]) / 2;
             }
         }
     });
