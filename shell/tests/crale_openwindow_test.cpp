@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace crale_openwindow_test {
@@ -100,16 +101,48 @@ TEST_F(CraleOpenWindow, MissingMediaAreNamedAndTheProjectOpensWithThemOffline) {
 // The event colour of an unselected audio event.
 constexpr uint32_t kAudioEventColour = 0x486896;
 
-// Runs of consecutive columns (or rows) of the capture holding at least three pixels of the colour.
+// The window's client area as the screen shows it: another program's window cannot be read through its own
+// device context.
+cratest::Capture ScreenCapture(HWND window) {
+    cratest::Capture c;
+    RECT rc;
+    if (!GetClientRect(window, &rc) || rc.right <= 0 || rc.bottom <= 0) return c;
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    c.width = rc.right;
+    c.height = rc.bottom;
+    c.pixels.assign(static_cast<size_t>(c.width) * c.height, 0);
+    BITMAPINFO bi = {};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), c.width, -c.height, 1, 32, BI_RGB};
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, c.width, c.height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    if (bits) memcpy(c.pixels.data(), bits, c.pixels.size() * 4);
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+// Runs of columns (or rows) of the capture holding at least three pixels of the colour; the grid's one-pixel
+// lines across an event do not split its run.
 int ColourRuns(const cratest::Capture& c, uint32_t colour, bool columns) {
     const int outer = columns ? c.width : c.height, inner = columns ? c.height : c.width;
-    int runs = 0;
-    bool inside = false;
+    int runs = 0, gap = 3;
     for (int i = 0; i < outer; ++i) {
         int hits = 0;
         for (int j = 0; j < inner && hits < 3; ++j) hits += (columns ? c.At(i, j) : c.At(j, i)) == colour;
-        if (hits >= 3 && !inside) ++runs;
-        inside = hits >= 3;
+        if (hits < 3) {
+            ++gap;
+            continue;
+        }
+        if (gap >= 3) ++runs;
+        gap = 0;
     }
     return runs;
 }
@@ -122,6 +155,7 @@ TEST_F(CraleOpenWindow, AProjectOnTheCommandLineShowsItsEventsOnTheTimeline) {
     WriteProject(project, longSound, 2, 3, 30 * kSecond, 10 * kSecond);
     int columns = 0, rows = 0;
     std::wstring title;
+    cratest::Capture last;
     RunOptions options;
     options.closeIt = true;
     options.whileUp = [&](HWND frame, DWORD) {
@@ -134,13 +168,13 @@ TEST_F(CraleOpenWindow, AProjectOnTheCommandLineShowsItsEventsOnTheTimeline) {
             title = TitleOf(frame);
             SetForegroundWindow(frame);
             RedrawWindow(timeline, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            const cratest::Capture c = cratest::CaptureClient(timeline);
-            columns = ColourRuns(c, kAudioEventColour, true);
-            rows = ColourRuns(c, kAudioEventColour, false);
+            last = ScreenCapture(timeline);
+            columns = ColourRuns(last, kAudioEventColour, true);
+            rows = ColourRuns(last, kAudioEventColour, false);
             if (title.find(L"three") != std::wstring::npos && columns == 3 && rows == 2) return;
             cralerun::PumpFor(100);
         }
-        cratest::CaptureOnFailure keep(timeline);
+        cratest::SavePng(last, cratest::ArtifactFolder() + L"/CraleOpenWindow.EventsOnTheTimeline.png");
         ADD_FAILURE() << "the timeline shows " << columns << " columns and " << rows << " rows of events";
     };
     RunResult r = RunCrale(L"\"" + project + L"\"", options);

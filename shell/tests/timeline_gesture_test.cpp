@@ -695,8 +695,8 @@ TEST_F(TimelineGesture, EscapeDuringAMarkerDragPutsTheMarkerBack) {
     ASSERT_TRUE(input->MoveTo(from) && input->Press());
     for (int i = 1; i <= 4; ++i) ASSERT_TRUE(input->MoveTo({from.x + 30 * i, from.y}));
     ASSERT_TRUE(WaitFor([&] { return MarkerList_Get(markers, 0)->position > 10 * kSecond; })) << Diag();
-    SendMessageW(window, WM_CANCELMODE, 0, 0);
-    EXPECT_EQ(MarkerList_Get(markers, 0)->position, 10 * kSecond);
+    ASSERT_TRUE(input->Tap(VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return MarkerList_Get(markers, 0)->position == 10 * kSecond; })) << Diag();
     ASSERT_TRUE(input->Release());
     EXPECT_EQ(MarkerList_Get(markers, 0)->position, 10 * kSecond);
 }

@@ -66,12 +66,6 @@ bool KeyHeld(int key) {
     return GetKeyState(key) < 0;
 }
 
-int64_t TimeAtX(const CHvTrackView* view, int x) {
-    if (view->mappingWidth <= 0) return view->visibleStart;
-    const double d = static_cast<double>(x - TrackView_AreaRect(view).left) * view->visibleLength / view->mappingWidth;
-    return view->visibleStart + std::llround(d);
-}
-
 int64_t RulerQuantize(CHvTrackView* view, int64_t t) {
     return g_TrackViewQuantize ? g_TrackViewQuantize(view, t) : t;
 }
@@ -233,7 +227,7 @@ void StopDrag(CHvTrackView* view) {
 void BeginMarkerDrag(CHvTrackView* view, int x, int kind) {
     view->mouseMode = kModeMarker;
     SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
-    const int64_t t = std::max<int64_t>(0, TimeAtX(view, x));
+    const int64_t t = std::max<int64_t>(0, TrackView_XToTime(view, x));
     // The transport's scrub is not available to the ruler: a scrub drag moves the cursor as a plain drag.
     g_drag.kind = view->project && kind == 1 ? 1 : 0;
     g_drag.lastCursor = -1;
@@ -241,7 +235,7 @@ void BeginMarkerDrag(CHvTrackView* view, int x, int kind) {
 }
 
 void DragMarker(CHvTrackView* view, int x) {
-    const int64_t t = std::max<int64_t>(0, TimeAtX(view, x));
+    const int64_t t = std::max<int64_t>(0, TrackView_XToTime(view, x));
     const int64_t q = RulerQuantize(view, t);
     if (g_drag.kind == 1) {
         if (q == g_drag.lastCursor) return;

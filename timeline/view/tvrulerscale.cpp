@@ -74,7 +74,14 @@ RulerInterval ClockInterval(double x, double rate, int smpteType, int zeroBecome
         h = static_cast<int>(seconds / 3600), m = static_cast<int>(seconds / 60 % 60), s = static_cast<int>(seconds % 60);
         f = static_cast<int>(std::floor(static_cast<double>(t % 10000000) * rate / kUnitsPerSecond));
     }
-    r.interval = Ruler_ClockStep(h, m, s, f, rate, &r.minor) * kUnitsPerSecond;
+    if (smpteType) {
+        // Time code counts whole frames at its own count per second: the step is taken in those labels, so
+        // that at 29.97 fps a 15-second step reads 00:00:15:00 rather than drifting a frame off it.
+        const double counted = HVSMPTE_FramesPerSecond(smpteType);
+        r.interval = Ruler_ClockStep(h, m, s, f, counted, &r.minor) * counted / rate * kUnitsPerSecond;
+    } else {
+        r.interval = Ruler_ClockStep(h, m, s, f, rate, &r.minor) * kUnitsPerSecond;
+    }
     if (r.interval <= 0 && zeroBecomesSecond) r.interval = kUnitsPerSecond;
     return r;
 }

@@ -57,7 +57,7 @@ TEST(RulerSteps, ClockStepRoundsTheLargestFieldUpAndClearsTheSmallerOnes) {
         {8, 0, 0, 0, 30, 12 * 3600.0, 12}, {15, 0, 0, 0, 30, 24 * 3600.0, 24},
         {0, 25, 0, 0, 30, 15 * 60.0, 15},  {0, 45, 0, 0, 30, 3600.0, 1},  // above 40 minutes: an hour
         {0, 4, 30, 0, 30, 5 * 60.0, 5},    // 4 min with more than 20 s: 5 min
-        {0, 0, 7, 0, 30, 10, 10},          {0, 0, 2, 8, 30, 3, 3},  // 2 s and a quarter second: 3 s
+        {0, 0, 7, 0, 30, 10, 10},          {0, 0, 2, 8, 30, 5, 5},  // 2 s and a quarter second: 3 s, shown as 5
         {0, 0, 41, 0, 30, 60, 1},          {0, 0, 0, 20, 30, 1, 1}, // more than 0.6 s of frames: a second
         {0, 0, 0, 8, 30, 10 / 30.0, 10},   {0, 0, 0, 12, 30, 15 / 30.0, 15},
         {0, 0, 0, 4, 24, 4 / 24.0, 4},     {0, 0, 0, 4, 25, 5 / 25.0, 5},
@@ -93,19 +93,23 @@ TEST(RulerSteps, EachFormatChoosesItsIntervalDetailAndTickFrameRate) {
         {"Time, 7 s", 1, 30, 7 * kS, 10 * kS, 1, 0},
         {"Seconds, 0.3 s", 2, 30, 0.3 * kS, 0.5 * kS, 0, 0},
         {"Seconds, 3 s", 2, 30, 3 * kS, 5 * kS, 1, 0},
-        {"Samples, 300 samples", 0, 30, 300 * kS / 48000, 200 * kS / 48000, 0, 0},
+        {"Samples, 300 samples", 0, 30, 300 * kS / 48000, 500 * kS / 48000, 0, 0},
+        {"Samples, 1500 samples", 0, 30, 1500 * kS / 48000, 2000 * kS / 48000, 0, 0},
         {"Absolute Frames, 3 frames", 4, 25, 3 * kS / 25, 5 * kS / 25, 1, 25},
         {"Absolute Frames, 1 frame", 4, 25, 1 * kS / 25, 1 * kS / 25, 0, 25},
         {"SMPTE EBU, 4 frames", 9, 30, 4 * kS / 25, 5 * kS / 25, 0, 25},
         {"SMPTE Film Sync, 4 frames", 10, 30, 4 * kS / 24, 4 * kS / 24, 0, 24},
         {"SMPTE 30, 12 s", 7, 30, 12 * kS, 15 * kS, 0, 30},
-        {"Audio CD Time, 3 CD frames", 17, 30, 3 * kS / 75, 5 * kS / 75, 0, 0},
+        {"SMPTE Non-Drop, 12 s of time code", 6, 30, 12 * kS * 1.001, 15 * kS * 1.001, 0, 30000.0 / 1001},
+        {"SMPTE Drop, 5 frames", 8, 30, 5 * kS * 1.001 / 30, 5 * kS * 1.001 / 30, 0, 30000.0 / 1001},
+        {"Audio CD Time, 3 CD frames", 17, 30, 3 * kS / 75, 3 * kS / 75, 0, 0},
+        {"Audio CD Time, 10.5 CD frames", 17, 30, 10.5 * kS / 75, 15 * kS / 75, 0, 0},
         {"Audio CD Time, 2 min", 17, 30, 120 * kS, 120 * kS, 1, 0},
         {"Measures, 3 measures", 5, 30, 3 * 2 * kS, 4 * 2 * kS, 1, 0},
         {"Measures, 1 measure", 5, 30, 1 * 2 * kS, 2 * 2 * kS, 1, 0},
         {"Measures, a beat and a half", 5, 30, 0.75 * kS, 2 * 0.5 * kS, 1, 0},
         {"Measures, 3 ticks", 5, 30, 3 * 0.5 * kS / 960 + 1, 3 * 0.5 * kS / 960, 0, 0},
-        {"Time, two days", 1, 30, 2 * 8.64e11, 2 * 8.64e11, 0, 0},
+        {"Time, two days", 1, 30, 2 * 8.64e11, 2 * 8.64e11, 1, 0},
     };
     for (const IntervalCase& c : cases) {
         const TrackViewRulerFormat f = Format(c.code, c.frameRate);
