@@ -3,20 +3,9 @@
 #pragma once
 #include <stdint.h>
 
-struct HVPROJECT;
+#include "hvcore/hvtimetext.h" // the time display settings: the layout of a project's ruler block
 
-// The time display settings: the layout of a project's ruler block.
-struct HVTIMEDISPLAYSETTINGS {
-    int32_t format;
-    int32_t sampleRate;
-    double frameRate;
-    double tempo;
-    int64_t offset;
-    uint16_t noteValue;
-    uint16_t beatsPerMeasure;
-    uint32_t ticksPerQuarter;
-};
-static_assert(sizeof(HVTIMEDISPLAYSETTINGS) == 40, "five 64-bit words");
+struct HVPROJECT;
 
 // Makes the project current (null: none): its dirty bits then land in the project update word, every update
 // word is marked changed and the views are bound to it. Returns the project that was current before (its

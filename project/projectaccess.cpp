@@ -179,6 +179,10 @@ int64_t MarkerList_GetEnd(const tHVLIST* list) {
 wchar_t* Project_GetDiscLayout(HVPROJECT* p) {
     return p->discImagePath;
 }
+int Project_HasCDTracks(HVPROJECT* p) {
+    return p && p->cdMarkerList && p->cdMarkerList->nItems > 0;
+}
+
 int64_t Project_GetRulerOffset(HVPROJECT* p) {
     return p->rulerOffset;
 }

@@ -43,6 +43,8 @@ HRESULT MarkerList_DeleteAll(tHVLIST* list);
 int64_t MarkerList_GetEnd(const tHVLIST* list);
 wchar_t* Project_GetDiscLayout(HVPROJECT* project);
 int64_t Project_GetRulerOffset(HVPROJECT* project);
+// Whether the project lays out an audio CD: its CD track list holds a track.
+int Project_HasCDTracks(HVPROJECT* project);
 int Project_SetRulerOffset(HVPROJECT* project, int64_t offset);
 double Project_GetTempo(HVPROJECT* project);
 void Project_SetTempo(HVPROJECT* project, double bpm);

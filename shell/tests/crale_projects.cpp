@@ -43,6 +43,11 @@ std::vector<uint8_t> ReadAll(const std::wstring& path) {
 }
 
 void WriteProject(const std::wstring& path, const std::wstring& sound, int tracks, int events) {
+    WriteProject(path, sound, tracks, events, kSecond, kSecond / 20);
+}
+
+void WriteProject(const std::wstring& path, const std::wstring& sound, int tracks, int events, int64_t spacing,
+                  int64_t length) {
     HVPROJECT* project = Project_Create(1, 0);
     for (int i = Project_GetTrackCount(project) - 1; i >= 0; --i)
         Project_DeleteTrack(project, Project_GetTrack(project, i), 0);
@@ -53,9 +58,9 @@ void WriteProject(const std::wstring& path, const std::wstring& sound, int track
         Project_InsertTrack(&track, project, 2, -1, nullptr, 0);
         for (int e = 0; e < events; ++e) {
             HVEVENT* event = nullptr;
-            Project_AddEventToTrack(&event, project, track, e * kSecond, kSecond / 20);
+            Project_AddEventToTrack(&event, project, track, e * spacing, length);
             HVTAKE templ = {};
-            templ.length = kSecond / 20;
+            templ.length = length;
             Project_AddTake(project, event, media, &templ, 1, 1);
         }
     }

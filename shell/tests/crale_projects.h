@@ -23,6 +23,9 @@ std::vector<std::pair<std::wstring, uint64_t>> FilesIn(const std::wstring& folde
 
 // A project of `tracks` audio tracks with `events` events each, every one playing the sound for 1/20 s.
 void WriteProject(const std::wstring& path, const std::wstring& sound, int tracks, int events);
+// The same with events of `length` starting every `spacing` from 0.
+void WriteProject(const std::wstring& path, const std::wstring& sound, int tracks, int events, int64_t spacing,
+                  int64_t length);
 
 // A project file read back in this process; result tells whether it could be read.
 class ReadBack {

@@ -592,4 +592,113 @@ TEST_F(TimelineGesture, RenameEditsTheMarkersNameInPlaceEnterKeepsItEscapeDropsI
     EXPECT_STREQ(MarkerList_Get(markers, 0)->name, L"");
 }
 
+// The screen point at a time on a pane's middle row.
+POINT PaneAt(CHvTrackView* view, HWND window, int pane, int64_t t, int dy = 0) {
+    const RECT r = view->paneRecords[pane].rect;
+    POINT p = {TrackView_TimeToX(view, t), (r.top + r.bottom) / 2 + dy};
+    ClientToScreen(window, &p);
+    return p;
+}
+
+TEST_F(TimelineGesture, DraggingTheRulersCursorMarkerMovesTheCursorAndCtrlDragsItFromAnywhere) {
+    TrackView_SetCursorAndSelection(view, 20 * kSecond, 0, 0);
+    LayoutRows();
+    const POINT from = PaneAt(view, window, TVPANE_RULER, 20 * kSecond);
+    POINT to = PaneAt(view, window, TVPANE_RULER, 30 * kSecond);
+    ASSERT_TRUE(input->Drag(from, to));
+    POINT client = to;
+    ScreenToClient(window, &client);
+    ASSERT_TRUE(WaitFor([&] { return view->cursor == TrackView_XToTime(view, client.x); })) << Diag();
+    EXPECT_EQ(view->selectionLength, 0);
+    EXPECT_EQ(view->mouseMode, 0u) << "the release ends the drag";
+    // With Ctrl the press needs no marker: the cursor jumps to the press and follows.
+    const POINT early = PaneAt(view, window, TVPANE_RULER, 5 * kSecond);
+    const POINT farther = PaneAt(view, window, TVPANE_RULER, 8 * kSecond);
+    ASSERT_TRUE(input->Key(VK_CONTROL, false));
+    ASSERT_TRUE(input->Drag(early, farther));
+    ASSERT_TRUE(input->Key(VK_CONTROL, true));
+    client = farther;
+    ScreenToClient(window, &client);
+    ASSERT_TRUE(WaitFor([&] { return view->cursor == TrackView_XToTime(view, client.x); })) << Diag();
+}
+
+TEST_F(TimelineGesture, APressOnTheRulerAwayFromTheMarkerGrabsTheTimelineAndScrollsIt) {
+    TrackView_SetCursorAndSelection(view, 0, 0, 0);
+    LayoutRows();
+    ASSERT_EQ(view->visibleStart, 0);
+    const POINT from = PaneAt(view, window, TVPANE_RULER, 30 * kSecond);
+    const POINT to = {from.x - 100, from.y};
+    const int64_t hundredPixels = TrackView_PixelsToDuration(view, 100);
+    ASSERT_TRUE(input->Drag(from, to, 4));
+    ASSERT_TRUE(WaitFor([&] { return view->visibleStart != 0; })) << Diag();
+    EXPECT_NEAR(static_cast<double>(view->visibleStart), static_cast<double>(hundredPixels),
+                static_cast<double>(TrackView_PixelsToDuration(view, 4)))
+        << "the timeline follows the pointer";
+    EXPECT_EQ(view->cursor, 0) << "the cursor stays";
+}
+
+TEST_F(TimelineGesture, DraggingAMarkerFlagMovesTheMarkerAndOneUndoPutsItBack) {
+    tHVLIST* markers = Project_GetMarkerList(project);
+    TrackView_SetCursorAndSelection(view, 10 * kSecond, 0, 0);
+    ASSERT_TRUE(input->Tap('M'));
+    TrackView_SetCursorAndSelection(view, 20 * kSecond, 5 * kSecond, 0);
+    ASSERT_TRUE(input->Tap('R'));
+    ASSERT_TRUE(WaitFor([&] { return markers->nItems == 2; })) << Diag();
+    TrackView_SetCursorAndSelection(view, 0, 0, 0);
+    LayoutRows();
+    const RECT bar = view->paneRecords[TVPANE_MARKERBAR].rect;
+    const auto flagAt = [&](int64_t t, int dx) {
+        POINT p = {TrackView_TimeToX(view, t) + dx, bar.top + 4};
+        ClientToScreen(window, &p);
+        return p;
+    };
+    // The marker flag dragged 120 pixels to the right lands at the time under the pointer.
+    POINT from = flagAt(10 * kSecond, 3), to = {from.x + 120, from.y};
+    ASSERT_TRUE(input->Drag(from, to));
+    POINT client = to;
+    ScreenToClient(window, &client);
+    const int64_t expected = TrackView_XToTime(view, client.x) - TrackView_XToTime(view, client.x - 120) + 10 * kSecond;
+    ASSERT_TRUE(WaitFor([&] { return MarkerList_Get(markers, 0)->position != 10 * kSecond; })) << Diag();
+    EXPECT_NEAR(static_cast<double>(MarkerList_Get(markers, 0)->position), static_cast<double>(expected),
+                static_cast<double>(TrackView_PixelsToDuration(view, 1)));
+    EXPECT_EQ(view->cursor, 0) << "a drag is not a click";
+    // The region's end flag stops at its start.
+    from = flagAt(25 * kSecond, -3);
+    to = flagAt(5 * kSecond, -3);
+    ASSERT_TRUE(input->Drag(from, to));
+    const _hvmarker* region = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (int i = 0; i < markers->nItems; ++i)
+            if (MarkerList_Get(markers, i)->flags & HVMARKER_FLAG_REGION) region = MarkerList_Get(markers, i);
+        return region && region->length != 5 * kSecond;
+    })) << Diag();
+    EXPECT_EQ(region->position, 20 * kSecond);
+    EXPECT_EQ(region->length, 0) << "the end stops at the start";
+    Undo();
+    for (int i = 0; i < markers->nItems; ++i)
+        if (MarkerList_Get(markers, i)->flags & HVMARKER_FLAG_REGION) region = MarkerList_Get(markers, i);
+    EXPECT_EQ(region->length, 5 * kSecond) << "one undo step per drag";
+    Undo();
+    ASSERT_EQ(markers->nItems, 2);
+    EXPECT_EQ(MarkerList_Get(markers, 0)->position, 10 * kSecond);
+}
+
+TEST_F(TimelineGesture, EscapeDuringAMarkerDragPutsTheMarkerBack) {
+    tHVLIST* markers = Project_GetMarkerList(project);
+    TrackView_SetCursorAndSelection(view, 10 * kSecond, 0, 0);
+    ASSERT_TRUE(input->Tap('M'));
+    ASSERT_TRUE(WaitFor([&] { return markers->nItems == 1; })) << Diag();
+    LayoutRows();
+    const RECT bar = view->paneRecords[TVPANE_MARKERBAR].rect;
+    POINT from = {TrackView_TimeToX(view, 10 * kSecond) + 3, bar.top + 4};
+    ClientToScreen(window, &from);
+    ASSERT_TRUE(input->MoveTo(from) && input->Press());
+    for (int i = 1; i <= 4; ++i) ASSERT_TRUE(input->MoveTo({from.x + 30 * i, from.y}));
+    ASSERT_TRUE(WaitFor([&] { return MarkerList_Get(markers, 0)->position > 10 * kSecond; })) << Diag();
+    ASSERT_TRUE(input->Tap(VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return MarkerList_Get(markers, 0)->position == 10 * kSecond; })) << Diag();
+    ASSERT_TRUE(input->Release());
+    EXPECT_EQ(MarkerList_Get(markers, 0)->position, 10 * kSecond);
+}
+
 } // namespace gesture_test

@@ -14,17 +14,13 @@
 #include "timeline/view/tvview.h"
 
 #include "dialogs/prefs/prefs.h"
-#include "hvcore/hvuifont.h"
 #include "project/projectaccess.h"
 #include "project/segments.h"
 #include "project/track.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
-
-constexpr int kRulerHeight = 24;
 
 int TrackArea_CreateDestroy(CHvTrackView* view, TrackViewPane* pane, int destroy) {
     if (!destroy) {
@@ -51,66 +47,6 @@ const TrackViewPaneOps kSelectionTool = {TrackArea_CreateDestroy, TrackArea_Layo
 const TrackViewPaneOps kZoomTool = {TrackArea_CreateDestroy, TrackArea_Layout, NormalTool_HitTest,
                                     ZoomTool_OnMessage,      TrackArea_Paint,  ZoomTool_GetCursor,
                                     ZoomTool_Switch,         TrackView_OnToolKey, nullptr, nullptr};
-
-// ---- The time ruler strip ----
-
-void RulerLayout(CHvTrackView*, TrackViewPane* pane, RECT* remaining) {
-    pane->rect.left = remaining->left;
-    pane->rect.top = remaining->top;
-    pane->width = remaining->right - remaining->left;
-    pane->height = kRulerHeight;
-    remaining->top += kRulerHeight;
-}
-
-void FormatTime(int64_t t, wchar_t* text, int room) {
-    const int64_t ms = t / 10000;
-    swprintf(text, room, L"%lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
-             static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
-             static_cast<long long>(ms % 1000));
-}
-
-void RulerPaint(CHvTrackView* view, TrackViewPane* pane, HDC dc, const RECT*) {
-    SetBkColor(dc, RGB(38, 38, 42));
-    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &pane->rect, nullptr, 0, nullptr);
-    if (view->visibleLength <= 0) return;
-    static const int64_t kSteps[] = {10000, 100000, 1000000, 10000000, 50000000, 100000000, 600000000, 3000000000LL};
-    int64_t step = kSteps[0];
-    for (int64_t s : kSteps)
-        if (TrackView_DurationToPixels(view, s) >= 90) {
-            step = s;
-            break;
-        } else {
-            step = s;
-        }
-    HGDIOBJ old = SelectObject(dc, HvGetUIFont(100));
-    SetTextColor(dc, RGB(210, 210, 210));
-    SetBkMode(dc, TRANSPARENT);
-    HBRUSH tick = CreateSolidBrush(RGB(150, 150, 150));
-    HGDIOBJ oldBrush = SelectObject(dc, tick);
-    for (int64_t t = view->visibleStart / step * step; t <= view->visibleStart + view->visibleLength; t += step) {
-        const int x = TrackView_TimeToX(view, t);
-        if (x < pane->rect.left) continue;
-        PatBlt(dc, x, pane->rect.bottom - 8, 1, 8, PATCOPY);
-        wchar_t text[32];
-        FormatTime(t, text, 32);
-        TextOutW(dc, x + 3, pane->rect.top + 2, text, lstrlenW(text));
-    }
-    // The loop region and the cursor.
-    if (view->loopLength > 0) {
-        RECT loop = {TrackView_TimeToX(view, view->loopStart), pane->rect.bottom - 4,
-                     TrackView_TimeToX(view, view->loopStart + view->loopLength), pane->rect.bottom};
-        FillRect(dc, &loop, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-    }
-    const int cx = TrackView_TimeToX(view, view->cursor);
-    PatBlt(dc, cx, pane->rect.top, 1, pane->height, DSTINVERT);
-    SelectObject(dc, oldBrush);
-    DeleteObject(tick);
-    SelectObject(dc, old);
-    SetBkMode(dc, OPAQUE);
-}
-
-const TrackViewPaneOps kRuler = {nullptr, RulerLayout, nullptr, nullptr, RulerPaint, nullptr, nullptr, nullptr, nullptr, nullptr};
-
 
 // ---- Host table ----
 
@@ -148,7 +84,8 @@ void MainTrackView_Init(CHvTrackView* view, void* owner, HVPROJECT* project) {
     view->paneRecords[0].ops = &kNormalTool;
     view->paneRecords[0].flags |= 0xF0000000u;
     view->paneRecords[TVPANE_MARKERBAR].ops = &g_MarkerBarOps;
-    view->paneRecords[TVPANE_RULER].ops = &kRuler;
+    // Marker lines of the markers, command markers and CD markers cross the ruler.
+    view->paneRecords[TVPANE_RULER].flags |= 0x10000000u | 0x20000000u | 0x80000000u;
     view->paneRecords[TVPANE_TRACKLIST].ops = &g_TrackListPaneOps;
     view->paneRecords[TVPANE_TRACKLIST].flags |= TVPANEF_ASKFOCUS;
     view->host = &kHost;

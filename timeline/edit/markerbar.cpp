@@ -10,6 +10,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 namespace {
@@ -53,6 +54,9 @@ FlagHit FindFlag(CHvTrackView* view, TrackViewPane* pane, POINT point) {
     }
     return {nullptr, 0};
 }
+
+// The flag of the press, for the click that a release without a move makes.
+FlagHit g_pressed = {nullptr, 0};
 
 int CreateDestroy(CHvTrackView* view, TrackViewPane* pane, int destroy) {
     if (!destroy) {
@@ -112,21 +116,52 @@ void ShowMenu(CHvTrackView* view, POINT screen) {
     if (command) TimelineBar_OnCommand(view, TVPANE_MARKERBAR, command, &client, item);
 }
 
-LRESULT OnMessage(CHvTrackView* view, TrackViewPane* pane, UINT message, WPARAM, LPARAM lParam) {
+LRESULT OnMessage(CHvTrackView* view, TrackViewPane* pane, UINT message, WPARAM wParam, LPARAM lParam) {
     const POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
         case WM_LBUTTONDOWN: {
             const FlagHit hit = FindFlag(view, pane, point);
-            int64_t t;
-            if (hit.code == MARKERBAR_HIT_REGIONEND)
-                t = hit.marker->position + hit.marker->length;
-            else if (hit.marker)
-                t = hit.marker->position;
-            else
-                t = TrackView_QuantizeToFrames(view, std::max<int64_t>(0, TrackView_XToTime(view, point.x)));
-            TrackView_SetCursor(view, t, 0x1);
+            if (hit.marker) {
+                // A press on a flag may become a drag; a release without a move is a click.
+                view->pressPoint = point;
+                view->mouseMode = 1;
+                g_pressed = {hit.marker, hit.code};
+                if (view->window) SetCapture(view->window);
+                MarkerBar_BeginMarkerDrag(view, pane, hit.marker, point.x, hit.code == MARKERBAR_HIT_REGIONEND);
+                return 0;
+            }
+            TrackView_SetCursor(view, TrackView_QuantizeToFrames(view, std::max<int64_t>(0, TrackView_XToTime(view, point.x))), 0x1);
             return 0;
         }
+        case WM_MOUSEMOVE:
+            if (!MarkerBar_IsDragging()) return 0;
+            if (view->mouseMode == 1 && std::abs(point.x - view->pressPoint.x) > view->dragThresholdX)
+                view->mouseMode = 4;
+            if (view->mouseMode == 4) {
+                MarkerBar_OnDragMove(view, pane, static_cast<uint32_t>(wParam), point.x);
+                if (view->window) UpdateWindow(view->window);
+            }
+            return 0;
+        case WM_LBUTTONUP: {
+            if (!MarkerBar_IsDragging()) return 0;
+            const bool clicked = view->mouseMode == 1;
+            MarkerBar_EndDrag(view, 0);
+            view->mouseMode = 0;
+            if (view->window && GetCapture() == view->window) ReleaseCapture();
+            if (clicked && g_pressed.marker) {
+                const _hvmarker* m = g_pressed.marker;
+                TrackView_SetCursor(view, g_pressed.code == MARKERBAR_HIT_REGIONEND ? m->position + m->length : m->position,
+                                    0x1);
+            }
+            g_pressed = {};
+            return 0;
+        }
+        case WM_CANCELMODE:
+            if (MarkerBar_IsDragging()) MarkerBar_EndDrag(view, 1);
+            view->mouseMode = 0;
+            g_pressed = {};
+            if (view->window && GetCapture() == view->window) ReleaseCapture();
+            return 0;
         case WM_LBUTTONDBLCLK: {
             const FlagHit hit = FindFlag(view, pane, point);
             if (hit.marker && (hit.marker->flags & HVMARKER_FLAG_REGION))

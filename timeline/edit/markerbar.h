@@ -19,3 +19,16 @@ enum : uint32_t {
 #define MARKERBAR_PANE_FLAGS 0x150u
 
 extern const TrackViewPaneOps g_MarkerBarOps;
+
+struct _hvmarker;
+struct TrackViewPane;
+
+// Dragging a marker flag or a region's edge: the press opens one undo step (the bar's whole list saved), each
+// pointer step moves the marker (snapped to the grid unless Shift inverts snapping, then quantised to frames,
+// kept inside the timeline; a region's start stops at its end and its end at its start unless Alt moves the
+// whole region), and the release closes the step, committed only when the marker moved.
+void MarkerBar_BeginMarkerDrag(CHvTrackView* view, TrackViewPane* pane, _hvmarker* marker, int x, int atEnd);
+void MarkerBar_OnDragMove(CHvTrackView* view, TrackViewPane* pane, uint32_t keys, int x);
+// Ends the drag: the list sorted again and the step committed, or on cancel rolled back. Whether it moved.
+bool MarkerBar_EndDrag(CHvTrackView* view, int cancel);
+bool MarkerBar_IsDragging();

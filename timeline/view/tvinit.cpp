@@ -1,5 +1,6 @@
 // The view record's initialisation, the default pane table, the transport wrappers and the state queries.
 #include "timeline/view/tvview.h"
+#include "timeline/view/tvruler.h"
 
 #include "timeline/markerlists.h"
 
@@ -54,6 +55,7 @@ void TrackView_Init(CHvTrackView* view, void* owner) {
     view->paneRecords[TVPANE_HSCROLL].flags = 2;
     view->paneRecords[TVPANE_VSCROLL].flags = 0x80;
     view->paneRecords[TVPANE_TRACKAREA].flags = TVPANEF_PASTEND;
+    view->paneRecords[TVPANE_RULER].ops = &g_TimeRulerOps;
     Timeline_Services().rulerFormat(&view->ruler);
     view->quantizeFrameRate = 0;
     view->gridInterval = 1.0;

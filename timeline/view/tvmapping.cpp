@@ -275,6 +275,19 @@ int TrackView_ScrollBy(CHvTrackView* view, int64_t dt, int dy) {
     return changed;
 }
 
+int TrackView_ScrollByPixels(CHvTrackView* view, int dx, int dy) {
+    int64_t dt = 0;
+    if (view->visibleLength && view->mappingWidth)
+        dt = std::llround(static_cast<double>(view->visibleLength) * dx / view->mappingWidth);
+    int rows = 0;
+    if (view->vvisibleHeight && view->vmappingHeight) {
+        const int64_t product = static_cast<int64_t>(view->vvisibleHeight) * dy;
+        const int64_t half = view->vmappingHeight / 2;
+        rows = static_cast<int>((product + (product < 0 ? -half : half)) / view->vmappingHeight);
+    }
+    return dt || rows ? TrackView_ScrollBy(view, dt, rows) : 0;
+}
+
 void TrackView_SetProjectLength(CHvTrackView* view, int64_t length) {
     length = std::clamp<int64_t>(length, 0, kMaxLength);
     if (length == view->timelineLength) return;

@@ -96,6 +96,8 @@ void TrackView_SetVisibleRange(CHvTrackView* view, int64_t start, int64_t length
 void TrackView_ScrollToPosition(CHvTrackView* view, int mode);
 void TrackView_ShowPosition(CHvTrackView* view, int centre);
 int TrackView_ScrollBy(CHvTrackView* view, int64_t dt, int dy);
+// Scrolls by a distance in pixels: the time the horizontal pixels stand for, the vertical ones as rows.
+int TrackView_ScrollByPixels(CHvTrackView* view, int dx, int dy);
 void TrackView_SetProjectLength(CHvTrackView* view, int64_t length);
 int64_t TrackView_GetLevelLength(const CHvTrackView* view, int level);
 int TrackView_GetZoomLevelForLength(const CHvTrackView* view, int64_t t);
