@@ -14,6 +14,7 @@
 #include "shell/openservices.h"
 #include "shell/services/bgservice.h"
 #include "shell/services/task.h"
+#include "shell/videopreviewdock.h"
 
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
@@ -204,6 +205,7 @@ HRESULT StartFrame(HvStartup* run, void*) {
     Shell_InstallTimelineServices();
     Shell_InstallRendering();
     if (FAILED(MainTimeline_Create(run->frame))) HvLog_Write(L"start-up: the timeline could not be created");
+    Shell_InstallVideoPreview(); // after the timeline: its command outranks the timeline's range
     if (!run->windowless) {
         ShowWindow(run->frame, shell::MainFrame_GetShowCommand(run->show));
         UpdateWindow(run->frame);
@@ -215,6 +217,7 @@ HRESULT StartFrame(HvStartup* run, void*) {
 void StopFrame(HvStartup* run, void*) {
     HvErrorHandler_SetInteractive(FALSE);
     Shell_UninstallRendering();
+    Shell_UninstallVideoPreview();
     MainTimeline_Destroy();
     shell::PrefsCommand_Unregister();
     if (run->frame && IsWindow(run->frame)) DestroyWindow(run->frame);

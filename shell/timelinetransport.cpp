@@ -1,4 +1,5 @@
 #include "shell/timelinetransport.h"
+#include "windows/preview/videopreview.h"
 
 #include "audio/engine/timelinetransport.h"
 #include "timeline/tracklist/tracklist.h"
@@ -83,6 +84,7 @@ void PlayStarted(int64_t position) {
     view->playLineX = -32767;
     PlayPosition(position);
     TrackView_Invalidate(view, 0x400); // the transport bar
+    VideoPreview_OnPlayStarted();
 }
 
 void PlayStopped() {
@@ -97,6 +99,7 @@ void PlayStopped() {
         view->pendingCursor = -1;
     }
     TrackView_Invalidate(view, 0x400);
+    VideoPreview_OnPlayStopped();
 }
 
 const HvPlayViewOps kViewOps = {GetState, SetCursor, SetLoopPlayback, PlayStarted, PlayPosition, PlayStopped};

@@ -42,7 +42,7 @@ bool TrimmerMonitor_IsActive() {
            HvFrame_GetDockWindowOfKind(kVideoPreviewKind);
 }
 
-void VideoPreview_Relayout(int, int) {
-    if (HWND preview = HvFrame_GetDockWindowOfKind(kVideoPreviewKind))
-        InvalidateRect(preview, nullptr, FALSE);
+// The preview window lays itself out on its private message (1838), so the model can ask without knowing it.
+void VideoPreview_Relayout(int chooseSize, int force) {
+    if (HWND preview = HvFrame_GetDockWindowOfKind(kVideoPreviewKind)) SendMessageW(preview, 1838, chooseSize, force);
 }

@@ -148,6 +148,24 @@ int main() {
     }
     const double rendererSeconds = cratest::BenchSeconds() - t0;
 
+    // The same with the pixels brought to the CPU and read, as a writer takes them: what the render adds to the
+    // renderer before any file is written.
+    Project_BumpRenderGeneration(project, 1);
+    t0 = cratest::BenchSeconds();
+    uint64_t checksum = 0;
+    for (int n = 0; n < kFrames; ++n) {
+        CImageBuffer* buffer = nullptr;
+        HvRender_RenderFrame(n, &output, nullptr, nullptr, nullptr, nullptr, nullptr, &buffer, nullptr, nullptr, 0,
+                             nullptr, 1, 0, -1, nullptr, 0, 1, 0, 0, 0, nullptr);
+        if (!buffer) continue;
+        if (const auto* bits = static_cast<const uint8_t*>(buffer->LockBits(false))) {
+            const LONG stride = buffer->GetStride(false);
+            for (int y = 0; y < buffer->GetHeight(); y += 8) checksum += bits[ptrdiff_t(stride) * y];
+        }
+        HvVideo_ReleaseFrameBuffer(buffer);
+    }
+    const double cpuPixelsSeconds = cratest::BenchSeconds() - t0;
+
     // A plain write of the same number of bytes, a frame at a time.
     const std::wstring plain = folder + L"plain.bin";
     std::vector<uint8_t> frame(size_t(kWidth) * kHeight * 3, 0x5A);
@@ -165,6 +183,8 @@ int main() {
                 fileBytes / 1048576.0);
     std::printf("  render to AVI        %8.1f frames/s\n", kFrames / renderSeconds);
     std::printf("  frame renderer alone %8.1f frames/s\n", kFrames / rendererSeconds);
+    std::printf("  renderer, CPU pixels %8.1f frames/s (checksum %llu)\n", kFrames / cpuPixelsSeconds,
+                static_cast<unsigned long long>(checksum & 0xFF));
     std::printf("  plain file write     %8.1f frames/s (%.0f MB/s)\n", kFrames / writeSeconds,
                 fileBytes / 1048576.0 / writeSeconds);
     // The figures are out; the program ends without taking the render workers and the reader threads apart.

@@ -26,17 +26,23 @@ HRESULT OutFile::Create(const std::wstring& path) {
     return S_OK;
 }
 
-HRESULT OutFile::Flush() {
+// Writes a block straight to the file, in pieces WriteFile takes.
+HRESULT OutFile::WriteThrough(const uint8_t* data, size_t bytes) {
     size_t done = 0;
-    while (done < buffer_.size()) {
+    while (done < bytes) {
         DWORD wrote = 0;
-        const DWORD want = static_cast<DWORD>(std::min<size_t>(buffer_.size() - done, 1u << 30));
-        if (!WriteFile(handle_, buffer_.data() + done, want, &wrote, nullptr) || wrote == 0)
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes - done, 1u << 30));
+        if (!WriteFile(handle_, data + done, want, &wrote, nullptr) || wrote == 0)
             return HRESULT_FROM_WIN32(GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
         done += wrote;
     }
-    buffer_.clear();
     return S_OK;
+}
+
+HRESULT OutFile::Flush() {
+    const HRESULT hr = WriteThrough(buffer_.data(), buffer_.size());
+    if (SUCCEEDED(hr)) buffer_.clear();
+    return hr;
 }
 
 HRESULT OutFile::Write(const void* data, size_t bytes) {
@@ -46,14 +52,8 @@ HRESULT OutFile::Write(const void* data, size_t bytes) {
     if (buffer_.size() + bytes > kOutBuffer) {
         HRESULT hr = Flush();
         if (FAILED(hr)) return hr;
-        // Large blocks (whole frames) go straight to the file.
-        if (bytes >= kOutBuffer) {
-            buffer_.assign(p, p + bytes);
-            hr = Flush();
-            buffer_.shrink_to_fit();
-            buffer_.reserve(kOutBuffer);
-            return hr;
-        }
+        // Large blocks (whole frames) go straight to the file: no copy, and the buffer keeps its memory.
+        if (bytes >= kOutBuffer) return WriteThrough(p, bytes);
     }
     buffer_.insert(buffer_.end(), p, p + bytes);
     return S_OK;

@@ -23,6 +23,7 @@ public:
 
 private:
     HRESULT Flush();
+    HRESULT WriteThrough(const uint8_t* data, size_t bytes);
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::wstring path_;
     std::vector<uint8_t> buffer_;
