@@ -113,7 +113,13 @@ protected:
     LRESULT OnNotify(NMHDR* header, bool* handled);
     LRESULT OnCustomDraw(NMTBCUSTOMDRAW* draw);
     LRESULT DrawClassicItem(NMTBCUSTOMDRAW* draw);
+    LRESULT DrawSkinnedItem(NMTBCUSTOMDRAW* draw);
 
+public:
+    // The skin state a button draws in for its custom-draw item state.
+    static int SkinStateFromItemState(UINT itemState);
+
+protected:
     HWND m_hwndToolbar = nullptr;
     int32_t m_fTransparent = 0;
     DWORD m_dwHostFlags;
