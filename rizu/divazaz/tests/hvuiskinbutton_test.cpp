@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace hvuiskinbutton_test {
 
@@ -87,6 +88,12 @@ protected:
         ASSERT_EQ(AddImage(skins, kHotImage, 0xFF00FF00), S_OK);
         ASSERT_EQ(AddImage(skins, kDisabledImage, 0xFF0000FF), S_OK);
         skins->GetPressedOffset(&pressX, &pressY);
+        // The classic look, so that edges and faces have known colours whatever styles the system has.
+        themed = skins->GetThemeData()->fActive;
+        skins->GetThemeData()->fActive = FALSE;
+    }
+    void TearDown() override {
+        if (skins) skins->GetThemeData()->fActive = themed;
     }
     HvUISkinButtonLayout Layout(const wchar_t* text, uint32_t flags, int align, int kind = 0) {
         HvUISkinButtonOptions options = {align, 2, 5};
@@ -101,6 +108,7 @@ protected:
     AppPtr app;
     CHvWSkynManager* skins = nullptr;
     int pressX = 0, pressY = 0;
+    BOOL themed = FALSE;
 };
 
 struct CustomDrawBar : public CHvToolBar {
@@ -231,7 +239,9 @@ TEST_F(SkinButtonTest, ButtonDrawsElementImageTextAndFocusOnlyWhenAsked) {
                                   HVUIBTN_FOCUS, 0, nullptr, nullptr),
               S_OK);
     // The focus cue is dotted along the content's edge.
-    EXPECT_NE(focused.At(2, 2), kBack);
+    int dots = 0;
+    for (int x = 2; x < 98; ++x) dots += focused.At(x, 2) != kBack;
+    EXPECT_GT(dots, 20);
     EXPECT_EQ(focused.At(50, 12), kBack);
 }
 
@@ -324,4 +334,22 @@ TEST_F(SkinButtonTest, ASkinnedToolbarDrawsItsButtonsThroughTheSkinElements) {
     }
     ImageList_Destroy(icons);
     DestroyWindow(parent);
+}
+
+TEST_F(SkinButtonTest, WithActiveStylesEachStateDrawsThroughTheTheme) {
+    skins->GetThemeData()->fActive = themed;
+    if (!themed) GTEST_SKIP() << "the system has no active visual styles";
+    std::vector<std::vector<uint32_t>> looks;
+    for (int state = 1; state <= 3; ++state) {
+        Canvas canvas(24, 24);
+        CHvWSkynLegacyPaintContext context(canvas.dc, RECT{0, 0, 24, 24});
+        const RECT r = {0, 0, 24, 24};
+        EXPECT_EQ(skins->PaintControlElement(nullptr, &context, HVUI_SKIN_IMAGE_BUTTON, state, &r, 1, 0), S_OK);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) pixels.push_back(canvas.At(x, y));
+        looks.push_back(pixels);
+    }
+    EXPECT_NE(looks[0], looks[1]) << "hot differs from normal";
+    EXPECT_NE(looks[1], looks[2]) << "pressed differs from hot";
 }
