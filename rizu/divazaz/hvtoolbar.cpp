@@ -325,18 +325,22 @@ HRESULT CHvToolBar::Rebuild() {
     return hr;
 }
 
+bool CHvToolBar::GetButtonInfo(int command, TBBUTTONINFOW* info, wchar_t* text) const {
+    *info = {};
+    info->cbSize = sizeof *info;
+    info->dwMask = TBIF_STATE | TBIF_STYLE | TBIF_IMAGE | TBIF_TEXT;
+    info->pszText = text;
+    info->cchText = kTextRoom + 1;
+    return SendMessageW(m_hwndToolbar, TB_GETBUTTONINFOW, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(info)) >= 0;
+}
+
 LRESULT CHvToolBar::DrawClassicItem(NMTBCUSTOMDRAW* draw) {
     HWND tb = m_hwndToolbar;
     auto disabledList = reinterpret_cast<HIMAGELIST>(SendMessageW(tb, TB_GETDISABLEDIMAGELIST, 0, 0));
     const int command = static_cast<int>(draw->nmcd.dwItemSpec);
-    TBBUTTONINFOW info = {};
+    TBBUTTONINFOW info;
     wchar_t text[kTextRoom + 2] = L"";
-    info.cbSize = sizeof info;
-    info.dwMask = TBIF_STATE | TBIF_STYLE | TBIF_IMAGE | TBIF_TEXT;
-    info.pszText = text;
-    info.cchText = kTextRoom + 1;
-    if (!disabledList || SendMessageW(tb, TB_GETBUTTONINFOW, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&info)) < 0)
-        return CDRF_DODEFAULT;
+    if (!disabledList || !GetButtonInfo(command, &info, text)) return CDRF_DODEFAULT;
     const bool disabled = !(info.fsState & TBSTATE_ENABLED) || !IsWindowEnabled(tb);
     if ((info.fsState & TBSTATE_HIDDEN) || !disabled) return CDRF_DODEFAULT;
     const size_t length = std::wcslen(text);
@@ -400,14 +404,9 @@ LRESULT CHvToolBar::DrawSkinnedItem(NMTBCUSTOMDRAW* draw) {
     if (!skins) return DrawClassicItem(draw);
     HWND tb = m_hwndToolbar;
     const int command = static_cast<int>(draw->nmcd.dwItemSpec);
-    TBBUTTONINFOW info = {};
+    TBBUTTONINFOW info;
     wchar_t text[kTextRoom + 2] = L"";
-    info.cbSize = sizeof info;
-    info.dwMask = TBIF_STATE | TBIF_STYLE | TBIF_IMAGE | TBIF_TEXT;
-    info.pszText = text;
-    info.cchText = kTextRoom + 1;
-    if (SendMessageW(tb, TB_GETBUTTONINFOW, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&info)) < 0)
-        return CDRF_DODEFAULT;
+    if (!GetButtonInfo(command, &info, text)) return CDRF_DODEFAULT;
     RECT rc = draw->nmcd.rc;
     CHvWSkynLegacyPaintContext context(draw->nmcd.hdc, rc);
     const int state = SkinStateFromItemState(draw->nmcd.uItemState);

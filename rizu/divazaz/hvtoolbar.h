@@ -114,6 +114,8 @@ protected:
     LRESULT OnCustomDraw(NMTBCUSTOMDRAW* draw);
     LRESULT DrawClassicItem(NMTBCUSTOMDRAW* draw);
     LRESULT DrawSkinnedItem(NMTBCUSTOMDRAW* draw);
+    // State, style, image and text (of at most 258 characters, into text) of a button; false when it is gone.
+    bool GetButtonInfo(int command, TBBUTTONINFOW* info, wchar_t* text) const;
 
 public:
     // The skin state a button draws in for its custom-draw item state.

@@ -1,5 +1,7 @@
 #include "skin/hvskyncontrol.h"
 
+#include "cratest/dib_canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -20,35 +22,7 @@ public:
     static constexpr int kImage = 1600;
 };
 
-struct Canvas {
-    HDC dc = CreateCompatibleDC(nullptr);
-    uint32_t* bits = nullptr;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    int w, h;
-    Canvas(int width, int height) : w(width), h(height) {
-        BITMAPINFO bi = {};
-        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        GdiFlush();
-        for (int i = 0; i < w * h; ++i) bits[i] = kBack;
-    }
-    ~Canvas() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    uint32_t At(int x, int y) {
-        GdiFlush();
-        return bits[y * w + x] & 0xFFFFFF;
-    }
-    static constexpr uint32_t kBack = 0x00123456;
-};
-
-uint32_t Dib(COLORREF c) {
-    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
+using Canvas = cratest::DibCanvas;
 
 class SkinControlTest : public testing::Test {
 protected:
@@ -67,7 +41,6 @@ protected:
 } // namespace skincontrol_test
 
 using skincontrol_test::Canvas;
-using skincontrol_test::Dib;
 using skincontrol_test::PlainManager;
 using skincontrol_test::SkinControlTest;
 
@@ -87,8 +60,8 @@ TEST(SkinThemeControl, ValidStatesFollowTheClassAndPartTable) {
 }
 
 TEST_F(SkinControlTest, ToolbarButtonDrawsEachStateInItsOwnClassicLook) {
-    const uint32_t light = Dib(GetSysColor(COLOR_BTNHIGHLIGHT));
-    const uint32_t shadow = Dib(GetSysColor(COLOR_BTNSHADOW));
+    const uint32_t light = cratest::DibCanvas::FromColorRef(GetSysColor(COLOR_BTNHIGHLIGHT));
+    const uint32_t shadow = cratest::DibCanvas::FromColorRef(GetSysColor(COLOR_BTNSHADOW));
     struct Case {
         int state;
         bool edge;         // anything drawn at the corner
@@ -105,12 +78,12 @@ TEST_F(SkinControlTest, ToolbarButtonDrawsEachStateInItsOwnClassicLook) {
         CHvWSkynLegacyPaintContext context(canvas.dc, RECT{0, 0, 24, 24});
         const RECT r = {2, 2, 22, 22};
         EXPECT_EQ(manager->PaintControlElement(nullptr, &context, HVSKYN_ID_TOOLBAR_BUTTON, c.state, &r, 1, 0), S_OK);
-        EXPECT_EQ(canvas.At(0, 0), Canvas::kBack) << "nothing outside the rectangle";
+        EXPECT_EQ(canvas.At(0, 0), cratest::DibCanvas::kBack) << "nothing outside the rectangle";
         if (c.edge)
             EXPECT_EQ(canvas.At(2, 2), c.topLeft);
         else
-            EXPECT_EQ(canvas.At(2, 2), Canvas::kBack);
-        EXPECT_EQ(canvas.At(12, 12) != Canvas::kBack, c.innerChanged);
+            EXPECT_EQ(canvas.At(2, 2), cratest::DibCanvas::kBack);
+        EXPECT_EQ(canvas.At(12, 12) != cratest::DibCanvas::kBack, c.innerChanged);
     }
 }
 
@@ -123,7 +96,7 @@ TEST_F(SkinControlTest, CheckedAndCheckedHotFillTheFaceDifferently) {
     // The checked face is dithered: neighbours differ; the checked-hot face is one colour.
     EXPECT_NE(a.At(10, 10), a.At(11, 10));
     EXPECT_EQ(b.At(10, 10), b.At(11, 10));
-    EXPECT_EQ(b.At(10, 10), Dib(GetSysColor(COLOR_BTNHIGHLIGHT)));
+    EXPECT_EQ(b.At(10, 10), cratest::DibCanvas::FromColorRef(GetSysColor(COLOR_BTNHIGHLIGHT)));
 }
 
 TEST_F(SkinControlTest, SeparatorsDrawAnEtchedLineAcrossTheMiddle) {
@@ -131,9 +104,9 @@ TEST_F(SkinControlTest, SeparatorsDrawAnEtchedLineAcrossTheMiddle) {
     CHvWSkynLegacyPaintContext context(canvas.dc, RECT{0, 0, 10, 10});
     const RECT r = {0, 0, 10, 10};
     manager->PaintControlElement(nullptr, &context, HVSKYN_ID_TOOLBAR_SEPARATOR, 1, &r, 1, 0);
-    EXPECT_EQ(canvas.At(4, 5), Dib(GetSysColor(COLOR_BTNSHADOW)));
-    EXPECT_EQ(canvas.At(5, 5), Dib(GetSysColor(COLOR_BTNHIGHLIGHT)));
-    EXPECT_EQ(canvas.At(1, 5), Canvas::kBack);
+    EXPECT_EQ(canvas.At(4, 5), cratest::DibCanvas::FromColorRef(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(canvas.At(5, 5), cratest::DibCanvas::FromColorRef(GetSysColor(COLOR_BTNHIGHLIGHT)));
+    EXPECT_EQ(canvas.At(1, 5), cratest::DibCanvas::kBack);
 }
 
 TEST_F(SkinControlTest, QueriesOnControlsAndOnOtherElements) {
@@ -173,7 +146,7 @@ TEST_F(SkinControlTest, AWrongElementShowsBlackAndAnEmptyRectangleNothing) {
     CHvWSkynLegacyPaintContext context2(other.dc, RECT{0, 0, 8, 8});
     const RECT empty = {4, 4, 4, 8};
     EXPECT_EQ(manager->PaintControlElement(nullptr, &context2, 999999, 1, &empty, 1, 0), S_OK);
-    EXPECT_EQ(other.At(4, 4), Canvas::kBack);
+    EXPECT_EQ(other.At(4, 4), cratest::DibCanvas::kBack);
 }
 
 TEST_F(SkinControlTest, ImagesDrawTheirFirstItemInTheirOwnSize) {
@@ -182,6 +155,6 @@ TEST_F(SkinControlTest, ImagesDrawTheirFirstItemInTheirOwnSize) {
     EXPECT_EQ(manager->DrawImage(&context, PlainManager::kImage, POINT{2, 3}), S_OK);
     EXPECT_EQ(canvas.At(2, 3), 0xFF0000u);
     EXPECT_EQ(canvas.At(4, 4), 0xFF0000u);
-    EXPECT_EQ(canvas.At(5, 3), Canvas::kBack);
-    EXPECT_EQ(canvas.At(2, 5), Canvas::kBack);
+    EXPECT_EQ(canvas.At(5, 3), cratest::DibCanvas::kBack);
+    EXPECT_EQ(canvas.At(2, 5), cratest::DibCanvas::kBack);
 }

@@ -3,6 +3,8 @@
 #include "skin/hvskyn.h"
 #include "testapp.h"
 
+#include "cratest/dib_canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,7 +16,7 @@ using divtest::AppPtr;
 using divtest::StartApp;
 
 constexpr int kNormalImage = 1650, kHotImage = 1651, kDisabledImage = 1652;
-constexpr uint32_t kBack = 0x00123456;
+constexpr uint32_t kBack = cratest::DibCanvas::kBack;
 
 // A solid 8 x 6 image element of one colour.
 HRESULT AddImage(CHvWSkynManager* skins, int id, uint32_t argb) {
@@ -29,34 +31,7 @@ HRESULT AddImage(CHvWSkynManager* skins, int id, uint32_t argb) {
                                   false);
 }
 
-struct Canvas {
-    HDC dc = CreateCompatibleDC(nullptr);
-    uint32_t* bits = nullptr;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    int w, h;
-    Canvas(int width, int height) : w(width), h(height) {
-        BITMAPINFO bi = {};
-        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        GdiFlush();
-        for (int i = 0; i < w * h; ++i) bits[i] = kBack;
-    }
-    ~Canvas() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    uint32_t At(int x, int y) {
-        GdiFlush();
-        return bits[y * w + x] & 0xFFFFFF;
-    }
-};
-
-uint32_t Dib(COLORREF c) {
-    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
+using Canvas = cratest::DibCanvas;
 
 // An image list of one solid 4 x 4 image.
 HIMAGELIST SolidList(COLORREF colour) {
@@ -228,7 +203,7 @@ TEST_F(SkinButtonTest, ButtonDrawsElementImageTextAndFocusOnlyWhenAsked) {
               0);
     EXPECT_EQ(canvas.At(4, 9), 0x00FF00u);
     // The hot element's raised edge, and some text ink to the right of the image.
-    EXPECT_EQ(canvas.At(0, 0), hvuiskinbutton_test::Dib(GetSysColor(COLOR_BTNHIGHLIGHT)));
+    EXPECT_EQ(canvas.At(0, 0), cratest::DibCanvas::FromColorRef(GetSysColor(COLOR_BTNHIGHLIGHT)));
     bool ink = false;
     for (int x = 17; x < 98 && !ink; ++x)
         for (int y = 3; y < 21 && !ink; ++y) ink = canvas.At(x, y) != kBack;
@@ -324,7 +299,7 @@ TEST_F(SkinButtonTest, ASkinnedToolbarDrawsItsButtonsThroughTheSkinElements) {
         draw.nmcd.uItemState = CDIS_CHECKED;
         EXPECT_EQ(bar.Draw(&draw), CDRF_SKIPDEFAULT);
         // The checked element's sunken edge, its dithered face and the icon centred in the content.
-        EXPECT_EQ(canvas.At(0, 0), hvuiskinbutton_test::Dib(GetSysColor(COLOR_BTNSHADOW)));
+        EXPECT_EQ(canvas.At(0, 0), cratest::DibCanvas::FromColorRef(GetSysColor(COLOR_BTNSHADOW)));
         EXPECT_NE(canvas.At(4, 4), canvas.At(5, 4));
         EXPECT_EQ(canvas.At(13, 13), 0xFF0000u);
         EXPECT_EQ(canvas.At(16, 16), 0xFF0000u);
