@@ -10,9 +10,12 @@
 
 #include "rizu/hvxmltext.h"
 
+#include "hvcore/hvxmldoc.h"
+
 #include <objidl.h>
 
 class CHvErrorLog;
+class CHvString;
 class CHvXMLNode;
 class CHvXMLReader;
 
@@ -43,6 +46,16 @@ public:
     int GetLineNumber() const;
     int32_t GetVersionMajor() const { return m_nVersionMajor; }
     int32_t GetVersionMinor() const { return m_nVersionMinor; }
+
+    // Walks the content of an element of a document held in memory (the core library's document object): a
+    // text item goes to the node's ParseValue and, when it is taken, completes the node; a child
+    // element goes to the node's FindChild and, when a child takes it, is walked with that child. The result
+    // of the last child element walked; text and elements no child takes count as S_OK.
+    HRESULT BuildFromDocument(CHvXML_Document* document, CHvXMLNode* node, HVXMLELEMENT element);
+    // The name of the document's element and the version pair of its "version" attribute; HV_E_MALFORMED when
+    // the document does not start with an element or the element has no readable version.
+    static HRESULT ReadDocumentVersion(CHvXML_Document* document, CHvString* rootName, int32_t* major,
+                                       int32_t* minor);
 
     // Writing. SaveToMemory returns the whole document in a CoTaskMemAlloc block the caller frees.
     HRESULT SaveToMemory(CHvXMLNode* root, void** data, size_t* size);

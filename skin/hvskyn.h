@@ -46,6 +46,15 @@ struct CHvWSkynDib;
 #define HVSKYN_ID_TOOLBUTTON_PRESSED_X 1054
 #define HVSKYN_ID_TOOLBUTTON_PRESSED_Y 1055
 #define HVSKYN_ID_TOOLTIP_FONT 1107
+#define HVSKYN_ID_TOOLBAR_BUTTON 1137
+#define HVSKYN_ID_TOOLBAR_DROPDOWN 1138
+#define HVSKYN_ID_TOOLBAR_DROPDOWN_ARROW 1139
+#define HVSKYN_ID_TOOLBAR_SEPARATOR 1140
+#define HVSKYN_ID_TOOLBAR_SEPARATOR_VERT 1141
+#define HVSKYN_ID_TOOLBAR_SPLIT 1142
+#define HVSKYN_ID_TOOLBAR_SPLIT_ARROW 1143
+#define HVSKYN_ID_TOOLBAR_IMAGE_TEXT_GAP 1144
+#define HVSKYN_ID_IMAGE_BUTTON 1184
 #define HVSKYN_ID_HSCROLL_CX 1186
 #define HVSKYN_ID_HSCROLL_CY 1187
 #define HVSKYN_ID_VSCROLL_CX 1188
@@ -296,6 +305,24 @@ public:
     void GetPressedOffset(int* x, int* y);
     void GetPressedOffset2(int* x, int* y);
     HRESULT DrawFill(CHvWSkynPaintContext* context, int id, const RECT* rect);
+
+    // Control elements (drawn in a state: 1 normal, 2 hot, 3 pressed, 4 disabled, 5 checked, 6 checked and
+    // hot). An id that names no control draws nothing and measures as empty.
+    HRESULT PaintControlElement(HWND window, CHvWSkynPaintContext* context, int id, int state, const RECT* rect,
+                                int erase, int options);
+    // The content rectangle of a control element; the outer rectangle itself for other elements.
+    HRESULT GetContentRect(int id, int state, const RECT* outer, RECT* content);
+    // Text in a control element's text style; format 4 left and vertically centred, 5 centred.
+    HRESULT DrawElementText(CHvWSkynPaintContext* context, int id, int state, const wchar_t* text,
+                            const RECT* rect, int format, const void* options);
+    HRESULT MeasureControlText(int id, int state, const wchar_t* text, SIZE* size);
+    // The preferred size of a control element in a state; zero when it has none.
+    HRESULT GetControlSize(int id, int state, SIZE* size);
+    // The keyboard-focus cue over a rectangle.
+    HRESULT DrawFocus(CHvWSkynPaintContext* context, int id, const RECT* rect);
+    // Image elements: the size of one item, and item 0 drawn at a point in its own size.
+    HRESULT GetImageSize(int id, SIZE* size);
+    HRESULT DrawImage(CHvWSkynPaintContext* context, int id, POINT at);
     // Paints the parent's background behind a skinned child into the context.
     void PaintParentBackground(HWND child, CHvWSkynPaintContext* context);
     UINT GetPaintBackgroundMessage() const { return m_uPaintBackgroundMsg; }
@@ -316,6 +343,7 @@ private:
     };
 
     HRESULT RegisterBuiltIns();
+    HRESULT RegisterBuiltInControls();
     void ClearLists();
 
     tHVSKYNSETTINGS m_settings;

@@ -193,6 +193,7 @@ HRESULT CHvWSkynManager::RegisterBuiltIns() {
         HRESULT hr = AddMetric(m.id, m.name);
         if (FAILED(hr)) return hr;
     }
+    if (HRESULT hr = RegisterBuiltInControls(); FAILED(hr)) return hr;
     auto* font =
         new (std::nothrow) CHvWSkynElementFont(HVSKYN_ID_TOOLTIP_FONT, L"System.Tooltip.Font", MessageFont());
     if (!font) return E_OUTOFMEMORY;

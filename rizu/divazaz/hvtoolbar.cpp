@@ -6,6 +6,7 @@
 #include "hvcore/hvmetric.h"
 #include "hvcore/hvresult.h"
 #include "hvcore/hvtheme.h"
+#include "skin/hvskyn.h"
 
 #include <cwchar>
 
@@ -324,18 +325,22 @@ HRESULT CHvToolBar::Rebuild() {
     return hr;
 }
 
+bool CHvToolBar::GetButtonInfo(int command, TBBUTTONINFOW* info, wchar_t* text) const {
+    *info = {};
+    info->cbSize = sizeof *info;
+    info->dwMask = TBIF_STATE | TBIF_STYLE | TBIF_IMAGE | TBIF_TEXT;
+    info->pszText = text;
+    info->cchText = kTextRoom + 1;
+    return SendMessageW(m_hwndToolbar, TB_GETBUTTONINFOW, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(info)) >= 0;
+}
+
 LRESULT CHvToolBar::DrawClassicItem(NMTBCUSTOMDRAW* draw) {
     HWND tb = m_hwndToolbar;
     auto disabledList = reinterpret_cast<HIMAGELIST>(SendMessageW(tb, TB_GETDISABLEDIMAGELIST, 0, 0));
     const int command = static_cast<int>(draw->nmcd.dwItemSpec);
-    TBBUTTONINFOW info = {};
+    TBBUTTONINFOW info;
     wchar_t text[kTextRoom + 2] = L"";
-    info.cbSize = sizeof info;
-    info.dwMask = TBIF_STATE | TBIF_STYLE | TBIF_IMAGE | TBIF_TEXT;
-    info.pszText = text;
-    info.cchText = kTextRoom + 1;
-    if (!disabledList || SendMessageW(tb, TB_GETBUTTONINFOW, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&info)) < 0)
-        return CDRF_DODEFAULT;
+    if (!disabledList || !GetButtonInfo(command, &info, text)) return CDRF_DODEFAULT;
     const bool disabled = !(info.fsState & TBSTATE_ENABLED) || !IsWindowEnabled(tb);
     if ((info.fsState & TBSTATE_HIDDEN) || !disabled) return CDRF_DODEFAULT;
     const size_t length = std::wcslen(text);
@@ -383,13 +388,94 @@ LRESULT CHvToolBar::DrawClassicItem(NMTBCUSTOMDRAW* draw) {
     return CDRF_SKIPDEFAULT;
 }
 
+int CHvToolBar::SkinStateFromItemState(UINT itemState) {
+    if (itemState & (CDIS_DISABLED | CDIS_GRAYED)) return 4;
+    if (itemState & CDIS_SELECTED) return 3;
+    const UINT hotChecked = itemState & (CDIS_HOT | CDIS_CHECKED);
+    if (hotChecked == (CDIS_HOT | CDIS_CHECKED)) return 6;
+    if (itemState & CDIS_CHECKED) return 5;
+    if (itemState & CDIS_HOT) return 2;
+    return 1;
+}
+
+LRESULT CHvToolBar::DrawSkinnedItem(NMTBCUSTOMDRAW* draw) {
+    CHvApp* app = HvGetApp();
+    CHvWSkynManager* skins = app ? app->GetSkinManager() : nullptr;
+    if (!skins) return DrawClassicItem(draw);
+    HWND tb = m_hwndToolbar;
+    const int command = static_cast<int>(draw->nmcd.dwItemSpec);
+    TBBUTTONINFOW info;
+    wchar_t text[kTextRoom + 2] = L"";
+    if (!GetButtonInfo(command, &info, text)) return CDRF_DODEFAULT;
+    RECT rc = draw->nmcd.rc;
+    CHvWSkynLegacyPaintContext context(draw->nmcd.hdc, rc);
+    const int state = SkinStateFromItemState(draw->nmcd.uItemState);
+    const int* ids = m_skin.ids;
+    int background = ids[0];
+    if (info.fsStyle & BTNS_SEP)
+        background = ids[3];
+    else if (info.fsStyle & BTNS_WHOLEDROPDOWN)
+        background = ids[1];
+    else if (info.fsStyle & BTNS_DROPDOWN)
+        background = ids[5];
+    if ((info.fsStyle & BTNS_DROPDOWN) && !(info.fsStyle & BTNS_SEP)) {
+        RECT arrow = rc;
+        arrow.left = rc.right - GetSystemMetrics(SM_CXSMSIZE);
+        skins->PaintControlElement(m_hWnd, &context, ids[6], m_nDropped == command ? 3 : state, &arrow, 1, 0);
+        rc.right = arrow.left;
+    }
+    skins->PaintControlElement(m_hWnd, &context, background, state, &rc, 1, 0);
+    if (info.fsStyle & BTNS_SEP) return CDRF_SKIPDEFAULT;
+    if (info.fsStyle & BTNS_WHOLEDROPDOWN) {
+        SIZE arrowSize = {};
+        RECT arrow = rc;
+        skins->GetControlSize(ids[2], state, &arrowSize);
+        arrow.left = rc.right - arrowSize.cx;
+        skins->PaintControlElement(m_hWnd, &context, ids[2], state, &arrow, 1, 0);
+        rc.right = arrow.left;
+    }
+    RECT content;
+    skins->GetContentRect(background, state, &rc, &content);
+    // The icon set of the state: a skin image set when one is named, else the control's own list.
+    const int set = (state == 1 || state == 5) ? 8 : state == 4 ? 10 : 9;
+    HIMAGELIST icons = ids[set] != -1 ? skins->GetImageList(ids[set]) : nullptr;
+    if (!icons) {
+        const UINT ask = set == 8 ? TB_GETIMAGELIST : set == 10 ? TB_GETDISABLEDIMAGELIST : TB_GETHOTIMAGELIST;
+        icons = reinterpret_cast<HIMAGELIST>(SendMessageW(tb, ask, 0, 0));
+        if (!icons) icons = reinterpret_cast<HIMAGELIST>(SendMessageW(tb, TB_GETIMAGELIST, 0, 0));
+    }
+    int iconW = 0, iconH = 0;
+    const bool hasIcon = icons && info.iImage >= 0 && info.iImage != I_IMAGENONE &&
+                         ImageList_GetIconSize(icons, &iconW, &iconH) && iconW > 0;
+    const DWORD exStyle = static_cast<DWORD>(SendMessageW(tb, TB_GETEXTENDEDSTYLE, 0, 0));
+    SIZE textSize = {};
+    const bool hasText = (info.fsStyle & BTNS_SHOWTEXT) && (exStyle & TBSTYLE_EX_MIXEDBUTTONS) && text[0] &&
+                         SUCCEEDED(skins->MeasureControlText(background, state, text, &textSize));
+    const int gap = hasIcon && hasText ? skins->GetMetric(ids[7]) : 0;
+    int total = (hasIcon ? iconW : 0) + gap + (hasText ? textSize.cx : 0);
+    const int room = content.right - content.left;
+    if (total > room) total = room;
+    int x = content.left + (room - total) / 2;
+    int dx = 0, dy = 0;
+    if (state == 3) skins->GetPressedOffset2(&dx, &dy);
+    if (hasIcon) {
+        ImageList_Draw(icons, info.iImage, draw->nmcd.hdc, x + dx,
+                       content.top + (content.bottom - content.top - iconH) / 2 + dy, ILD_TRANSPARENT);
+        x += iconW + gap;
+    }
+    if (hasText) {
+        RECT textRect = {x + dx, content.top + dy, content.left + (room + total) / 2 + dx, content.bottom + dy};
+        skins->DrawElementText(&context, background, state, text, &textRect, 4, nullptr);
+    }
+    return CDRF_SKIPDEFAULT;
+}
+
 LRESULT CHvToolBar::OnCustomDraw(NMTBCUSTOMDRAW* draw) {
     switch (draw->nmcd.dwDrawStage) {
         case CDDS_PREPAINT:
             return CDRF_NOTIFYITEMDRAW;
         case CDDS_ITEMPREPAINT:
-            // Skinned buttons need control elements the skin engine does not offer yet; they draw classically.
-            return DrawClassicItem(draw);
+            return HasSkinnedButtons() ? DrawSkinnedItem(draw) : DrawClassicItem(draw);
         default:
             return 0;
     }

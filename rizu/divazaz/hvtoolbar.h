@@ -113,7 +113,15 @@ protected:
     LRESULT OnNotify(NMHDR* header, bool* handled);
     LRESULT OnCustomDraw(NMTBCUSTOMDRAW* draw);
     LRESULT DrawClassicItem(NMTBCUSTOMDRAW* draw);
+    LRESULT DrawSkinnedItem(NMTBCUSTOMDRAW* draw);
+    // State, style, image and text (of at most 258 characters, into text) of a button; false when it is gone.
+    bool GetButtonInfo(int command, TBBUTTONINFOW* info, wchar_t* text) const;
 
+public:
+    // The skin state a button draws in for its custom-draw item state.
+    static int SkinStateFromItemState(UINT itemState);
+
+protected:
     HWND m_hwndToolbar = nullptr;
     int32_t m_fTransparent = 0;
     DWORD m_dwHostFlags;

@@ -23,6 +23,7 @@ HRESULT XPTheme_Initialize(tXPTHEME* theme, int, BOOL enable) {
     Load(theme->hUxTheme, "DrawThemeParentBackground", theme->pfnDrawThemeParentBackground);
     Load(theme->hUxTheme, "IsThemeActive", theme->pfnIsThemeActive);
     Load(theme->hUxTheme, "IsAppThemed", theme->pfnIsAppThemed);
+    Load(theme->hUxTheme, "GetThemeBackgroundContentRect", theme->pfnGetThemeBackgroundContentRect);
     XPTheme_Handle_WM_THEMECHANGED(theme);
     return S_OK;
 }

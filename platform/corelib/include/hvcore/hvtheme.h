@@ -15,6 +15,7 @@ typedef struct tXPTHEME {
     HRESULT(WINAPI* pfnDrawThemeParentBackground)(HWND, HDC, const RECT*);
     BOOL(WINAPI* pfnIsThemeActive)(void);
     BOOL(WINAPI* pfnIsAppThemed)(void);
+    HRESULT(WINAPI* pfnGetThemeBackgroundContentRect)(HVTHEME, HDC, int, int, const RECT*, RECT*);
 } tXPTHEME;
 
 // Fills the record; enable 0 leaves styles off (the record then answers inactive). reserved is 0.
