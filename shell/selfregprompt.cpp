@@ -15,7 +15,7 @@ enum : unsigned {
     IDS_SELFREG_NOT_SUPPORTED = 16018,
 };
 
-int Show(HWND owner, unsigned id, UINT buttons, const wchar_t* path, const void* second, bool secondIsCode) {
+int ShowSelfRegMessage(HWND owner, unsigned id, UINT buttons, const wchar_t* path, const void* second, bool secondIsCode) {
     wchar_t format[512], text[1600], caption[128];
     if (!Shell_LoadString(id, format, 512)) return IDCANCEL;
     if (secondIsCode)
@@ -31,19 +31,19 @@ int Show(HWND owner, unsigned id, UINT buttons, const wchar_t* path, const void*
 HRESULT HvApp_OfferPluginSelfRegistration(HWND owner, const wchar_t* path) {
     const HRESULT supported = HvSelfRegister_IsSupported(path);
     if (supported == E_NOTIMPL) {
-        Show(owner, IDS_SELFREG_NOT_SUPPORTED, MB_OK | MB_ICONINFORMATION, path, L"", false);
+        ShowSelfRegMessage(owner, IDS_SELFREG_NOT_SUPPORTED, MB_OK | MB_ICONINFORMATION, path, L"", false);
         return E_NOTIMPL;
     }
     if (supported != S_OK) return 1;
     wchar_t app[128];
     HvPrintF(app, 128, L"$(AppName.Title)");
-    const int answer = Show(owner, IDS_SELFREG_OFFER, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3, path, app, false);
+    const int answer = ShowSelfRegMessage(owner, IDS_SELFREG_OFFER, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3, path, app, false);
     // Nobody answering (a run without windows) registers nothing.
     if (answer != IDYES && answer != IDNO) return S_OK;
     const BOOL unregister = answer == IDNO;
     const HRESULT hr = HvSelfRegister_Register(path, unregister);
     if (FAILED(hr))
-        Show(owner, unregister ? IDS_SELFREG_UNREGISTER_FAILED : IDS_SELFREG_REGISTER_FAILED,
+        ShowSelfRegMessage(owner, unregister ? IDS_SELFREG_UNREGISTER_FAILED : IDS_SELFREG_REGISTER_FAILED,
              MB_OK | MB_ICONINFORMATION, path, &hr, true);
     return S_OK;
 }
