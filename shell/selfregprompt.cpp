@@ -15,7 +15,8 @@ enum : unsigned {
     IDS_SELFREG_NOT_SUPPORTED = 16018,
 };
 
-int ShowSelfRegMessage(HWND owner, unsigned id, UINT buttons, const wchar_t* path, const void* second, bool secondIsCode) {
+int ShowSelfRegMessage(HWND owner, unsigned id, UINT buttons, const wchar_t* path, const void* second,
+                       bool secondIsCode) {
     wchar_t format[512], text[1600], caption[128];
     if (!Shell_LoadString(id, format, 512)) return IDCANCEL;
     if (secondIsCode)
@@ -37,7 +38,8 @@ HRESULT HvApp_OfferPluginSelfRegistration(HWND owner, const wchar_t* path) {
     if (supported != S_OK) return 1;
     wchar_t app[128];
     HvPrintF(app, 128, L"$(AppName.Title)");
-    const int answer = ShowSelfRegMessage(owner, IDS_SELFREG_OFFER, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3, path, app, false);
+    const int answer =
+        ShowSelfRegMessage(owner, IDS_SELFREG_OFFER, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3, path, app, false);
     // Nobody answering (a run without windows) registers nothing.
     if (answer != IDYES && answer != IDNO) return S_OK;
     const BOOL unregister = answer == IDNO;
