@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace selfregprompt_test {
 
 TEST(SelfRegistrationOffer, OnlyALibraryThatRegistersItselfIsOffered) {
     const std::wstring folder = TestFolder(L"selfregprompt");
     const std::wstring text = folder + L"notes.txt";
-    ASSERT_TRUE(WriteBytes(text, {'h', 'i', '\r', '\n'}));
+    ASSERT_TRUE(WriteBytes(text, std::vector<uint8_t>{'h', 'i', '\r', '\n'}));
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     wchar_t system[MAX_PATH];
