@@ -39,7 +39,20 @@ struct HvDockWindowOps {
     int (*keyHook)(HvDockWindow* dock, const MSG* message);
     // Key routing: a bound command with its modifier word and the key message's data.
     void (*command)(HvDockWindow* dock, UINT command, UINT modifiers, LPARAM keyData);
+    // Drag and drop: an open list dragged over the window (screen point) with a HVDOCK_DRAG_* notification
+    // (the list may be null for a leave); a cursor id, HVDOCK_DRAG_REFUSED to show that nothing drops here.
+    LRESULT (*drag)(HvDockWindow* dock, tHVLIST* list, POINT screen, int notification);
 };
+
+// Drag notifications of a docked window.
+enum : int {
+    HVDOCK_DRAG_OVER = 0,
+    HVDOCK_DRAG_LEAVE = 1,  // the drag left the window or ended
+    HVDOCK_DRAG_DROPRIGHT = 2, // released while the right button was held
+    HVDOCK_DRAG_DROP = 3,
+};
+// The "no" cursor id: the drag is refused over the window.
+#define HVDOCK_DRAG_REFUSED 32648
 
 struct HvDockWindow {
     const HvDockWindowOps* ops;

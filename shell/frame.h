@@ -8,6 +8,8 @@
 #include <stdint.h>
 
 struct HvDockWindow;
+struct IDropTarget;
+typedef struct tHVLIST tHVLIST;
 
 #define HVFRAME_LAYOUT_BLOCK_SIZE 3592
 
@@ -42,6 +44,12 @@ struct HvFrame {
     int32_t splitterDrag; // 1 while the splitter between the areas is dragged
     int32_t splitterOffset;
     wchar_t titlePrefix[40];
+    // The frame's drag of an open list (from another program or a window of this one) and its OLE target.
+    tHVLIST* dragList;
+    HvDockWindow* dragHover; // the docked window the drag is over
+    int32_t dragSourceKind;
+    int32_t dragging;
+    IDropTarget* dropTarget;
     // The current docked-window layout (settings record 101; HVDOCKLAYOUT, docklayout.h).
     alignas(8) uint8_t layoutBlock[HVFRAME_LAYOUT_BLOCK_SIZE];
 };
@@ -100,6 +108,19 @@ HvDockWindow* HvFrame_FindDockWindow(int windowId);
 HvDockWindow* HvFrame_GetFocusedDockWindow();
 HvDockWindow* HvFrame_GetActiveDockWindow();
 void HvFrame_SetActiveDockWindow(HvDockWindow* dock);
+
+// The frame's drag of an open list: BeginDrag answers nonzero when the frame takes the drag (sourceKind -1
+// for a drag from outside the program); DragOver routes the screen point to the docked window under it and
+// answers the cursor id to show (HVDOCK_DRAG_REFUSED for no drop); Drop hands the list to the window under
+// the point, or opens it when no window takes it; EndDrag tells the hovered window that the drag left.
+int HvFrame_BeginDrag(HvFrame* frame, tHVLIST* list, int sourceKind);
+UINT HvFrame_DragOver(HvFrame* frame, tHVLIST* list, POINT screen);
+void HvFrame_EndDrag(HvFrame* frame);
+HRESULT HvFrame_Drop(HvFrame* frame, tHVLIST* list, POINT screen, int rightButton);
+// The frame's OLE drop target (registered when the frame is created, revoked when it goes): Register answers
+// 0 or E_OUTOFMEMORY; Revoke 0, or 1 when the frame had none.
+HRESULT HvFrame_RegisterDropTarget(HvFrame* frame);
+HRESULT HvFrame_RevokeDropTarget(HvFrame* frame);
 
 // Command dispatch. A handler answers nonzero when it ran the command. The frame's WM_COMMAND asks the
 // handlers whose range holds the id, newest registration first.

@@ -274,6 +274,8 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                 f->statusBar = HvStatusBar_Create(window, HVSTATUSBAR_ID);
                 f->dockSite = HvDockSite_Create(window);
                 if (!f->statusBar || !f->dockSite) return -1;
+                // Files and regions dragged in from other programs open where they are dropped.
+                if (FAILED(HvFrame_RegisterDropTarget(f))) return -1;
             }
             HvTask_AttachFrame(window);
             HvFrame_InstallUpdateMethod();
@@ -393,6 +395,8 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         case WM_DESTROY:
             f->state = HVFRAME_STATE_DESTROYING;
+            HvFrame_EndDrag(f);
+            HvFrame_RevokeDropTarget(f);
             FileMenu_Remove(window);
             HvApp_UnloadKeyMaps();
             HvFrame_UnregisterCommands(Shell_RunCommandSetCommand, nullptr);

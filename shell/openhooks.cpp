@@ -45,6 +45,8 @@ void Shell_InstallOpenHooks() {
     open.isZipArchive = HvFile_IsZipArchive;
     open.isPlainText = HvFile_IsPlainText;
     open.queueOpenEntry = HvOpen_QueueOpenEntry;
+    open.offerSelfRegistration = HvApp_OfferPluginSelfRegistration;
+    open.mainWindow = HvFrame_GetWindow;
     OpenList_SetHooks(&open);
 
     ProjectDialogHooks dialogs = {};

@@ -13,6 +13,11 @@ void Shell_InstallOpenHooks();
 // Queues the opening of a copy of an entry behind the background tasks; E_OUTOFMEMORY or the queue's result.
 HRESULT HvOpen_QueueOpenEntry(const tHVOPENLISTITEM* entry, int toMediaPool);
 
+// Offers to register (Yes) or unregister (No) a DirectX plug-in file that registers itself: 1 when the file
+// is not one to offer, E_NOTIMPL (after telling the user) for an executable that cannot register itself,
+// else 0.
+HRESULT HvApp_OfferPluginSelfRegistration(HWND owner, const wchar_t* path);
+
 // Asks whether to save the modified current project: 0 when the user cancelled, 1 to go on (after saving).
 int HvApp_QuerySaveProject(int withCancel);
 

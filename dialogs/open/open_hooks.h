@@ -15,6 +15,10 @@ struct OpenListHooks {
     bool (*isPlainText)(HANDLE file, const wchar_t* path);
     // Queues the opening of a copy of the entry behind the background tasks. Default: E_NOTIMPL.
     HRESULT (*queueOpenEntry)(const tHVOPENLISTITEM* entry, int toMediaPool);
+    // Offers to register a self-registering plug-in file (1 when it is not one). Default: not opened.
+    HRESULT (*offerSelfRegistration)(HWND owner, const wchar_t* path);
+    // The window that owns the pipeline's questions. Default: none.
+    HWND (*mainWindow)();
 };
 
 void OpenList_SetHooks(const OpenListHooks* hooks);

@@ -37,7 +37,14 @@ HRESULT NoQueue(const tHVOPENLISTITEM*, int) {
     return E_NOTIMPL;
 }
 
-OpenListHooks g_hooks = {NoProbe, NoProbe, NoText, NoQueue};
+HRESULT NoSelfRegistration(HWND, const wchar_t*) {
+    return HV_E_OPENLIST_NOTOPENED;
+}
+HWND NoWindow() {
+    return nullptr;
+}
+
+OpenListHooks g_hooks = {NoProbe, NoProbe, NoText, NoQueue, NoSelfRegistration, NoWindow};
 
 tHVOPENLISTITEM* Entries(tHVLIST* list) {
     return reinterpret_cast<tHVOPENLISTITEM*>(list->pItems);
@@ -90,6 +97,9 @@ void OpenList_SetHooks(const OpenListHooks* hooks) {
     g_hooks.isZipArchive = hooks && hooks->isZipArchive ? hooks->isZipArchive : NoProbe;
     g_hooks.isPlainText = hooks && hooks->isPlainText ? hooks->isPlainText : NoText;
     g_hooks.queueOpenEntry = hooks && hooks->queueOpenEntry ? hooks->queueOpenEntry : NoQueue;
+    g_hooks.offerSelfRegistration =
+        hooks && hooks->offerSelfRegistration ? hooks->offerSelfRegistration : NoSelfRegistration;
+    g_hooks.mainWindow = hooks && hooks->mainWindow ? hooks->mainWindow : NoWindow;
 }
 
 const OpenListHooks& OpenList_Hooks() {
@@ -253,6 +263,13 @@ HRESULT OpenList_OpenItem(tHVOPENLISTITEM* entry, int deferred, int toMediaPool,
                 // Importing the media of other projects is not part of this program yet.
                 result = importProjectMedia ? E_NOTIMPL : App_OpenProjectAsync(entry->path, 0);
                 break;
+            case OPENKIND_SELFREG_PLUGIN: {
+                // The question is the whole of opening such a file; a file that turned out not to be one
+                // to offer was not opened.
+                const HRESULT offered = g_hooks.offerSelfRegistration(g_hooks.mainWindow(), entry->path);
+                result = offered == 1 ? HV_E_OPENLIST_NOTOPENED : offered;
+                break;
+            }
             case OPENKIND_EDL_NATIVE:
             case OPENKIND_EDL_CMX_PREMIERE:
             case OPENKIND_EDL_CMX:
