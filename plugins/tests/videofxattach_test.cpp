@@ -11,6 +11,7 @@
 #include "project/project.h"
 #include "project/track.h"
 #include "project/tracklist.h"
+#include "shell/services/appflags.h"
 #include "shell/services/appupdate.h"
 #include "video2/render/videoplugin.h"
 
@@ -128,14 +129,13 @@ protected:
         std::vector<VideoFxDragItem> items;
         std::vector<VideoFxDragItem*> pointers;
         VideoFxDragList list{};
-        const VideoFxDragList* operator&() { return &list; }
     };
-    static void Make(List* l, const std::vector<CVideoPluginDescriptor*>& descriptors, uint32_t flags = VIDEOFXITEM_VIDEO) {
-        l->items.clear();
-        l->pointers.clear();
-        for (CVideoPluginDescriptor* d : descriptors) l->items.push_back(VideoFxDragItem{flags, d, -1, GUID{}, {}});
-        for (size_t i = 0; i < descriptors.size(); ++i) l->pointers.push_back(descriptors[i] ? &l->items[i] : nullptr);
-        l->list = {static_cast<int>(l->pointers.size()), l->pointers.data()};
+    static void Make(List& l, const std::vector<CVideoPluginDescriptor*>& descriptors, uint32_t flags = VIDEOFXITEM_VIDEO) {
+        l.items.clear();
+        l.pointers.clear();
+        for (CVideoPluginDescriptor* d : descriptors) l.items.push_back(VideoFxDragItem{flags, d, -1, GUID{}, {}});
+        for (size_t i = 0; i < descriptors.size(); ++i) l.pointers.push_back(descriptors[i] ? &l.items[i] : nullptr);
+        l.list = {static_cast<int>(l.pointers.size()), l.pointers.data()};
     }
     static int Count(int kind, void* owner) { return HvVideoFxChain_Count(HvVideoFxOwner_GetChain(kind, owner)); }
     static CVideoPluginInstance* At(int kind, void* owner, int i) {
@@ -163,8 +163,8 @@ TEST_F(VideoFxAttach, ADroppedListFillsAnEventsChainUpToItsLimitInOneStep) {
     HVEVENT* event = AddEvent(video, kSecond, 4 * kSecond);
     ASSERT_TRUE(event && Gain() && Colour());
     List ten;
-    Make(&ten, std::vector<CVideoPluginDescriptor*>(10, Gain()));
-    ASSERT_EQ(VideoEventFx_AddDroppedPlugins(event, false, &ten, kSecond, true, -100, false), S_OK);
+    Make(ten, std::vector<CVideoPluginDescriptor*>(10, Gain()));
+    ASSERT_EQ(VideoEventFx_AddDroppedPlugins(event, false, &ten.list, kSecond, true, -100, false), S_OK);
     ASSERT_EQ(Count(HVFXOWNER_EVENT, event), 10);
     g_undo.clear();
     Quiet();
@@ -174,11 +174,11 @@ TEST_F(VideoFxAttach, ADroppedListFillsAnEventsChainUpToItsLimitInOneStep) {
     forty[0] = Colour();
     forty[1] = nullptr;
     List dropped;
-    Make(&dropped, forty);
+    Make(dropped, forty);
     List folder;
-    Make(&folder, {Gain()}, VIDEOFXITEM_VIDEO | VIDEOFXITEM_FOLDER);
+    Make(folder, {Gain()}, VIDEOFXITEM_VIDEO | VIDEOFXITEM_FOLDER);
     dropped.pointers[2] = folder.pointers[0];
-    ASSERT_EQ(VideoEventFx_AddDroppedPlugins(event, true, &dropped, kSecond, true, 0, false), S_OK);
+    ASSERT_EQ(VideoEventFx_AddDroppedPlugins(event, true, &dropped.list, kSecond, true, 0, false), S_OK);
     EXPECT_EQ(Count(HVFXOWNER_EVENT, event), 32);
     // Position 0 onwards: the generator first, then the gains, ahead of the ten already there.
     CVideoPluginInstance* first = At(HVFXOWNER_EVENT, event, 0);
@@ -205,8 +205,8 @@ TEST_F(VideoFxAttach, AnEventTakesOneTransitionOfAListAndAudioEventsTakeNothing)
     HVEVENT* sound = AddEvent(audio, 0, 4 * kSecond);
     ASSERT_TRUE(event && sound && Wipe());
     List list;
-    Make(&list, {Wipe(), Wipe(), Gain()});
-    EXPECT_EQ(VideoEventFx_AddDroppedPlugins(event, false, &list, 3 * kSecond, true, -100, false), S_OK);
+    Make(list, {Wipe(), Wipe(), Gain()});
+    EXPECT_EQ(VideoEventFx_AddDroppedPlugins(event, false, &list.list, 3 * kSecond, true, -100, false), S_OK);
     ASSERT_EQ(g_transitions.size(), 1u);
     EXPECT_EQ(g_transitions[0].first, event);
     EXPECT_EQ(g_transitions[0].second, 3 * kSecond);
@@ -215,7 +215,7 @@ TEST_F(VideoFxAttach, AnEventTakesOneTransitionOfAListAndAudioEventsTakeNothing)
     EXPECT_TRUE(g_windows.empty()) << "no window was asked for";
 
     g_undo.clear();
-    EXPECT_EQ(VideoEventFx_AddDroppedPlugins(sound, true, &list, 0, true, -100, false), S_FALSE);
+    EXPECT_EQ(VideoEventFx_AddDroppedPlugins(sound, true, &list.list, 0, true, -100, false), S_FALSE);
     EXPECT_EQ(Count(HVFXOWNER_EVENT, sound), 0);
     EXPECT_TRUE(g_undo.empty());
 }
@@ -234,9 +234,9 @@ TEST_F(VideoFxAttach, AnInstanceAddedPinnedFirstStaysInFront) {
 // the compositor windows take no filters; the surfaces hear of each addition.
 TEST_F(VideoFxAttach, ATrackTakesFiltersOneStepEachAndItsCompositorWindowsTakeNone) {
     List list;
-    Make(&list, {Gain(), Colour()});
+    Make(list, {Gain(), Colour()});
     const int counter = video->changeCount;
-    ASSERT_EQ(VideoTrack_AddDroppedPlugins(video, &list, 0, true, HVFXOWNER_TRACK, -1, true), S_OK);
+    ASSERT_EQ(VideoTrack_AddDroppedPlugins(video, &list.list, 0, true, HVFXOWNER_TRACK, -1, true), S_OK);
     ASSERT_EQ(Count(HVFXOWNER_TRACK, video), 2);
     EXPECT_TRUE(At(HVFXOWNER_TRACK, video, 0)->IsPinBack());
     EXPECT_EQ(At(HVFXOWNER_TRACK, video, 1)->owner.owner, video);
@@ -248,11 +248,11 @@ TEST_F(VideoFxAttach, ATrackTakesFiltersOneStepEachAndItsCompositorWindowsTakeNo
 
     g_undo.clear();
     for (int kind : {HVFXOWNER_COMPOSITOR, HVFXOWNER_PARENTCOMPOSITOR, HVFXOWNER_TRACKMASK}) {
-        EXPECT_EQ(VideoTrack_AddDroppedPlugins(video, &list, 0, true, kind, -1, false), S_FALSE) << kind;
+        EXPECT_EQ(VideoTrack_AddDroppedPlugins(video, &list.list, 0, true, kind, -1, false), S_FALSE) << kind;
         EXPECT_EQ(Count(kind, video), 0) << kind;
     }
     EXPECT_TRUE(g_undo.empty());
-    EXPECT_EQ(VideoTrack_AddDroppedPlugins(audio, &list, 0, true, HVFXOWNER_TRACK, -1, false), S_FALSE);
+    EXPECT_EQ(VideoTrack_AddDroppedPlugins(audio, &list.list, 0, true, HVFXOWNER_TRACK, -1, false), S_FALSE);
 }
 
 // A transition dropped on a track goes to the event under the time, and nothing after it in the list is added.
@@ -260,8 +260,8 @@ TEST_F(VideoFxAttach, ATransitionDroppedOnATrackGoesToTheEventUnderTheTimeAndEnd
     AddEvent(video, 0, kSecond);
     HVEVENT* second = AddEvent(video, 2 * kSecond, kSecond);
     List list;
-    Make(&list, {Wipe(), Gain()});
-    EXPECT_EQ(VideoTrack_AddDroppedPlugins(video, &list, 2 * kSecond + 1, true, HVFXOWNER_TRACK, -1, false), S_OK);
+    Make(list, {Wipe(), Gain()});
+    EXPECT_EQ(VideoTrack_AddDroppedPlugins(video, &list.list, 2 * kSecond + 1, true, HVFXOWNER_TRACK, -1, false), S_OK);
     ASSERT_EQ(g_transitions.size(), 1u);
     EXPECT_EQ(g_transitions[0].first, second);
     EXPECT_EQ(Count(HVFXOWNER_TRACK, video), 0);
@@ -270,12 +270,12 @@ TEST_F(VideoFxAttach, ATransitionDroppedOnATrackGoesToTheEventUnderTheTimeAndEnd
 // The output chain: appended or inserted at the position, one step saving project part 28.
 TEST_F(VideoFxAttach, TheOutputChainTakesEveryKindAtThePositionInOneStep) {
     List list;
-    Make(&list, {Gain()});
-    ASSERT_EQ(VideoOutputFx_AddDroppedPlugins(&list, -1, nullptr), S_OK);
-    Make(&list, {Colour(), Wipe()});
+    Make(list, {Gain()});
+    ASSERT_EQ(VideoOutputFx_AddDroppedPlugins(&list.list, -1, nullptr), S_OK);
+    Make(list, {Colour(), Wipe()});
     g_undo.clear();
     g_surfaces.clear();
-    ASSERT_EQ(VideoOutputFx_AddDroppedPlugins(&list, 0, nullptr), S_OK);
+    ASSERT_EQ(VideoOutputFx_AddDroppedPlugins(&list.list, 0, nullptr), S_OK);
     ASSERT_EQ(Count(HVFXOWNER_VIDEOOUTPUT, project), 3);
     EXPECT_EQ(NameAt(HVFXOWNER_VIDEOOUTPUT, project, 0), L"Test Colour");
     EXPECT_EQ(NameAt(HVFXOWNER_VIDEOOUTPUT, project, 1), L"Test Wipe");
@@ -288,9 +288,9 @@ TEST_F(VideoFxAttach, TheOutputChainTakesEveryKindAtThePositionInOneStep) {
 // A control surface adds to a chain of 30 (it then holds 31) and is refused at 31, with no step opened.
 TEST_F(VideoFxAttach, AControlSurfaceStopsAddingAt31PlugIns) {
     List thirty;
-    Make(&thirty, std::vector<CVideoPluginDescriptor*>(30, Gain()));
-    ASSERT_EQ(VideoOutputFx_AddDroppedPlugins(&thirty, -1, nullptr), S_OK);
-    ASSERT_EQ(VideoTrack_AddDroppedPlugins(video, &thirty, 0, true, HVFXOWNER_TRACK, -1, false), S_OK);
+    Make(thirty, std::vector<CVideoPluginDescriptor*>(30, Gain()));
+    ASSERT_EQ(VideoOutputFx_AddDroppedPlugins(&thirty.list, -1, nullptr), S_OK);
+    ASSERT_EQ(VideoTrack_AddDroppedPlugins(video, &thirty.list, 0, true, HVFXOWNER_TRACK, -1, false), S_OK);
     ASSERT_EQ(Count(HVFXOWNER_TRACK, video), 30);
     EXPECT_EQ(VideoTrackFx_AddPlugin(video, Colour()), S_OK);
     EXPECT_EQ(VideoOutputFx_AddPlugin(Colour()), S_OK);
@@ -308,11 +308,11 @@ TEST_F(VideoFxAttach, AControlSurfaceStopsAddingAt31PlugIns) {
 TEST_F(VideoFxAttach, AFailedUndoBeginChangesNothing) {
     HVEVENT* event = AddEvent(video, 0, kSecond);
     List list;
-    Make(&list, {Gain()});
+    Make(list, {Gain()});
     g_beginResult = E_OUTOFMEMORY;
-    EXPECT_EQ(VideoEventFx_AddDroppedPlugins(event, true, &list, 0, true, -100, false), E_OUTOFMEMORY);
-    EXPECT_EQ(VideoTrack_AddDroppedPlugins(video, &list, 0, true, HVFXOWNER_TRACK, -1, false), E_OUTOFMEMORY);
-    EXPECT_EQ(VideoOutputFx_AddDroppedPlugins(&list, -1, nullptr), E_OUTOFMEMORY);
+    EXPECT_EQ(VideoEventFx_AddDroppedPlugins(event, true, &list.list, 0, true, -100, false), E_OUTOFMEMORY);
+    EXPECT_EQ(VideoTrack_AddDroppedPlugins(video, &list.list, 0, true, HVFXOWNER_TRACK, -1, false), E_OUTOFMEMORY);
+    EXPECT_EQ(VideoOutputFx_AddDroppedPlugins(&list.list, -1, nullptr), E_OUTOFMEMORY);
     EXPECT_EQ(Count(HVFXOWNER_EVENT, event), 0);
     EXPECT_EQ(Count(HVFXOWNER_TRACK, video), 0);
     EXPECT_EQ(Count(HVFXOWNER_VIDEOOUTPUT, project), 0);
@@ -328,8 +328,8 @@ TEST_F(VideoFxAttach, TheSelectionTakesTheListOnEveryOtherSelectedVideoEvent) {
     HVEVENT* sound = AddEvent(audio, 0, kSecond);
     for (HVEVENT* e : {a, b, sound}) e->flags |= HVEVENT_F_SELECTED;
     List list;
-    Make(&list, {Gain()});
-    ASSERT_EQ(VideoEventFx_AddDroppedPluginsToSelection(&list, a, true), S_OK);
+    Make(list, {Gain()});
+    ASSERT_EQ(VideoEventFx_AddDroppedPluginsToSelection(&list.list, a, true), S_OK);
     EXPECT_EQ(Count(HVFXOWNER_EVENT, a), 0);
     EXPECT_EQ(Count(HVFXOWNER_EVENT, b), 1);
     EXPECT_EQ(Count(HVFXOWNER_EVENT, c), 0);
