@@ -37,3 +37,7 @@ int EditUndo_SaveEvent(HVPROJECT* project, HVEVENT* event, int part, int force) 
 int EditUndo_SaveTrack(HVPROJECT* project, HVTRACK* track, int part, int force) {
     return g_hooks.saveTrack ? g_hooks.saveTrack(project, track, part, force) : 1;
 }
+
+int EditUndo_SaveProjectPart(HVPROJECT* project, HVTRACK* track, int part, int force) {
+    return g_hooks.saveProjectPart ? g_hooks.saveProjectPart(project, track, part, force) : 1;
+}

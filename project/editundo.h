@@ -18,6 +18,7 @@ struct EditUndoHooks {
     int (*saveEventGroups)(HVPROJECT* project);
     int (*saveEvent)(HVPROJECT* project, HVEVENT* event, int part, int force);
     int (*saveTrack)(HVPROJECT* project, HVTRACK* track, int part, int force);
+    int (*saveProjectPart)(HVPROJECT* project, HVTRACK* track, int part, int force);
 };
 
 // Copies the table; null entries answer 1 (nothing recorded). A null table clears every entry.
@@ -30,3 +31,4 @@ int EditUndo_SaveMedia(HVPROJECT* project, int part, HVMEDIA* media);
 int EditUndo_SaveEventGroups(HVPROJECT* project);
 int EditUndo_SaveEvent(HVPROJECT* project, HVEVENT* event, int part, int force);
 int EditUndo_SaveTrack(HVPROJECT* project, HVTRACK* track, int part, int force);
+int EditUndo_SaveProjectPart(HVPROJECT* project, HVTRACK* track, int part, int force);

@@ -264,19 +264,25 @@ void HvVideoFxChain_SetBypassAll(CVideoEffectChain* chain, bool on) {
     for (int i = 0; i < HvVideoFxChain_Count(chain); ++i) HvVideoFxChain_At(chain, i)->SetBypass(on);
 }
 
-CVideoEffectChain* HvVideoFxOwner_GetChain(int kind, void* owner) {
+CVideoEffectChain** HvVideoFxOwner_GetChainSlot(int kind, void* owner) {
     if (!owner) return nullptr;
-    void* chain = nullptr;
+    void** slot = nullptr;
     switch (kind) {
-        case HVFXOWNER_EVENT: chain = static_cast<HVEVENT*>(owner)->video.fxChains[0]; break;
-        case HVFXOWNER_TRANSITIONIN: chain = static_cast<HVEVENT*>(owner)->video.fxChains[1]; break;
-        case HVFXOWNER_TRANSITIONOUT: chain = static_cast<HVEVENT*>(owner)->video.fxChains[2]; break;
-        case HVFXOWNER_TRACK: chain = static_cast<HVTRACK*>(owner)->videoFx[HVTRACKFX_VIDEO]; break;
-        case HVFXOWNER_TRACKMASK: chain = static_cast<HVTRACK*>(owner)->videoFx[HVTRACKFX_MASK]; break;
-        case HVFXOWNER_COMPOSITOR: chain = static_cast<HVTRACK*>(owner)->videoFx[HVTRACKFX_COMPOSITOR]; break;
-        case HVFXOWNER_PARENTCOMPOSITOR: chain = static_cast<HVTRACK*>(owner)->videoFx[HVTRACKFX_PARENTCOMPOSITOR]; break;
-        case HVFXOWNER_VIDEOOUTPUT: chain = static_cast<HVPROJECT*>(owner)->videoOutputFx; break;
+        case HVFXOWNER_EVENT: slot = &static_cast<HVEVENT*>(owner)->video.fxChains[0]; break;
+        case HVFXOWNER_TRANSITIONIN: slot = &static_cast<HVEVENT*>(owner)->video.fxChains[1]; break;
+        case HVFXOWNER_TRANSITIONOUT: slot = &static_cast<HVEVENT*>(owner)->video.fxChains[2]; break;
+        case HVFXOWNER_TRACK: slot = &static_cast<HVTRACK*>(owner)->videoFx[HVTRACKFX_VIDEO]; break;
+        case HVFXOWNER_TRACKMASK: slot = &static_cast<HVTRACK*>(owner)->videoFx[HVTRACKFX_MASK]; break;
+        case HVFXOWNER_COMPOSITOR: slot = &static_cast<HVTRACK*>(owner)->videoFx[HVTRACKFX_COMPOSITOR]; break;
+        case HVFXOWNER_PARENTCOMPOSITOR: slot = &static_cast<HVTRACK*>(owner)->videoFx[HVTRACKFX_PARENTCOMPOSITOR]; break;
+        case HVFXOWNER_VIDEOOUTPUT: slot = &static_cast<HVPROJECT*>(owner)->videoOutputFx; break;
         default: break;
     }
-    return static_cast<CVideoEffectChain*>(chain);
+    // The owners keep their chains untyped so that the model needs no plug-in header.
+    return reinterpret_cast<CVideoEffectChain**>(slot);
+}
+
+CVideoEffectChain* HvVideoFxOwner_GetChain(int kind, void* owner) {
+    CVideoEffectChain** slot = HvVideoFxOwner_GetChainSlot(kind, owner);
+    return slot ? *slot : nullptr;
 }

@@ -56,6 +56,9 @@ void HvVideoFxChain_SetBypassAll(CVideoEffectChain* chain, bool on);
 
 // The chain an owner of the kind keeps (null for none).
 CVideoEffectChain* HvVideoFxOwner_GetChain(int ownerKind, void* owner);
+// Where an owner of the kind keeps its chain pointer (null for an owner kind without a chain here), for
+// operations that create or replace the chain.
+CVideoEffectChain** HvVideoFxOwner_GetChainSlot(int ownerKind, void* owner);
 
 // Installs the chains into the renderer and into project saving, loading and undo. Start-up calls it once.
 void HvVideoFx_InstallServices();

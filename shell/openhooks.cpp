@@ -64,6 +64,7 @@ void Shell_InstallOpenHooks() {
     undo.saveEventGroups = UndoSaveEventGroups;
     undo.saveEvent = UndoSaveEvent;
     undo.saveTrack = UndoSaveTrack;
+    undo.saveProjectPart = UndoSaveProjectPart;
     EditUndo_SetHooks(&undo);
 
     PersistHooks persist = Persist_Hooks();

@@ -10,6 +10,7 @@
 #include "shell/prefscommand.h"
 #include "shell/rendercommands.h"
 #include "shell/splash.h"
+#include "shell/videofxcommands.h"
 #include "shell/startup.h"
 #include "shell/openservices.h"
 #include "shell/services/bgservice.h"
@@ -206,6 +207,7 @@ HRESULT StartFrame(HvStartup* run, void*) {
     Shell_InstallRendering();
     if (FAILED(MainTimeline_Create(run->frame))) HvLog_Write(L"start-up: the timeline could not be created");
     Shell_InstallVideoPreview(); // after the timeline: its command outranks the timeline's range
+    Shell_InstallVideoFxCommands();
     if (!run->windowless) {
         ShowWindow(run->frame, shell::MainFrame_GetShowCommand(run->show));
         UpdateWindow(run->frame);
@@ -218,6 +220,7 @@ void StopFrame(HvStartup* run, void*) {
     HvErrorHandler_SetInteractive(FALSE);
     Shell_UninstallRendering();
     Shell_UninstallVideoPreview();
+    Shell_UninstallVideoFxCommands();
     MainTimeline_Destroy();
     shell::PrefsCommand_Unregister();
     if (run->frame && IsWindow(run->frame)) DestroyWindow(run->frame);

@@ -19,6 +19,10 @@
 #ifndef TESTOFX_MINOR
 #define TESTOFX_MINOR 0
 #endif
+// The gain's default: a build whose default is not 1 changes a frame as soon as it is added.
+#ifndef TESTOFX_GAIN_DEFAULT
+#define TESTOFX_GAIN_DEFAULT 1.0
+#endif
 
 namespace {
 
@@ -87,7 +91,7 @@ OfxStatus DescribeInContext(OfxImageEffectHandle effect, OfxPropertySetHandle in
         DefineClip(effect, kOfxImageEffectSimpleSourceClipName);
         DefineClip(effect, kOfxImageEffectOutputClipName);
         if (g_params->paramDefine(params, kOfxParamTypeDouble, "gain", &param) == kOfxStatOK) {
-            g_props->propSetDouble(param, kOfxParamPropDefault, 0, 1.0);
+            g_props->propSetDouble(param, kOfxParamPropDefault, 0, TESTOFX_GAIN_DEFAULT);
             g_props->propSetDouble(param, kOfxParamPropMin, 0, 0.0);
             g_props->propSetDouble(param, kOfxParamPropMax, 0, 4.0);
             g_props->propSetString(param, kOfxPropLabel, 0, "Gain");
