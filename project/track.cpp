@@ -195,7 +195,7 @@ HRESULT Track_Create(HVTRACK** outTrack, HVPROJECT* project, int mediaType, tHVL
     if (headIndex >= 0) {
         // The group grows by the new track; whichever track now stands at the head's place leads it and
         // carries the group's description.
-        TrackGroup_Create(project, view, headIndex, lastIndex >= 0 ? lastIndex + 1 : headIndex + 1, 0);
+        TrackGroup_Create(project, view, headIndex, lastIndex >= 0 ? lastIndex + 1 : headIndex + 1, -1);
         if (headDescription) {
             if (HVTRACK* head = Project_GetTrack(project, headIndex)) {
                 HvMem_Free(head->description);

@@ -10,42 +10,7 @@
 
 namespace {
 
-struct TrackGroup {
-    tHVLIST members; // HVTRACK*, the head first
-};
-
 CHvTrackView* g_main = nullptr;
-
-TrackGroup** Groups(CHvTrackView* view) {
-    return reinterpret_cast<TrackGroup**>(view->groups.pItems);
-}
-
-HVTRACK** Members(TrackGroup* group) {
-    return reinterpret_cast<HVTRACK**>(group->members.pItems);
-}
-
-TrackGroup* GroupOf(CHvTrackView* view, const HVTRACK* track) {
-    if (!view || !track) return nullptr;
-    for (int g = 0; g < view->groups.nItems; ++g) {
-        TrackGroup* group = Groups(view)[g];
-        for (int i = 0; i < group->members.nItems; ++i)
-            if (Members(group)[i] == track) return group;
-    }
-    return nullptr;
-}
-
-void RemoveFromGroups(CHvTrackView* view, HVTRACK* track) {
-    for (int g = view->groups.nItems - 1; g >= 0; --g) {
-        TrackGroup* group = Groups(view)[g];
-        int at = HvList_FindItemRange(&group->members, &track, 0, -1);
-        if (at >= 0) HvList_DeleteList(&group->members, at, 1, 0);
-        if (group->members.nItems < 2) {
-            HvList_Destroy(&group->members);
-            HvMem_Free(group);
-            HvList_DeleteList(&view->groups, g, 1, 0);
-        }
-    }
-}
 
 } // namespace
 
@@ -53,9 +18,7 @@ CHvTrackView* TrackView_Create(HVPROJECT* project) {
     auto* view = static_cast<CHvTrackView*>(HvMem_AllocZ(sizeof(CHvTrackView)));
     if (!view) return nullptr;
     view->project = project;
-    if (FAILED(
-            HvList_CreateExZ(&view->markerEdges, sizeof(int64_t), 16, 16, 0x40000000, nullptr, 0, nullptr)) ||
-        FAILED(HvList_CreatePtrList(&view->groups, 4, 4))) {
+    if (FAILED(HvList_CreateExZ(&view->markerEdges, sizeof(int64_t), 16, 16, 0x40000000, nullptr, 0, nullptr))) {
         TrackView_Destroy(view);
         return nullptr;
     }
@@ -65,11 +28,6 @@ CHvTrackView* TrackView_Create(HVPROJECT* project) {
 void TrackView_Destroy(CHvTrackView* view) {
     if (!view) return;
     if (g_main == view) g_main = nullptr;
-    for (int g = 0; g < view->groups.nItems; ++g) {
-        HvList_Destroy(&Groups(view)[g]->members);
-        HvMem_Free(Groups(view)[g]);
-    }
-    HvList_Destroy(&view->groups);
     HvList_Destroy(&view->markerEdges);
     HvList_Destroy(&view->selectedEvents);
     TrackView_FreeMarkerLists(view);
@@ -125,44 +83,6 @@ HRESULT TrackView_AddMarkerEdge(CHvTrackView* view, int64_t time) {
     auto* edges = reinterpret_cast<int64_t*>(view->markerEdges.pItems);
     int at = static_cast<int>(std::upper_bound(edges, edges + view->markerEdges.nItems, time) - edges);
     return HvList_InsertList(&view->markerEdges, at, &time, 1);
-}
-
-bool TrackGroup_IsGrouped(CHvTrackView* view, HVTRACK* track, int) {
-    return GroupOf(view, track) != nullptr;
-}
-
-HVTRACK* TrackGroup_FindHead(CHvTrackView* view, HVTRACK* track, int) {
-    TrackGroup* group = GroupOf(view, track);
-    return group ? Members(group)[0] : nullptr;
-}
-
-HVTRACK* TrackGroup_FindLast(CHvTrackView* view, HVTRACK* track, int) {
-    TrackGroup* group = GroupOf(view, track);
-    if (!group) return nullptr;
-    HVTRACK* last = Members(group)[0];
-    for (int i = 1; i < group->members.nItems; ++i)
-        if (Members(group)[i]->index > last->index) last = Members(group)[i];
-    return last;
-}
-
-HRESULT TrackGroup_Create(HVPROJECT* project, CHvTrackView* view, int headIndex, int lastIndex, uint32_t) {
-    if (!project || !view) return E_POINTER;
-    int count = Project_GetTrackCount(project);
-    if (headIndex < 0 || lastIndex <= headIndex || lastIndex >= count) return E_INVALIDARG;
-    for (int i = headIndex; i <= lastIndex; ++i) RemoveFromGroups(view, Project_GetTrack(project, i));
-    auto* group = static_cast<TrackGroup*>(HvMem_AllocZ(sizeof(TrackGroup)));
-    if (!group) return E_OUTOFMEMORY;
-    HRESULT hr = HvList_CreatePtrList(&group->members, lastIndex - headIndex + 1, 4);
-    for (int i = headIndex; SUCCEEDED(hr) && i <= lastIndex; ++i) {
-        HVTRACK* track = Project_GetTrack(project, i);
-        hr = HvList_InsertList(&group->members, -1, &track, 1);
-    }
-    if (SUCCEEDED(hr)) hr = HvList_InsertList(&view->groups, -1, &group, 1);
-    if (FAILED(hr)) {
-        HvList_Destroy(&group->members);
-        HvMem_Free(group);
-    }
-    return hr;
 }
 
 HRESULT Track_SetRecordArm(HVPROJECT*, HVTRACK* track, int arm) {

@@ -5,6 +5,7 @@
 // The project model reaches the main view through the small operations at the end of this header.
 #pragma once
 #include "hvcore/hvlist.h"
+#include "timeline/trackgroups.h"
 
 #include <windows.h>
 
@@ -229,7 +230,6 @@ struct CHvTrackView {
     int32_t reanchorCount;
     int64_t timeExtent;     // grows to cover the content; part of the transport's length
     tHVLIST markerEdges;    // int64 marker positions and region ends, sorted
-    tHVLIST groups;         // TrackGroup*
     tHVLIST selectedEvents; // HVEVENT* carrying the selected flag, in track and list order
 
     // Window.
@@ -379,14 +379,6 @@ HRESULT TrackView_AddMarkerEdge(CHvTrackView* view, int64_t time);
 void TrackView_RefreshSelectedEvents(CHvTrackView* view);
 int TrackView_GetSelectedEventCount(CHvTrackView* view);
 HVEVENT* TrackView_GetSelectedEvent(CHvTrackView* view, int index);
-
-// Track groups of the view: a head track and the tracks after it that belong to its group.
-bool TrackGroup_IsGrouped(CHvTrackView* view, HVTRACK* track, int index);
-HVTRACK* TrackGroup_FindHead(CHvTrackView* view, HVTRACK* track, int index);
-HVTRACK* TrackGroup_FindLast(CHvTrackView* view, HVTRACK* track, int index);
-// Makes the tracks from headIndex to lastIndex of the project's track list one group with its head first.
-HRESULT TrackGroup_Create(HVPROJECT* project, CHvTrackView* view, int headIndex, int lastIndex,
-                          uint32_t flags);
 
 // Arms (1) or disarms (0) an audio track for recording.
 HRESULT Track_SetRecordArm(HVPROJECT* project, HVTRACK* track, int arm);

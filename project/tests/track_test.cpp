@@ -87,7 +87,7 @@ TEST_F(Tracks, InsertingInsideAGroupJoinsItAndKeepsTheHeadsDescription) {
     for (int i = 0; i < 4; ++i) AddTrack(2);
     HVTRACK* head = Project_GetTrack(project, 1);
     Project_SetTrackDescription(project, head, L"Drums");
-    ASSERT_EQ(TrackGroup_Create(project, view, 1, 2, 0), S_OK);
+    ASSERT_EQ(TrackGroup_Create(project, view, 1, 2, -1), S_OK);
     HVTRACK* added = nullptr;
     ASSERT_EQ(Project_InsertTrack(&added, project, 2, 2, nullptr, 1), S_OK);
     EXPECT_TRUE(TrackGroup_IsGrouped(view, added, 2));

@@ -142,13 +142,12 @@ TEST(CraleRun, DISABLED_TheTrackListMenuInsertsATrackThatTheColumnDraws) {
             if (!menu) PumpFor(25);
         }
         ASSERT_NE(menu, nullptr) << "the track list's menu opens";
+        // The keys go to the menu's own queue: sent through the display they would go to whichever window is in
+        // front, which another program may own.
         for (WORD vk : {static_cast<WORD>(VK_DOWN), static_cast<WORD>(VK_RETURN)}) {
-            INPUT key[2] = {};
-            key[0].type = key[1].type = INPUT_KEYBOARD;
-            key[0].ki.wVk = key[1].ki.wVk = vk;
-            key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-            SendInput(2, key, sizeof key[0]);
-            PumpFor(50);
+            const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
+            PostMessageW(menu, WM_KEYDOWN, vk, 1 | scan);
+            PostMessageW(menu, WM_KEYUP, vk, 1 | scan | 0xC0000000LL);
         }
         inserted = WaitForLog("timeline: audio track 1 inserted", 1);
         for (int i = 0; i < 100; ++i) {

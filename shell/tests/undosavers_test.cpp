@@ -168,7 +168,7 @@ TEST_F(UndoSavers, TheTrackNameIsSavedBeforeAnInsertAtAGroupHead) {
     CHvTrackView* view = TrackView_Create(project);
     ASSERT_NE(view, nullptr);
     TrackView_SetMain(view);
-    ASSERT_EQ(TrackGroup_Create(project, view, 1, 2, 0), S_OK); // b heads b and c
+    ASSERT_EQ(TrackGroup_Create(project, view, 1, 2, -1), S_OK); // b heads b and c
     Written().clear();
     EXPECT_EQ(Project_UndoSaveTrackName(project, 0), 0) << "a is in no group";
     EXPECT_EQ(Project_UndoSaveTrackName(project, 2), 0) << "c is a member, not the head";

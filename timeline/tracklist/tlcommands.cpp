@@ -2,6 +2,7 @@
 // changes the project inside one undo step; the slider gestures; renaming and typed values in place.
 #include "timeline/tracklist/tracklist.h"
 #include "timeline/tracklist/trackheader.h"
+#include "timeline/tracklist/tlgroups.h"
 
 #include "timeline/tlservices.h"
 #include "timeline/view/tvview.h"
@@ -404,6 +405,12 @@ int TrackHeader_OnMessage(CHvTrackView* view, TrackViewPane*, int code, uint32_t
         result = tlcommands::AutomationMode(view, track, code);
     } else if (code == 32169 || code == 32170) {
         result = tlcommands::InsertTrack(view, track, code == 32169 ? 2 : 3);
+    } else if (code == 2260) {
+        result = TrackGroup_OnCreateGroup(view->project, view);
+    } else if (code == 2261) {
+        result = TrackGroup_OnRemoveFromGroup(view->project, view);
+    } else if (code == 2264 || code == 2265) {
+        result = TrackGroup_CollapseSelected(view, code == 2264);
     } else if (!track) {
         result = 1;
     } else {
@@ -450,6 +457,9 @@ int TrackHeader_OnMessage(CHvTrackView* view, TrackViewPane*, int code, uint32_t
             case TLPART_AUTOMATION:
                 result = tlcommands::ShowAutomation(view, track);
                 break;
+            case TLPART_GROUPCOLLAPSE:
+                result = TrackGroup_ToggleCollapsed(view, track);
+                break;
             case 33499:
             case 33500:
                 result = tlcommands::MeterSwitch(view, code);
@@ -474,7 +484,7 @@ HMENU TrackList_LoadPopupMenu(UINT id, int index) {
     return popup;
 }
 
-void HvTrackLeftAudioHeader::PrepareContextMenu(CHvTrackView*, HMENU menu) {
+void HvTrackLeftAudioHeader::PrepareContextMenu(CHvTrackView* view, HMENU menu) {
     auto check = [menu](UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); };
     if (!CanRecord(track)) DeleteMenu(menu, 32984, MF_BYCOMMAND);
     // The pan model and automation sub-menus are shared with the header's own buttons.
@@ -501,6 +511,7 @@ void HvTrackLeftAudioHeader::PrepareContextMenu(CHvTrackView*, HMENU menu) {
         CheckMenuRadioItem(menu, 44601, 44604, item, MF_BYCOMMAND);
     }
     CheckMenuRadioItem(menu, 41027, 41034, 41027 + (track->colorIndex % 8 + 8) % 8, MF_BYCOMMAND);
+    TrackGroup_PrepareMenu(view, menu);
 }
 
 int HvTrackLeftAudioHeader::ShowContextMenu(CHvTrackView* view, TrackViewPane* owner) {
@@ -524,6 +535,7 @@ void TrackList_ShowPopup(CHvTrackView* view, TrackViewPane* pane, HVTRACK* track
     if (track) {
         CheckMenuItem(menu, 32373, MF_BYCOMMAND | (Track_IsMuted(track) ? MF_CHECKED : MF_UNCHECKED));
         CheckMenuItem(menu, 32374, MF_BYCOMMAND | ((track->flags & HVTRACK_F_SOLO) ? MF_CHECKED : MF_UNCHECKED));
+        TrackGroup_PrepareMenu(view, menu);
     }
     const int command = static_cast<int>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, view->window, nullptr));

@@ -3,6 +3,8 @@
 // selection clicks and the context menus.
 #include "timeline/tracklist/tracklist.h"
 #include "timeline/tracklist/trackheader.h"
+#include "timeline/tracklist/tlgroups.h"
+#include "timeline/tracklist/tlheights.h"
 
 #include "timeline/view/tvrows.h"
 #include "timeline/view/tvview.h"
@@ -45,6 +47,7 @@ uint32_t TrackList_HitTest(CHvTrackView* view, TrackViewPane* pane, POINT point,
     HVTRACK* track = Project_GetTrack(view->project, row);
     if (!track) return TLPART_NONE;
     p->hotTrack = row;
+    if (const int group = TrackGroup_HitTest(view, track, point, &p->hotRect)) return static_cast<uint32_t>(group);
     const RECT strip = TrackList_GetStripRect(view, track);
     if (point.y >= strip.bottom - 3) {
         p->hotRect = {strip.left, strip.bottom - 3, strip.right, strip.bottom};
@@ -99,6 +102,8 @@ LRESULT TrackList_HandleMessage(CHvTrackView* view, TrackViewPane* pane, UINT me
     switch (message) {
         case WM_CANCELMODE:
             if (p->dragState == 14) TrackList_SetWidth(view, p->savedWidth, 1);
+            if (p->dragState == 15 && p->heightTrack) TrackView_RestoreTrackHeight(view, p->heightTrack, p->savedTrackHeight);
+            p->heightTrack = nullptr;
             p->dragState = 0;
             p->pressedCode = 0;
             if (GetCapture() == view->window) ReleaseCapture();
@@ -118,6 +123,14 @@ LRESULT TrackList_HandleMessage(CHvTrackView* view, TrackViewPane* pane, UINT me
                 }
                 p->dragState = 1;
                 p->savedWidth = p->columnWidth;
+            } else if (part == TLPART_HEIGHTEDGE && hot) {
+                p->dragState = 1;
+                p->heightTrack = hot;
+                p->pressY = pt.y;
+                p->pressRowHeight = hot->row.height;
+                p->savedTrackHeight = hot->height;
+            } else if (part >= TLPART_GROUPBAR && part <= TLPART_GROUPNAME) {
+                TrackGroup_OnBarClick(view, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0);
             } else if (tlinput::IsButton(part)) {
                 TrackList_SelectOnClick(view, static_cast<uint32_t>(wParam));
                 p->dragState = 3;
@@ -135,7 +148,12 @@ LRESULT TrackList_HandleMessage(CHvTrackView* view, TrackViewPane* pane, UINT me
             if (p->dragState == 1 && part == TLPART_SPLITTER) {
                 if (std::abs(pt.x - p->pressX) > GetSystemMetrics(SM_CXDRAG) / 2) p->dragState = 14;
             }
-            if (p->dragState == 14) {
+            if (p->dragState == 1 && p->heightTrack) {
+                if (std::abs(pt.y - p->pressY) > GetSystemMetrics(SM_CYDRAG) / 2) p->dragState = 15;
+            }
+            if (p->dragState == 15) {
+                TrackView_SetTrackHeightFromY(view, p->heightTrack, pt.y, 1);
+            } else if (p->dragState == 14) {
                 TrackList_SetWidth(view, p->savedWidth + pt.x - p->pressX, 0);
             } else if (p->dragState == 3) {
                 const bool inside = PtInRect(&p->hotRect, pt) != FALSE;
@@ -150,7 +168,13 @@ LRESULT TrackList_HandleMessage(CHvTrackView* view, TrackViewPane* pane, UINT me
             const int state = p->dragState;
             p->dragState = 0;
             if (GetCapture() == view->window) ReleaseCapture();
-            if (state == 14) {
+            HVTRACK* resized = p->heightTrack;
+            p->heightTrack = nullptr;
+            if (state == 15 && resized) {
+                p->heightTrack = resized;
+                TrackView_DragTrackHeights(view, pt.y);
+                p->heightTrack = nullptr;
+            } else if (state == 14) {
                 TrackList_SetWidth(view, p->savedWidth + pt.x - p->pressX, 1);
             } else if (state == 3) {
                 const uint32_t pressed = p->pressedCode;
@@ -160,6 +184,9 @@ LRESULT TrackList_HandleMessage(CHvTrackView* view, TrackViewPane* pane, UINT me
                 if (pressed && hot) TrackHeader_OnMessage(view, pane, static_cast<int>(pressed & 0xFFFF), 0, hot);
             } else if (state == 1 && (view->flagsA & TVF_DOUBLECLICK) && hot) {
                 if (part == TLPART_NAME) TrackHeader_OnMessage(view, pane, TLPART_NAME, 0, hot);
+            } else if (state == 1 && hot && !(wParam & (MK_CONTROL | MK_SHIFT)) && part >= TLPART_GROUPBAR &&
+                       part <= TLPART_GROUPNAME) {
+                // The press selected the group; a plain release keeps it selected as a whole.
             } else if (state == 1 && hot && !(wParam & (MK_CONTROL | MK_SHIFT)) && part != TLPART_HEIGHTEDGE) {
                 TrackList_SelectOnly(view, hot);
                 view->anchorTrack = hot->index;

@@ -1,6 +1,7 @@
 // Painting of the track list column: the background and top area, every track's strip (audio strips by their
 // header objects, other tracks with their number and name), and the splitter at the right edge.
 #include "timeline/tracklist/tracklist.h"
+#include "timeline/tracklist/tlgroups.h"
 #include "timeline/tracklist/trackheader.h"
 
 #include "timeline/view/tvview.h"
@@ -66,10 +67,13 @@ void TrackList_Paint(CHvTrackView* view, TrackViewPane* pane, HDC dc, const RECT
     for (int i = 0; i < n; ++i) {
         HVTRACK* track = Project_GetTrack(view->project, i);
         if (!track || track->row.height <= 0) continue;
-        const RECT strip = TrackList_GetStripRect(view, track);
-        if (strip.bottom <= area.top || strip.top >= area.bottom) continue;
+        const RECT row = {p->headerArea.left, track->row.top, p->headerArea.right, track->row.top + track->row.height};
         RECT overlap;
-        if (clip && !IntersectRect(&overlap, &strip, clip)) continue;
+        if (row.bottom <= area.top || row.top >= area.bottom || (clip && !IntersectRect(&overlap, &row, clip)))
+            continue;
+        TrackGroup_Paint(view, dc, track);
+        const RECT strip = TrackList_GetStripRect(view, track);
+        if (strip.bottom <= strip.top) continue;
         if (HvTrackLeftHeader* header = TrackHeader_FromTrack(track))
             header->Paint(dc, view);
         else

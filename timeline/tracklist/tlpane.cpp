@@ -1,6 +1,7 @@
 // The track list pane: its record and text table, creation and teardown, layout and metrics, the column
 // width, cursor and help, and the pass that makes and lays out the header objects before painting.
 #include "timeline/tracklist/tracklist.h"
+#include "timeline/tracklist/tlgroups.h"
 #include "timeline/tracklist/trackheader.h"
 
 #include "timeline/trackrow.h"
@@ -292,7 +293,9 @@ RECT TrackList_GetStripRect(CHvTrackView* view, HVTRACK* track) {
     RECT r = {};
     HVTRACKLISTPANE* p = TrackList_GetPane(view);
     if (!p || !track || track->row.height <= 0) return r;
-    r = {p->headerArea.left, track->row.top, p->headerArea.right, track->row.top + track->row.height};
+    // A group's band and lane take their room from the strip; the header lies in what is left.
+    TrackGroup_GetLaneRects(view, track, track->index, track->row.top + track->row.height, nullptr, nullptr, &r);
+    r.right = p->headerArea.right;
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include "timeline/tracklist/trackheader.h"
 
 #include "timeline/tlservices.h"
+#include "timeline/trackgroups.h"
 #include "timeline/view/tvview.h"
 
 #include "project/projectaccess.h"
@@ -29,7 +30,8 @@ bool Selected(const HVTRACK* t) {
 // Sets the mark; true when it changed.
 bool Mark(HVTRACK* t, bool on) {
     if (!t || Selected(t) == on) return false;
-    Track_SetStateFlags(t, on ? TLTRACK_SELECTED : 0, TLTRACK_SELECTED);
+    // A track leaving the selection takes its group's whole-group mark with it.
+    Track_SetStateFlags(t, on ? TLTRACK_SELECTED : 0, on ? TLTRACK_SELECTED : TLTRACK_SELECTED | HVTRACK_F_GROUPSELECTED);
     return true;
 }
 

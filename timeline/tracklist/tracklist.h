@@ -93,9 +93,11 @@ struct HVTRACKLISTPANE {
     RECT hotRect;
     int32_t splitterOrigin, savedWidth;
     int32_t tipParam;
-    int32_t dragState;      // 0 idle, 1 pressed, 3 a button held, 14 the splitter dragged
+    int32_t dragState;      // 0 idle, 1 pressed, 3 a button held, 14 the splitter dragged, 15 a height dragged
     int32_t pressX;
     void* dragHeader;       // the header whose widget holds the mouse
+    HVTRACK* heightTrack;   // the track whose lower edge is dragged
+    int32_t pressY, pressRowHeight, savedTrackHeight; // that drag's press y, row height and stored height
     HVTRACK* contextTrack;  // the track whose menu is open
     POINT contextScreen;    // where that menu opens
 };

@@ -66,7 +66,6 @@ void TrackView_Init(CHvTrackView* view, void* owner) {
     view->lastRangeTrack = -1;
     view->lastRangeTime = -1;
     HvList_CreateExZ(&view->markerEdges, sizeof(int64_t), 16, 16, HVLIST_F_ZEROFILL, nullptr, 0, nullptr);
-    HvList_CreatePtrList(&view->groups, 4, 4);
     HvList_CreatePtrList(&view->selectedEvents, 16, 16);
     HvList_CreatePtrList(&view->dragList, 16, 16);
     HvList_CreateExZ(&view->dragSaved, sizeof(int64_t), 16, 16, HVLIST_F_ZEROFILL, nullptr, 0, nullptr);
@@ -83,7 +82,6 @@ void TrackView_Release(CHvTrackView* view) {
     if (view->paintList) HvMem_Free(view->paintList);
     view->paintList = nullptr;
     HvList_Destroy(&view->markerEdges);
-    HvList_Destroy(&view->groups);
     HvList_Destroy(&view->selectedEvents);
     HvList_Destroy(&view->dragList);
     HvList_Destroy(&view->dragSaved);

@@ -6,12 +6,29 @@
 #include "dialogs/prefs/prefs.h"
 #include "project/projectaccess.h"
 #include "project/track.h"
+#include "timeline/trackgroups.h"
 
 #include <algorithm>
 
 int Track_GetRowHeight(const HVTRACK* track) {
     if (track->height > 0) return track->height;
     return g_AppPrefs.defaultAudioTrackHeight > 0 ? g_AppPrefs.defaultAudioTrackHeight : 68;
+}
+
+int TrackView_GroupBandHeight() {
+    return std::max<int>(23, static_cast<int>(g_AppPrefs.groupHeaderHeightForDrawing));
+}
+
+int TrackView_GroupLaneWidth() {
+    return std::clamp<int>(static_cast<int>(g_AppPrefs.widthOfGroupingLane), 1, 50);
+}
+
+int TrackView_GetTrackRowHeight(CHvTrackView* view, HVTRACK* track, int index) {
+    const uint32_t group = TrackGroup_GetState(view, track, index);
+    if (!(group & TGS_GROUPED)) return Track_GetRowHeight(track);
+    const bool head = group & TGS_HEAD;
+    if (group & TGS_COLLAPSED) return head ? TrackView_GroupBandHeight() : 0;
+    return Track_GetRowHeight(track) + (head ? TrackView_GroupBandHeight() : 0);
 }
 
 void TrackArea_LayoutRows(CHvTrackView* view) {
@@ -24,12 +41,7 @@ void TrackArea_LayoutRows(CHvTrackView* view) {
     for (int i = 0; i < count; ++i) {
         HVTRACK* track = Project_GetTrack(project, i);
         if (!track) break;
-        if (track->flags & HVTRACK_F_UNNUMBERED_HIDDEN) {
-            track->row.top = y;
-            track->row.height = 0;
-            continue;
-        }
-        const int h = Track_GetRowHeight(track);
+        const int h = TrackView_GetTrackRowHeight(view, track, i);
         track->row.top = y;
         track->row.height = h;
         y += h;

@@ -4,11 +4,13 @@
 struct CHvTrackView;
 struct HVTRACK;
 
-// A track flag that hides the track's row (folded in a collapsed group or hidden).
-#define HVTRACK_F_UNNUMBERED_HIDDEN 0x40000000u
-
 // The row height of a track: its height, or the preference "Default Audio Track Height".
 int Track_GetRowHeight(const HVTRACK* track);
+// The whole row of a track: a group head adds the group's band, a collapsed group shows only its band.
+int TrackView_GetTrackRowHeight(CHvTrackView* view, HVTRACK* track, int index);
+// The height of a group's header band and the width of the grouping lane beside its members.
+int TrackView_GroupBandHeight();
+int TrackView_GroupLaneWidth();
 // Lays out the rows of all tracks from the area's top, scrolled by the vertical position.
 void TrackArea_LayoutRows(CHvTrackView* view);
 // The track index whose row holds y: -2 none (no project, no track, or below the last row), -3 above the

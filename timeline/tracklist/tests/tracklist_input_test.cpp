@@ -3,6 +3,7 @@
 // the project is checked afterwards, with one Undo restoring each change.
 #include "timeline/tracklist/trackheader.h"
 #include "timeline/tracklist/tracklist.h"
+#include "timeline/tracklist/tlgroups.h"
 
 #include "shell/maintimeline.h"
 #include "shell/services/appflags.h"
@@ -15,6 +16,7 @@
 #include "project/tracklist.h"
 #include "project/trackmutesolo.h"
 #include "timeline/edit/mainview.h"
+#include "timeline/trackgroups.h"
 #include "timeline/view/tvview.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +26,13 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace tracklist_input_test {
+
+// These tests stay disabled: under Wine and Xvfb the process stops inside the first test's body before any
+// modal loop opens (the mute test included), and the cause is not found yet. The modal edit box and menu are
+// driven from a helper thread that always closes them, so they cannot be the cause any more.
 
 // Pumps this thread's messages until done() holds or five seconds passed.
 bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000) {
@@ -78,6 +85,59 @@ void Type(const wchar_t* text) {
         }
         SendInput(2, in, sizeof in[0]);
     }
+}
+
+// The edit box and the context menu run modal loops inside the handler of the click that opened them, so the
+// test thread cannot act on them: a second thread waits for the modal window, posts its keys to it (keyboard
+// input sent through the display would go to whichever window is in front, which another program may own) and,
+// should the keys not end the loop, closes the window with Escape so that the test fails instead of hanging.
+class ModalHelper {
+public:
+    // find() answers the modal window once it is up; act() drives it.
+    ModalHelper(std::function<HWND()> find, std::function<void(HWND)> act)
+        : find_(std::move(find)), act_(std::move(act)), thread_([this] { Run(); }) {}
+    ~ModalHelper() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool Acted() const { return acted_; }
+
+private:
+    void Run() {
+        HWND modal = nullptr;
+        for (DWORD start = GetTickCount(); !stop_ && !modal && GetTickCount() - start < 5000; Sleep(10))
+            modal = find_();
+        if (!modal) return;
+        act_(modal);
+        acted_ = true;
+        for (DWORD start = GetTickCount(); !stop_ && IsWindow(modal) && IsWindowVisible(modal); Sleep(10)) {
+            if (GetTickCount() - start > 5000) {
+                PostMessageW(modal, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+                start = GetTickCount();
+            }
+        }
+    }
+    std::function<HWND()> find_;
+    std::function<void(HWND)> act_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> acted_{false};
+    std::thread thread_;
+};
+
+void PostKey(HWND window, WORD vk) {
+    const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    PostMessageW(window, WM_KEYDOWN, vk, 1 | (scan << 16));
+    PostMessageW(window, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
+}
+
+// The visible popup menu of this process, null while none is open.
+HWND OpenMenu() {
+    for (HWND w = FindWindowW(L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == GetCurrentProcessId() && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
 }
 
 POINT Centre(const RECT& r) {
@@ -222,24 +282,28 @@ TEST_F(TrackListInput, DISABLED_DraggingTheFaderAndThePanIsOneUndoStepEach) {
 
 TEST_F(TrackListInput, DISABLED_ADoubleClickOnTheNameOpensAnEditBoxThatRenamesOnEnter) {
     const POINT name = Centre(Header(1)->nameRect);
+    // The box runs its loop inside the double-click's handler; the helper types once the box has the focus.
+    const DWORD ui = GetCurrentThreadId();
+    HWND edit = nullptr;
+    ModalHelper typist(
+        [&]() -> HWND {
+            HWND box = FindWindowExW(window, nullptr, L"EDIT", nullptr);
+            GUITHREADINFO info = {sizeof info};
+            if (!box || !IsWindowVisible(box) || !GetGUIThreadInfo(ui, &info) || info.hwndFocus != box) return nullptr;
+            edit = box;
+            return box;
+        },
+        [](HWND box) {
+            for (const wchar_t* c = L"Vox"; *c; ++c) PostMessageW(box, WM_CHAR, *c, 1);
+            PostKey(box, VK_RETURN);
+        });
     MoveTo(name);
     Mouse(MOUSEEVENTF_LEFTDOWN);
     Mouse(MOUSEEVENTF_LEFTUP);
     Mouse(MOUSEEVENTF_LEFTDOWN);
     Mouse(MOUSEEVENTF_LEFTUP);
-    HWND edit = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        edit = FindWindowExW(window, nullptr, L"EDIT", nullptr);
-        return edit && IsWindowVisible(edit) && GetFocus() == edit;
-    })) << "the edit box opens over the name";
-    // Typing happens while the box runs its own loop: another thread types once the box has the focus.
-    std::thread typist([] {
-        Type(L"Vox");
-        Tap(VK_RETURN);
-    });
-    // The box's loop runs inside the double-click's handler, which returns once Enter ends it.
     const bool renamed = WaitFor([&] { return Track(1)->name && lstrcmpW(Track(1)->name, L"Vox") == 0; });
-    typist.join();
+    ASSERT_TRUE(typist.Acted()) << "the edit box opens over the name with the focus";
     ASSERT_TRUE(renamed) << (Track(1)->name ? "other name" : "no name");
     EXPECT_FALSE(IsWindow(edit));
     Undo();
@@ -258,28 +322,78 @@ TEST_F(TrackListInput, DISABLED_ClicksSelectTracksAndTheContextMenuRunsItsComman
     ASSERT_TRUE(WaitFor([&] { return (Track(0)->flags & TLTRACK_SELECTED) && (Track(1)->flags & TLTRACK_SELECTED); }))
         << "Ctrl+click adds a track";
 
-    // The menu runs modally inside the right button's release; another thread picks its first item (Mute).
-    std::atomic<bool> picked{false};
-    std::thread chooser([&] {
-        for (int i = 0; i < 500 && !picked; ++i) {
-            HWND menu = FindWindowW(L"#32768", nullptr);
-            if (menu && IsWindowVisible(menu)) {
-                Sleep(50);
-                Tap(VK_DOWN);
-                Tap(VK_RETURN);
-                picked = true;
-            }
-            Sleep(10);
-        }
-    });
+    // The menu runs modally inside the right button's release; the helper picks its first item (Mute).
+    ModalHelper chooser(
+        OpenMenu,
+        [](HWND menu) {
+            PostKey(menu, VK_DOWN);
+            PostKey(menu, VK_RETURN);
+        });
     MoveTo(Centre(Header(1)->nameRect));
     Mouse(MOUSEEVENTF_RIGHTDOWN);
     Mouse(MOUSEEVENTF_RIGHTUP);
     const bool muted = WaitFor([&] { return Track_IsMuted(Track(1)); });
-    picked = true;
-    chooser.join();
+    ASSERT_TRUE(chooser.Acted()) << "the context menu opens";
     ASSERT_TRUE(muted) << "Mute from the context menu";
     EXPECT_FALSE(Track_IsMuted(Track(0))) << "the menu's mute is the clicked track's";
+}
+
+TEST_F(TrackListInput, DISABLED_DraggingAStripsLowerEdgeSetsItsHeightWithinTheRowLimits) {
+    const int before = Track(0)->row.height;
+    const int x = Centre(Header(0)->nameRect).x;
+    auto drag = [&](int dy) {
+        const int edge = Track(0)->row.top + Track(0)->row.height - 1;
+        MoveTo({x, edge});
+        Mouse(MOUSEEVENTF_LEFTDOWN);
+        for (int step = 1; step <= 4; ++step) MoveTo({x, edge + dy * step / 4});
+        Mouse(MOUSEEVENTF_LEFTUP);
+        WaitFor([&] { return GetCapture() != window && TrackList_GetPane(view)->dragState == 0; }, 2000);
+    };
+    drag(40);
+    ASSERT_TRUE(WaitFor([&] { return Track(0)->height == before + 40; })) << Track(0)->height;
+    EXPECT_TRUE(WaitFor([&] { return Track(1)->row.top == Track(0)->row.top + before + 40; }))
+        << "the next row moves down";
+    EXPECT_EQ(Track(1)->height, 0) << "the other track keeps its default height";
+    drag(-(before + 40));
+    ASSERT_TRUE(WaitFor([&] { return Track(0)->height == 23; })) << "no row is lower than 23: " << Track(0)->height;
+}
+
+TEST_F(TrackListInput, DISABLED_TheMenuGroupsTheSelectedTracksAndTheBandsButtonCollapsesThem) {
+    Click(Centre(Header(0)->numberBoxRect));
+    MoveTo(Centre(Header(1)->numberBoxRect));
+    Key(VK_CONTROL, false);
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    Mouse(MOUSEEVENTF_LEFTUP);
+    Key(VK_CONTROL, true);
+    ASSERT_TRUE(WaitFor([&] { return (Track(0)->flags & TLTRACK_SELECTED) && (Track(1)->flags & TLTRACK_SELECTED); }));
+    {
+        // "Create Track &Group" by its mnemonic.
+        ModalHelper chooser(OpenMenu, [](HWND menu) { PostMessageW(menu, WM_CHAR, L'g', 1); });
+        MoveTo(Centre(Header(1)->nameRect));
+        Mouse(MOUSEEVENTF_RIGHTDOWN);
+        Mouse(MOUSEEVENTF_RIGHTUP);
+        const bool grouped = WaitFor([&] { return TrackGroup_IsHead(view, Track(0), 0); });
+        ASSERT_TRUE(chooser.Acted()) << "the context menu opens";
+        ASSERT_TRUE(grouped) << "Create Track Group";
+    }
+    EXPECT_TRUE(TrackGroup_IsLast(view, Track(1), 1));
+    // The band is drawn above the head's strip; its button collapses the group into it.
+    RECT band;
+    ASSERT_TRUE(WaitFor([&] {
+        TrackGroup_GetLaneRects(view, Track(0), 0, Track(0)->row.top + Track(0)->row.height, &band, nullptr, nullptr);
+        return band.bottom > band.top;
+    }));
+    const POINT button = {band.left + 8, (band.top + band.bottom) / 2};
+    Click(button);
+    ASSERT_TRUE(WaitFor([&] { return Track(1)->row.height == 0; })) << "the member is hidden";
+    EXPECT_TRUE(Track(0)->flags & HVTRACK_F_GROUPCOLLAPSED);
+    EXPECT_EQ(Track(0)->row.height, band.bottom - band.top) << "the head shows only its band";
+    Click(button);
+    ASSERT_TRUE(WaitFor([&] { return Track(1)->row.height > 0; })) << "a second click expands";
+    EXPECT_FALSE(Track(0)->flags & HVTRACK_F_GROUPCOLLAPSED);
+    Undo();
+    EXPECT_FALSE(TrackGroup_IsGrouped(view, Track(0), 0)) << "one Undo takes the group away";
+    EXPECT_FALSE(TrackGroup_IsGrouped(view, Track(1), 1));
 }
 
 } // namespace tracklist_input_test
