@@ -10,9 +10,7 @@
 #include "dialogs/projprops/projprops.h"
 #include "dialogs/projprops/projprops_hooks.h"
 
-#include "hvcore/hverror.h"
-
-namespace {
+namespace projpropscommand {
 
 enum : UINT {
     ID_FILE_PROPERTIES = 32141,
@@ -28,33 +26,31 @@ void RefreshStatus() {
     HvStatusBar_Update(0);
 }
 
-void ErrorBox(HWND owner, HRESULT hr) {
-    HvErrorHandler_MsgBox(owner, MB_ICONWARNING, 0, hr, nullptr, 0);
-}
-
 int OnCommand(void*, UINT id, UINT, HWND) {
     ProjProps_ShowForCurrentProject(HvFrame_GetWindow(), id == ID_PROJECT_AUDIO_PROPERTIES ? kAudioPage : 0);
     return 1;
 }
 
-} // namespace
+} // namespace projpropscommand
 
 HRESULT ProjPropsCommand_Register() {
     ProjPropsHooks hooks = {};
     hooks.undoBegin = UndoBegin;
     hooks.undoEnd = UndoEnd;
     hooks.undoMarkModified = UndoMarkModified;
-    hooks.undoSaveProjectPart = SavePart;
+    hooks.undoSaveProjectPart = projpropscommand::SavePart;
     hooks.isRecording = HvTransport_IsRecording;
-    hooks.statusBarUpdate = RefreshStatus;
-    hooks.errorBox = ErrorBox;
+    hooks.statusBarUpdate = projpropscommand::RefreshStatus;
     ProjProps_SetHooks(&hooks);
-    HRESULT hr = HvFrame_RegisterCommands(ID_FILE_PROPERTIES, ID_FILE_PROPERTIES, OnCommand, nullptr);
-    if (SUCCEEDED(hr)) hr = HvFrame_RegisterCommands(ID_PROJECT_AUDIO_PROPERTIES, ID_PROJECT_AUDIO_PROPERTIES, OnCommand, nullptr);
+    HRESULT hr = HvFrame_RegisterCommands(projpropscommand::ID_FILE_PROPERTIES, projpropscommand::ID_FILE_PROPERTIES,
+                                          projpropscommand::OnCommand, nullptr);
+    if (SUCCEEDED(hr))
+        hr = HvFrame_RegisterCommands(projpropscommand::ID_PROJECT_AUDIO_PROPERTIES,
+                                      projpropscommand::ID_PROJECT_AUDIO_PROPERTIES, projpropscommand::OnCommand, nullptr);
     return hr;
 }
 
 void ProjPropsCommand_Unregister() {
-    HvFrame_UnregisterCommands(OnCommand, nullptr);
+    HvFrame_UnregisterCommands(projpropscommand::OnCommand, nullptr);
     ProjProps_SetHooks(nullptr);
 }

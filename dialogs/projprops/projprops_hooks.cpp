@@ -16,9 +16,8 @@ bool NotRecording() {
     return false;
 }
 void NoStatus() {}
-void NoBox(HWND, HRESULT) {}
 
-const ProjPropsHooks kDefaults = {NoBegin, NoEnd, NoMark, NoSave, NotRecording, NoStatus, NoBox};
+const ProjPropsHooks kDefaults = {NoBegin, NoEnd, NoMark, NoSave, NotRecording, NoStatus};
 ProjPropsHooks g_hooks = kDefaults;
 
 template <typename T> void Take(T& to, T from, T fallback) {
@@ -38,7 +37,6 @@ void ProjProps_SetHooks(const ProjPropsHooks* hooks) {
     Take(g_hooks.undoSaveProjectPart, hooks->undoSaveProjectPart, kDefaults.undoSaveProjectPart);
     Take(g_hooks.isRecording, hooks->isRecording, kDefaults.isRecording);
     Take(g_hooks.statusBarUpdate, hooks->statusBarUpdate, kDefaults.statusBarUpdate);
-    Take(g_hooks.errorBox, hooks->errorBox, kDefaults.errorBox);
 }
 
 const ProjPropsHooks& ProjProps_Hooks() {

@@ -15,8 +15,6 @@ struct ProjPropsHooks {
     int (*undoSaveProjectPart)(HVPROJECT* project, int part, int force);
     bool (*isRecording)();
     void (*statusBarUpdate)();
-    // Shows a failure in the error box over the owner.
-    void (*errorBox)(HWND owner, HRESULT hr);
 };
 
 // Copies the table; null entries keep their defaults. A null table restores every default.
