@@ -86,6 +86,7 @@ public:
                 return sheet == nullptr;
         }
     }
+    void Reset() { stage_ = 0; }
 
 private:
     const wchar_t* newTitle_;
@@ -116,7 +117,8 @@ TEST_F(CraleProjProps, AChangedSummaryAndTempoAreOneUndoStepAndAreSavedWithThePr
     SheetVisit first, afterUndo, afterRedo;
     SheetDriver change(L"Harbour lights", L"133.500"), lookAfterUndo(nullptr, nullptr), lookAfterRedo(nullptr, nullptr);
     const FILETIME before = WrittenAt(project);
-    int stage = 0;
+    int stage = 0, looks = 0;
+    constexpr int kMostLooks = 100;
     RunOptions options;
     options.timeoutMs = 90000;
     options.whileRunning = [&](HANDLE, HWND frame) {
@@ -135,14 +137,24 @@ TEST_F(CraleProjProps, AChangedSummaryAndTempoAreOneUndoStepAndAreSavedWithThePr
                     stage = 2;
                 }
                 return true;
+            // Undo and redo run as background tasks: the sheet is looked at again until their result shows, a
+            // bounded number of times.
             case 2:
                 if (lookAfterUndo.Step(frame, process, &afterUndo)) {
+                    if (afterUndo.title != L"" && ++looks < kMostLooks) {
+                        lookAfterUndo.Reset();
+                        return true;
+                    }
                     PostMessageW(frame, WM_COMMAND, kRedo, 0);
                     stage = 3;
                 }
                 return true;
             case 3:
                 if (lookAfterRedo.Step(frame, process, &afterRedo)) {
+                    if (afterRedo.title != L"Harbour lights" && ++looks < 2 * kMostLooks) {
+                        lookAfterRedo.Reset();
+                        return true;
+                    }
                     PostMessageW(frame, WM_COMMAND, kSave, 0);
                     stage = 4;
                 }
