@@ -15,7 +15,8 @@ struct HVFRAMEINFO {
     double frameRate;
     double pixelAspect;
     uint64_t frameInfoExtra; // the palette of pixel format 32
-    uint8_t zero[24];
+    double compositingGamma; // 0 composites in video levels
+    uint8_t zero[16];
 };
 static_assert(sizeof(HVFRAMEINFO) == 64, "the frame description is 64 bytes");
 
@@ -109,5 +110,19 @@ int Project_IsVideoBusMuted(HVPROJECT* project, int index);
 int Project_IsVideoBusSoloed(HVPROJECT* project, int index);
 HRESULT Project_SetVideoBusMuted(HVPROJECT* project, int index, int on);
 HRESULT Project_SetVideoBusSoloed(HVPROJECT* project, int index, int on);
+// The deinterlace method (0 none, 1 blend fields, 2 interpolate fields) and whether source media are adjusted
+// to the project are the format's two options.
+inline int Project_GetDeinterlaceMethod(HVPROJECT* project, int index) {
+    return Project_GetVideoFormatOption1(project, index);
+}
+inline HRESULT Project_SetDeinterlaceMethod(HVPROJECT* project, int index, int value) {
+    return Project_SetVideoFormatOption1(project, index, value);
+}
+inline int Project_GetAdjustSourceMedia(HVPROJECT* project, int index) {
+    return Project_GetVideoFormatOption2(project, index);
+}
+inline HRESULT Project_SetAdjustSourceMedia(HVPROJECT* project, int index, int value) {
+    return Project_SetVideoFormatOption2(project, index, value);
+}
 void Project_ReleaseVideoFormatMemory(HVPROJECT* project, int index);
 void Project_ReserveVideoFormatMemory(HVPROJECT* project, const HVVIDEOFORMATDESC* description, int index);

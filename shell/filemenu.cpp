@@ -121,6 +121,14 @@ void FileMenu_AddRecentFile(const wchar_t* path) {
     RecentFiles_Add(g_menuFrame, path, &g_recent);
 }
 
+void FileMenu_StoreRecentFiles() {
+    if (g_menuFrame) RecentFiles_Store(g_menuFrame, &g_recent);
+}
+
+void FileMenu_ReloadRecentFiles() {
+    if (g_menuFrame) RecentFiles_Reload(g_menuFrame, &g_recent);
+}
+
 void Shell_ReportFileError(HRESULT hr, const wchar_t* item) {
     if (SUCCEEDED(hr) || hr == HV_E_CANCELLED) return;
     HvErrorHandler_MsgBox(HvFrame_GetWindow(), MB_ICONWARNING, 0, hr, item, 0);

@@ -29,6 +29,10 @@ void FileMenu_Remove(HWND frame);
 void Shell_ReportFileError(HRESULT hr, const wchar_t* item);
 // Records a file in the recent files.
 void FileMenu_AddRecentFile(const wchar_t* path);
+// Around a change of the recent-files preferences: before it the list is stored and its items leave the menu,
+// after it the list is read back with the new settings.
+void FileMenu_StoreRecentFiles();
+void FileMenu_ReloadRecentFiles();
 
 // The command-line handlers of opening (OPEN and bare arguments, OPENPROJ with SOLOTRACK, TIMESELECT and
 // TIMEFORMAT) and saving (SAVEAS).

@@ -5,8 +5,11 @@
 #include "shell/appfolders.h"
 #include "shell/services/shelltext.h"
 #include "shell/startup.h"
+#include "shell/frame.h"
+#include "shell/openservices.h"
 
 #include "dialogs/prefs/prefs.h"
+#include "dialogs/prefs/prefs_apply.h"
 #include "dialogs/prefs/prefs_hooks.h"
 #include "timeline/tracklistmetrics.h"
 
@@ -24,6 +27,23 @@ BOOL IsWindowless() {
     return (HvApp_GetFlags() & HVAPPF_NOWINDOWS) ? TRUE : FALSE;
 }
 
+void ShowNotice(unsigned textId, unsigned captionId) {
+    HWND frame = HvFrame_GetWindow();
+    if (!frame || IsWindowless()) return;
+    wchar_t text[1024], caption[128];
+    if (!Shell_LoadString(textId, text, 1024) || !Shell_LoadString(captionId, caption, 128)) return;
+    HvMsgBox_TitledNoF(frame, text, caption, MB_OK | MB_ICONINFORMATION);
+}
+
+void BeforeApply(uint32_t changed) {
+    if (changed & PREFS_CHANGED_RECENT_FILES) FileMenu_StoreRecentFiles();
+}
+
+void AfterApply(uint32_t changed) {
+    if (changed & PREFS_CHANGED_RECENT_FILES) FileMenu_ReloadRecentFiles();
+    if (HWND frame = HvFrame_GetWindow()) InvalidateRect(frame, nullptr, TRUE);
+}
+
 void InstallHooks() {
     PrefsHooks hooks = {};
     hooks.getWritableSpecialFolder = HvApp_GetWritableSpecialFolder;
@@ -31,6 +51,9 @@ void InstallHooks() {
     hooks.isFolderWritable = HvApp_IsFolderWritable;
     hooks.groupHeaderHeight = TrackList_GetGroupHeaderHeight;
     hooks.isWindowless = IsWindowless;
+    hooks.showNotice = ShowNotice;
+    hooks.beforeApply = BeforeApply;
+    hooks.afterApply = AfterApply;
     Prefs_SetHooks(&hooks);
 }
 

@@ -8,6 +8,7 @@
 #include "shell/mainframe.h"
 #include "shell/maintimeline.h"
 #include "shell/prefscommand.h"
+#include "shell/projpropscommand.h"
 #include "shell/rendercommands.h"
 #include "shell/splash.h"
 #include "shell/videofxcommands.h"
@@ -203,6 +204,7 @@ HRESULT StartFrame(HvStartup* run, void*) {
     Shell_InstallCommandLineHandlers();
     if (run->app) run->app->SetMainWndHandle(run->frame);
     shell::PrefsCommand_Register();
+    ProjPropsCommand_Register();
     Shell_InstallTimelineServices();
     Shell_InstallRendering();
     if (FAILED(MainTimeline_Create(run->frame))) HvLog_Write(L"start-up: the timeline could not be created");
@@ -223,6 +225,7 @@ void StopFrame(HvStartup* run, void*) {
     Shell_UninstallVideoFxCommands();
     MainTimeline_Destroy();
     shell::PrefsCommand_Unregister();
+    ProjPropsCommand_Unregister();
     if (run->frame && IsWindow(run->frame)) DestroyWindow(run->frame);
     if (run->app) run->app->SetMainWndHandle(nullptr);
     run->frame = nullptr;

@@ -36,8 +36,12 @@ void NoSwap(tHVAPPPREFS*, int, int) {}
 
 void Nothing() {}
 
+void NoNotice(unsigned, unsigned) {}
+
+void NoStep(uint32_t) {}
+
 PrefsHooks Defaults() {
-    return {KeepPath, NoProjectRoot, CoreWritable, AtLeastMinimum, NoMapping, No, NoColors, NoSwap, Nothing, No};
+    return {KeepPath, NoProjectRoot, CoreWritable, AtLeastMinimum, NoMapping, No, NoColors, NoSwap, Nothing, No, NoNotice, NoStep, NoStep};
 }
 
 PrefsHooks g_hooks = Defaults();
@@ -62,6 +66,9 @@ void Prefs_SetHooks(const PrefsHooks* hooks) {
     g_hooks.swapColorSet = hooks->swapColorSet ? hooks->swapColorSet : d.swapColorSet;
     g_hooks.setClassicDrawMode = hooks->setClassicDrawMode ? hooks->setClassicDrawMode : d.setClassicDrawMode;
     g_hooks.isWindowless = hooks->isWindowless ? hooks->isWindowless : d.isWindowless;
+    g_hooks.showNotice = hooks->showNotice ? hooks->showNotice : d.showNotice;
+    g_hooks.beforeApply = hooks->beforeApply ? hooks->beforeApply : d.beforeApply;
+    g_hooks.afterApply = hooks->afterApply ? hooks->afterApply : d.afterApply;
 }
 
 const PrefsHooks& Prefs_Hooks() {

@@ -35,6 +35,12 @@ struct PrefsHooks {
     void (*setClassicDrawMode)();
     // Whether the application runs without its main window. Default: FALSE.
     BOOL (*isWindowless)();
+    // An OK-only notice over the main window: text and caption string ids. Default: nothing.
+    void (*showNotice)(unsigned textId, unsigned captionId);
+    // Prefs_Apply's steps in the running program: before the copy (the live record still holds the old
+    // values) and after it, with the groups that changed (PREFS_CHANGED_ bits). Default: nothing.
+    void (*beforeApply)(uint32_t changed);
+    void (*afterApply)(uint32_t changed);
 };
 
 // Copies the table; null entries keep their defaults. A null table restores every default.

@@ -178,8 +178,9 @@ TEST_F(CraleFrameRun, TheFileMenuExitsTheProgramAndTheHelpMenuShowsTheAboutBox) 
         EXPECT_STREQ(caption, L"About Crale");
         if (about) PostMessageW(about, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }, 10000));
-        // Exit comes after New, Open, Close, Save, Save As and Render As; the separators are passed over.
-        PickFromMenu(crale, L'f', 6);
+        // Exit comes after New, Open, Close, Save, Save As, Render As and Properties; the separators are passed
+        // over.
+        PickFromMenu(crale, L'f', 7);
         ASSERT_TRUE(crale.Ended(20000)) << "File, Exit ends the program";
         EXPECT_EQ(crale.ExitCode(), 0u) << ReadLog();
     }
