@@ -362,7 +362,7 @@ protected:
     std::wstring logPath_;
 };
 
-TEST_P(TaskQueueBox, AFailureIsShownInABoxOfItsKindAndANoticeAsItIs) {
+TEST_P(TaskQueueBox, ASuccessEndsWithTheFailureItsWorkRecordedInABoxOfItsKind) {
     const TaskBoxCase& c = GetParam();
     TestTask* task = Make("task", c.workResult, c.flags);
     task->workDetail = c.workDetail;
@@ -385,6 +385,10 @@ TEST_P(TaskQueueBox, AFailureIsShownInABoxOfItsKindAndANoticeAsItIs) {
 INSTANTIATE_TEST_SUITE_P(
     Results, TaskQueueBox,
     ::testing::Values(
+        // Opening a file goes on past a missing item: its box says which operation failed and why.
+        TaskBoxCase{"recorded", 0, HV_E_NOTFOUND, S_OK, S_OK, 4, "0x8004E00A", 0},
+        // A blocking task's replaced result is also the queue's last result (the exit code of a run).
+        TaskBoxCase{"recordedBlocking", HVTASK_F_BLOCKING, HV_E_NOTFOUND, S_OK, S_OK, 5, "0x8004E00A", 2},
         // The task's own failure is the one shown.
         TaskBoxCase{"ownFailure", 0, HV_E_NOTFOUND, E_ACCESSDENIED, S_OK, 4, "0x80070005", 2},
         // A notice is not a failure: it is kept and shown as it is.
