@@ -124,10 +124,8 @@ int HvErrorHandler_GetHresultString(HRESULT hr, wchar_t* buffer, int room) {
 }
 
 int HvErrorHandler_MsgBox(HWND owner, UINT flags, UINT messageId, HRESULT hr, const wchar_t* text, int flag) {
-    // A box that shows a failure, or the detail lines that recorded one (the missing media of an open that
-    // went on, say), has told the user: the recorded failure is reported once, and the work that went on past
-    // it still ends as it ended.
-    if (FAILED(hr) || !t_details.empty()) g_recorded.store(S_OK);
+    // A box that shows a failure shows the recorded one with its details, or supersedes it: it is shown once.
+    if (FAILED(hr)) g_recorded.store(S_OK);
     std::wstring body;
     const wchar_t* message = messageId ? HvGetString(HvLang_GetCurrent(), messageId) : L"";
     body = (message && *message) ? Formatted(L"%s", message) : CoreString(IDS_CORE_ERROR_GENERIC);
