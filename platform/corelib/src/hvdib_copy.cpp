@@ -7,6 +7,7 @@
 // filter then combines into each destination row.
 #include "hvdib_filter.h"
 #include "hvdib_internal.h"
+#include "hvdib_linear8.h"
 #include "hvcore/hvmem.h"
 #include "hvcore/hvparallel.h"
 
@@ -387,6 +388,29 @@ void FilterRows(const Plan& p, const Decoder& decoder, const Taps& tx, const Tap
     }
 }
 
+// Destination rows y0..y1 of a two-tap copy between 8-bit pictures: two horizontally filtered source rows
+// kept by the parity of their index, so a destination row between the same two rows as the last filters none.
+void LinearRows(const Plan& p, const hvdib::LinearAxis& ax, const hvdib::LinearAxis& ay, int y0, int y1) {
+    const int n = p.x1 - p.x0;
+    std::vector<int16_t> rows(size_t(n) * 8);
+    int tags[2] = {-1, -1};
+    auto filtered = [&](int sy) -> const int16_t* {
+        int16_t* h = &rows[size_t(sy & 1) * n * 4];
+        if (tags[sy & 1] != sy) {
+            tags[sy & 1] = sy;
+            hvdib::LinearHorizontal(p.s.row(sy) + size_t(p.sxLo) * 4, ax, n, h);
+        }
+        return h;
+    };
+    for (int y = y0; y < y1; ++y) {
+        const size_t row = size_t(y - p.y0);
+        const int w = ay.weight[row];
+        const int16_t* a = filtered(ay.first[row]);
+        const int16_t* b = w == hvdib::kLinearOne ? a : filtered(ay.second[row]);
+        hvdib::LinearVertical(a, b, w, n, p.d.row(y) + size_t(p.x0) * 4);
+    }
+}
+
 HRESULT CopyFiltered(const Plan& p, bool cubic, bool widen) {
     const int n = p.x1 - p.x0;
     Taps tx, ty;
@@ -394,6 +418,13 @@ HRESULT CopyFiltered(const Plan& p, bool cubic, bool widen) {
     BuildTaps(&ty, p.y1 - p.y0, p.y0, p.rd.t, p.rs.t, p.scaleY, cubic, widen, p.syLo, p.syHi);
     std::vector<int> firstX(tx.first);
     for (int& f : firstX) f -= p.sxLo;
+    if (!cubic && tx.maxTaps <= 2 && ty.maxTaps <= 2 && p.exponent == 1.0 && hvdib::Is8BitBgra(p.s.type) &&
+        hvdib::Is8BitBgra(p.d.type)) {
+        hvdib::LinearAxis ax, ay;
+        hvdib::MakeLinearAxis(firstX.data(), tx.weights.data(), tx.maxTaps, n, p.sxHi - p.sxLo, &ax);
+        hvdib::MakeLinearAxis(ty.first.data(), ty.weights.data(), ty.maxTaps, ty.count, p.syHi, &ay);
+        return InBands(p.y0, p.y1, 16, [&](int y0, int y1) { LinearRows(p, ax, ay, y0, y1); });
+    }
     const std::vector<float> wideX = tx.Wide();
     const Decoder decoder(p.s.type, p.exponent);
     // Neighbouring bands filter their shared source rows twice; a band of 16 rows or more keeps that small.

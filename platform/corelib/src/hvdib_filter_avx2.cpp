@@ -21,9 +21,32 @@ void DecodeBgra8(const uint8_t* src, int n, float* out) {
     for (; k < count; ++k) out[k] = float(src[k]) / 255.0f;
 }
 
+inline __m256 TwoPixels(const float* s0, const float* s1) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(s0)), _mm_loadu_ps(s1), 1);
+}
+
 void Horizontal(const float* src, const int* first, const float* weights, int taps, int n, float* out) {
     const size_t tapStride = size_t(n) * 4;
     int i = 0;
+    // Eight pixels at once: each sum still adds its taps in order, but four independent sums keep the adder
+    // busy where one would wait for its previous addition at every tap.
+    for (; i + 8 <= n; i += 8, out += 32) {
+        const float* s[8];
+        for (int k = 0; k < 8; ++k) s[k] = src + size_t(first[i + k]) * 4;
+        const float* w = weights + size_t(i) * 4;
+        __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+        for (int t = 0; t < taps; ++t, w += tapStride) {
+            const size_t o = size_t(t) * 4;
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(w), TwoPixels(s[0] + o, s[1] + o)));
+            a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_loadu_ps(w + 8), TwoPixels(s[2] + o, s[3] + o)));
+            a2 = _mm256_add_ps(a2, _mm256_mul_ps(_mm256_loadu_ps(w + 16), TwoPixels(s[4] + o, s[5] + o)));
+            a3 = _mm256_add_ps(a3, _mm256_mul_ps(_mm256_loadu_ps(w + 24), TwoPixels(s[6] + o, s[7] + o)));
+        }
+        _mm256_storeu_ps(out, a0);
+        _mm256_storeu_ps(out + 8, a1);
+        _mm256_storeu_ps(out + 16, a2);
+        _mm256_storeu_ps(out + 24, a3);
+    }
     for (; i + 2 <= n; i += 2, out += 8) {
         const float* s0 = src + size_t(first[i]) * 4;
         const float* s1 = src + size_t(first[i + 1]) * 4;

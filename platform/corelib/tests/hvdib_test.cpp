@@ -538,6 +538,51 @@ TEST(HvDibCopy, BilinearEnlargementOfARampAcrossVectorSteps) {
         }
 }
 
+TEST(HvDibCopy, TwoTapScalingOfBytesStaysWithinOneOfTheFloatPipeline) {
+    // Byte-to-byte copies that read at most two pixels an axis run in fixed point; a copy into floats of the
+    // same pixels runs the float pipeline and is the reference. Odd sizes, fractional source rectangles,
+    // single rows and columns, and mild reductions reach every edge and tail of the fixed-point kernels.
+    struct Case {
+        LONG sw, sh, dw, dh;
+        RECT src;
+        DWORD quality;
+    };
+    const Case cases[] = {
+        {9, 7, 23, 17, {0, 0, 9, 7}, 2},      {9, 7, 23, 17, {1, 2, 8, 6}, 2}, {13, 11, 9, 8, {0, 0, 13, 11}, 2},
+        {1, 5, 7, 12, {0, 0, 1, 5}, 2},       {6, 1, 15, 3, {0, 0, 6, 1}, 2},  {8, 8, 8, 13, {0, 0, 8, 8}, 2},
+        {40, 30, 57, 41, {3, 1, 37, 29}, 3}, {15, 12, 11, 9, {0, 0, 15, 12}, 3},
+    };
+    std::mt19937 random(7);
+    for (const Case& c : cases) {
+        Dib src = Alloc(HVPIXELTYPE_BGRA32, c.sw, c.sh);
+        for (int y = 0; y < c.sh; ++y)
+            for (int x = 0; x < c.sw; ++x)
+                Set(src, x, y, Bgra(random() % 256, random() % 256, random() % 256, random() % 256));
+        Dib bytes = Alloc(HVPIXELTYPE_BGRA32, c.dw, c.dh), floats = Alloc(HVPIXELTYPE_BGRAF, c.dw, c.dh);
+        ASSERT_EQ(HvDibCopy(bytes.get(), nullptr, nullptr, 0, src.get(), nullptr, &c.src, 0, c.quality, 0, 0),
+                  S_OK);
+        ASSERT_EQ(HvDibCopy(floats.get(), nullptr, nullptr, 0, src.get(), nullptr, &c.src, 0, c.quality, 0, 0),
+                  S_OK);
+        int worst = 0;
+        for (int y = 0; y < c.dh; ++y)
+            for (int x = 0; x < c.dw; ++x) {
+                const BYTE* b = At(bytes, x, y);
+                const float* f = reinterpret_cast<const float*>(At(floats, x, y));
+                for (int k = 0; k < 4; ++k)
+                    worst = std::max(worst, std::abs(int(b[k]) - int(std::lround(f[k] * 255.0f))));
+            }
+        EXPECT_LE(worst, 1) << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh;
+    }
+    // By hand: two pixels to three; the middle one lies halfway, 127.5 rounding up.
+    Dib two = Alloc(HVPIXELTYPE_BGRA32, 2, 1), three = Alloc(HVPIXELTYPE_BGRA32, 3, 1);
+    Set(two, 0, 0, Bgra(0, 255, 10, 255));
+    Set(two, 1, 0, Bgra(255, 0, 20, 255));
+    ASSERT_EQ(HvDibCopy(three.get(), nullptr, nullptr, 0, two.get(), nullptr, nullptr, 0, 2, 0, 0), S_OK);
+    EXPECT_PIXEL(Px(three, 0, 0), 0, 255, 10, 255);
+    EXPECT_PIXEL(Px(three, 1, 0), 128, 128, 15, 255);
+    EXPECT_PIXEL(Px(three, 2, 0), 255, 0, 20, 255);
+}
+
 TEST(HvDibCopy, SmoothThumbnailOfAUniformPictureIsUniform) {
     Dib src = Alloc(HVPIXELTYPE_BGR24, 97, 61), dst = Alloc(HVPIXELTYPE_BGRA32, 20, 13);
     for (int y = 0; y < 61; ++y)

@@ -1,5 +1,7 @@
 // Throughput of the image kernels on 1920 x 1080 frames, in megapixels per second (best of several runs),
-// with a plain memcpy of the same frame as the memory-speed yardstick.
+// with a plain memcpy of the same frame as the memory-speed yardstick. Beside it, the processor time a frame
+// took on all threads together: on a busy machine the rates drift with the load, the work a frame costs does
+// not.
 #include "cratest/crash_guard.h"
 #include "hvcore/hvdib.h"
 #include "rizu/cgraphics/hvdibadjust.h"
@@ -27,6 +29,16 @@ double Seconds() {
     return double(now.QuadPart) / double(frequency.QuadPart);
 }
 
+// Processor time of the whole process so far, all threads.
+double ProcessorSeconds() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto seconds = [](const FILETIME& f) {
+        return double((ULONGLONG(f.dwHighDateTime) << 32) | f.dwLowDateTime) * 1e-7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
 // The memcpy of a 32-bit frame from memory, the yardstick every kernel is printed beside (0 until measured).
 double g_memcpyRate = 0;
 
@@ -35,19 +47,22 @@ double g_memcpyRate = 0;
 double Measure(const char* name, const std::function<void()>& step) {
     step(); // warm the caches and page in the buffers
     double best = 1e30;
-    const double end = Seconds() + 0.5;
+    int frames = 0;
+    const double end = Seconds() + 0.5, cpu0 = ProcessorSeconds();
     while (Seconds() < end) {
         const double t0 = Seconds();
         for (int i = 0; i < 4; ++i) step();
         best = std::min(best, (Seconds() - t0) / 4);
+        frames += 4;
     }
+    const double cpu = (ProcessorSeconds() - cpu0) / frames * 1e3;
     const double mp = double(kWidth) * kHeight / 1e6;
     const double rate = mp / best;
     if (g_memcpyRate > 0)
-        std::printf("%-44s %9.1f MP/s %8.2f ms/frame %6.2f x memcpy\n", name, rate, best * 1e3,
-                    rate / g_memcpyRate);
+        std::printf("%-44s %9.1f MP/s %8.2f ms/frame %6.2f x memcpy %8.2f cpu ms/frame\n", name, rate,
+                    best * 1e3, rate / g_memcpyRate, cpu);
     else
-        std::printf("%-44s %9.1f MP/s %8.2f ms/frame\n", name, rate, best * 1e3);
+        std::printf("%-44s %9.1f MP/s %8.2f ms/frame %24.2f cpu ms/frame\n", name, rate, best * 1e3, cpu);
     return rate;
 }
 
