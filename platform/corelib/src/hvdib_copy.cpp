@@ -7,7 +7,7 @@
 // filter then combines into each destination row.
 #include "hvdib_filter.h"
 #include "hvdib_internal.h"
-#include "hvdib_linear8.h"
+#include "hvdib_fixed8.h"
 #include "hvcore/hvmem.h"
 #include "hvcore/hvparallel.h"
 
@@ -23,6 +23,8 @@ namespace {
 using hvdib::View;
 
 constexpr double kVideoGamma = 20.0 / 9.0;
+// Filtered source rows kept at most by one band of a filtered copy.
+constexpr int kRing = 32;
 
 struct RectF {
     double l, t, r, b;
@@ -289,8 +291,8 @@ int SourceIndex(double s0, double dl, double scale, int i, int lo, int hi) {
     return std::clamp(int(std::floor(s0 + (i + 0.5 - dl) * scale)), lo, hi);
 }
 
-// Bands of destination rows run on the core library's worker threads; a band that runs out of memory fails the
-// copy rather than the thread.
+// Bands of destination rows run on the core library's worker threads; a band that runs out of memory fails
+// the copy rather than the thread.
 template <class Rows> HRESULT InBands(int y0, int y1, int grain, Rows rows) {
     std::atomic<bool> outOfMemory{false};
     HvParallelRows(y1 - y0, grain, [&](int begin, int end) {
@@ -350,7 +352,7 @@ void FilterRows(const Plan& p, const Decoder& decoder, const Taps& tx, const Tap
     // Filtered rows are cached by source row in a small ring: consecutive destination rows share most of
     // their source rows when enlarging and a few when reducing. Rows that fell out are filtered again, so
     // the ring stays small however large the reduction.
-    const int ring = std::min(ty.maxTaps, 32);
+    const int ring = std::min(ty.maxTaps, kRing);
     std::vector<float> src(size_t(span) * 4), out(size_t(n) * 4);
     std::vector<float> rows(size_t(ring) * n * 4);
     std::vector<int> tags(size_t(ring), -1);
@@ -365,49 +367,64 @@ void FilterRows(const Plan& p, const Decoder& decoder, const Taps& tx, const Tap
         return h;
     };
 
+    auto add = [&](float weight, const float* h) {
+        for (int i = 0; i < n * 4; ++i) out[size_t(i)] += weight * h[i];
+    };
     std::vector<const float*> taken(size_t(ty.maxTaps));
     std::vector<float> weights(size_t(ty.maxTaps));
     for (int y = y0; y < y1; ++y) {
         const int row = y - p.y0;
         const float* w = ty.of(row);
+        uint8_t* dst = p.d.row(y) + size_t(p.x0) * p.d.bytesPerPixel;
+        if (ty.maxTaps > ring) {
+            // A later tap may take an earlier tap's place in the ring: each row is added as soon as it is
+            // filtered. The sums run in tap order as below, so both ways give the same pixels.
+            std::fill(out.begin(), out.end(), 0.0f);
+            for (int t = 0; t < ty.maxTaps; ++t)
+                if (w[t] != 0.0f) add(w[t], filteredRow(ty.first[size_t(row)] + t));
+            EncodeRow(p.d.type, out.data(), n, dst);
+            continue;
+        }
         int taps = 0;
         for (int t = 0; t < ty.maxTaps; ++t) {
             if (w[t] == 0.0f) continue;
             taken[size_t(taps)] = filteredRow(ty.first[size_t(row)] + t);
             weights[size_t(taps++)] = w[t];
         }
-        uint8_t* dst = p.d.row(y) + size_t(p.x0) * p.d.bytesPerPixel;
         if (bytesOut) {
             k.verticalBgra8(taken.data(), weights.data(), taps, n, dst);
             continue;
         }
         std::fill(out.begin(), out.end(), 0.0f);
-        for (int t = 0; t < taps; ++t)
-            for (int i = 0; i < n * 4; ++i) out[size_t(i)] += weights[size_t(t)] * taken[size_t(t)][i];
+        for (int t = 0; t < taps; ++t) add(weights[size_t(t)], taken[size_t(t)]);
         EncodeRow(p.d.type, out.data(), n, dst);
     }
 }
 
-// Destination rows y0..y1 of a two-tap copy between 8-bit pictures: two horizontally filtered source rows
-// kept by the parity of their index, so a destination row between the same two rows as the last filters none.
-void LinearRows(const Plan& p, const hvdib::LinearAxis& ax, const hvdib::LinearAxis& ay, int y0, int y1) {
-    const int n = p.x1 - p.x0;
-    std::vector<int16_t> rows(size_t(n) * 8);
-    int tags[2] = {-1, -1};
-    auto filtered = [&](int sy) -> const int16_t* {
-        int16_t* h = &rows[size_t(sy & 1) * n * 4];
-        if (tags[sy & 1] != sy) {
-            tags[sy & 1] = sy;
-            hvdib::LinearHorizontal(p.s.row(sy) + size_t(p.sxLo) * 4, ax, n, h);
-        }
-        return h;
-    };
+// Destination rows y0..y1 of a fixed-point copy between 8-bit pictures, with a ring of filtered rows as
+// above that holds every tap of a destination row.
+void FixedRows(const Plan& p, const hvdib::FixedAxis& ax, const hvdib::FixedAxis& ay, int y0, int y1) {
+    const int n = p.x1 - p.x0, ring = ay.taps;
+    std::vector<int16_t> rows(size_t(ring) * n * 4);
+    std::vector<int> tags(size_t(ring), -1);
+    std::vector<const int16_t*> taken(static_cast<size_t>(ring));
+    std::vector<int16_t> weights(static_cast<size_t>(ring));
     for (int y = y0; y < y1; ++y) {
-        const size_t row = size_t(y - p.y0);
-        const int w = ay.weight[row];
-        const int16_t* a = filtered(ay.first[row]);
-        const int16_t* b = w == hvdib::kLinearOne ? a : filtered(ay.second[row]);
-        hvdib::LinearVertical(a, b, w, n, p.d.row(y) + size_t(p.x0) * 4);
+        const int row = y - p.y0;
+        const int16_t* w = ay.of(row);
+        int taps = 0;
+        for (int t = 0; t < ay.taps; ++t) {
+            if (w[t] == 0) continue;
+            const int sy = ay.first[size_t(row)] + t;
+            int16_t* h = &rows[size_t(sy % ring) * n * 4];
+            if (tags[size_t(sy % ring)] != sy) {
+                tags[size_t(sy % ring)] = sy;
+                hvdib::FixedHorizontal(p.s.row(sy) + size_t(p.sxLo) * 4, ax, n, h);
+            }
+            taken[size_t(taps)] = h;
+            weights[size_t(taps++)] = w[t];
+        }
+        hvdib::FixedVertical(taken.data(), weights.data(), taps, n, p.d.row(y) + size_t(p.x0) * 4);
     }
 }
 
@@ -418,17 +435,18 @@ HRESULT CopyFiltered(const Plan& p, bool cubic, bool widen) {
     BuildTaps(&ty, p.y1 - p.y0, p.y0, p.rd.t, p.rs.t, p.scaleY, cubic, widen, p.syLo, p.syHi);
     std::vector<int> firstX(tx.first);
     for (int& f : firstX) f -= p.sxLo;
-    if (!cubic && tx.maxTaps <= 2 && ty.maxTaps <= 2 && p.exponent == 1.0 && hvdib::Is8BitBgra(p.s.type) &&
+    if (ty.maxTaps <= kRing && p.exponent == 1.0 && hvdib::Is8BitBgra(p.s.type) &&
         hvdib::Is8BitBgra(p.d.type)) {
-        hvdib::LinearAxis ax, ay;
-        hvdib::MakeLinearAxis(firstX.data(), tx.weights.data(), tx.maxTaps, n, p.sxHi - p.sxLo, &ax);
-        hvdib::MakeLinearAxis(ty.first.data(), ty.weights.data(), ty.maxTaps, ty.count, p.syHi, &ay);
-        return InBands(p.y0, p.y1, 16, [&](int y0, int y1) { LinearRows(p, ax, ay, y0, y1); });
+        hvdib::FixedAxis ax, ay;
+        hvdib::MakeFixedAxis(firstX.data(), tx.weights.data(), tx.maxTaps, n, &ax);
+        hvdib::MakeFixedAxis(ty.first.data(), ty.weights.data(), ty.maxTaps, ty.count, &ay);
+        return InBands(p.y0, p.y1, 16, [&](int y0, int y1) { FixedRows(p, ax, ay, y0, y1); });
     }
     const std::vector<float> wideX = tx.Wide();
     const Decoder decoder(p.s.type, p.exponent);
     // Neighbouring bands filter their shared source rows twice; a band of 16 rows or more keeps that small.
-    return InBands(p.y0, p.y1, 16, [&](int y0, int y1) { FilterRows(p, decoder, tx, ty, firstX, wideX, y0, y1); });
+    return InBands(p.y0, p.y1, 16,
+                   [&](int y0, int y1) { FilterRows(p, decoder, tx, ty, firstX, wideX, y0, y1); });
 }
 
 // True when the source pixels read may share memory with the destination pixels written.

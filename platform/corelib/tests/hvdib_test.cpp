@@ -538,19 +538,28 @@ TEST(HvDibCopy, BilinearEnlargementOfARampAcrossVectorSteps) {
         }
 }
 
-TEST(HvDibCopy, TwoTapScalingOfBytesStaysWithinOneOfTheFloatPipeline) {
-    // Byte-to-byte copies that read at most two pixels an axis run in fixed point; a copy into floats of the
-    // same pixels runs the float pipeline and is the reference. Odd sizes, fractional source rectangles,
-    // single rows and columns, and mild reductions reach every edge and tail of the fixed-point kernels.
+TEST(HvDibCopy, FixedPointScalingOfBytesStaysWithinOneOfTheFloatPipeline) {
+    // Filtered byte-to-byte copies run in fixed point; a copy into floats of the same pixels runs the float
+    // pipeline and is the reference. Odd sizes, fractional source rectangles, single rows and columns, mild
+    // and large reductions, area and cubic kernels reach every edge and tail of the fixed-point kernels.
     struct Case {
         LONG sw, sh, dw, dh;
         RECT src;
         DWORD quality;
     };
     const Case cases[] = {
-        {9, 7, 23, 17, {0, 0, 9, 7}, 2},      {9, 7, 23, 17, {1, 2, 8, 6}, 2}, {13, 11, 9, 8, {0, 0, 13, 11}, 2},
-        {1, 5, 7, 12, {0, 0, 1, 5}, 2},       {6, 1, 15, 3, {0, 0, 6, 1}, 2},  {8, 8, 8, 13, {0, 0, 8, 8}, 2},
-        {40, 30, 57, 41, {3, 1, 37, 29}, 3}, {15, 12, 11, 9, {0, 0, 15, 12}, 3},
+        {9, 7, 23, 17, {0, 0, 9, 7}, 2},
+        {9, 7, 23, 17, {1, 2, 8, 6}, 2},
+        {13, 11, 9, 8, {0, 0, 13, 11}, 2},
+        {1, 5, 7, 12, {0, 0, 1, 5}, 2},
+        {6, 1, 15, 3, {0, 0, 6, 1}, 2},
+        {8, 8, 8, 13, {0, 0, 8, 8}, 2},
+        {40, 30, 57, 41, {3, 1, 37, 29}, 3},
+        {15, 12, 11, 9, {0, 0, 15, 12}, 3},
+        {97, 61, 20, 13, {0, 0, 97, 61}, 3},
+        {97, 61, 20, 13, {0, 0, 97, 61}, 0x6000004},
+        {33, 21, 71, 45, {0, 0, 33, 21}, 2 | HVDIBCOPY_FILTER2},
+        {250, 9, 7, 9, {0, 0, 250, 9}, 3},
     };
     std::mt19937 random(7);
     for (const Case& c : cases) {
@@ -561,15 +570,17 @@ TEST(HvDibCopy, TwoTapScalingOfBytesStaysWithinOneOfTheFloatPipeline) {
         Dib bytes = Alloc(HVPIXELTYPE_BGRA32, c.dw, c.dh), floats = Alloc(HVPIXELTYPE_BGRAF, c.dw, c.dh);
         ASSERT_EQ(HvDibCopy(bytes.get(), nullptr, nullptr, 0, src.get(), nullptr, &c.src, 0, c.quality, 0, 0),
                   S_OK);
-        ASSERT_EQ(HvDibCopy(floats.get(), nullptr, nullptr, 0, src.get(), nullptr, &c.src, 0, c.quality, 0, 0),
-                  S_OK);
+        ASSERT_EQ(
+            HvDibCopy(floats.get(), nullptr, nullptr, 0, src.get(), nullptr, &c.src, 0, c.quality, 0, 0),
+            S_OK);
         int worst = 0;
         for (int y = 0; y < c.dh; ++y)
             for (int x = 0; x < c.dw; ++x) {
                 const BYTE* b = At(bytes, x, y);
                 const float* f = reinterpret_cast<const float*>(At(floats, x, y));
                 for (int k = 0; k < 4; ++k)
-                    worst = std::max(worst, std::abs(int(b[k]) - int(std::lround(f[k] * 255.0f))));
+                    worst = std::max(
+                        worst, std::abs(int(b[k]) - std::clamp(int(std::lround(f[k] * 255.0f)), 0, 255)));
             }
         EXPECT_LE(worst, 1) << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh;
     }
@@ -581,6 +592,26 @@ TEST(HvDibCopy, TwoTapScalingOfBytesStaysWithinOneOfTheFloatPipeline) {
     EXPECT_PIXEL(Px(three, 0, 0), 0, 255, 10, 255);
     EXPECT_PIXEL(Px(three, 1, 0), 128, 128, 15, 255);
     EXPECT_PIXEL(Px(three, 2, 0), 255, 0, 20, 255);
+}
+
+TEST(HvDibCopy, ReductionsWithMoreTapsThanFilteredRowsKeptStillAverageEveryRow) {
+    // Reducing 300 rows to 3 takes about a hundred source rows a destination row, more than a band keeps
+    // filtered at once; every row must still count with its own values.
+    Dib column = Alloc(HVPIXELTYPE_BGRA32, 2, 300), three = Alloc(HVPIXELTYPE_BGRA32, 1, 3);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 2; ++x) Set(column, x, y, Bgra(y % 97 * 2, y / 2, 0, 255));
+    for (DWORD type : {HVPIXELTYPE_BGRA32, HVPIXELTYPE_BGRAF}) {
+        Dib dst = Alloc(type, 1, 3);
+        ASSERT_EQ(HvDibCopy(dst.get(), nullptr, nullptr, 0, column.get(), nullptr, nullptr, 0, 3, 0, 0),
+                  S_OK);
+        ASSERT_EQ(HvDibCopy(three.get(), nullptr, nullptr, 0, dst.get(), nullptr, nullptr, 0, 0, 0, 0), S_OK);
+        for (int d = 0; d < 3; ++d) {
+            double b = 0, g = 0;
+            for (int y = d * 100; y < d * 100 + 100; ++y) b += y % 97 * 2, g += y / 2;
+            EXPECT_NEAR(Px(three, 0, d).b, b / 100, 0.51) << d;
+            EXPECT_NEAR(Px(three, 0, d).g, g / 100, 0.51) << d;
+        }
+    }
 }
 
 TEST(HvDibCopy, SmoothThumbnailOfAUniformPictureIsUniform) {

@@ -1,0 +1,34 @@
+// Filtered scaling between 8-bit BGRA pictures in fixed point. The float pipeline spends most of its time
+// turning bytes into floats and back; between 8-bit pictures without a gamma change these copies stay in
+// integers throughout. Weights have 14 bits, horizontally filtered rows keep 6 bits below the byte (room for
+// a cubic kernel's overshoot in 16-bit lanes), and the result rounds to nearest.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace hvdib {
+
+// The weight of a whole pixel.
+constexpr int kFixedOne = 1 << 14;
+
+// One axis of the filter: for each destination pixel taps consecutive source pixels from first[i], with
+// weights that add up to exactly kFixedOne so that a uniform picture stays uniform.
+struct FixedAxis {
+    std::vector<int> first;
+    std::vector<int16_t> weights; // count x taps
+    int taps = 0;
+
+    const int16_t* of(int i) const { return &weights[size_t(i) * taps]; }
+};
+
+// An axis from per-pixel float weights (count x taps, each pixel's summing to one).
+void MakeFixedAxis(const int* first, const float* weights, int taps, int count, FixedAxis* axis);
+
+// n destination pixels of one source row (first indexes pixels of src), as 16-bit values x 64.
+void FixedHorizontal(const uint8_t* src, const FixedAxis& x, int n, int16_t* out);
+
+// n pixels of 8-bit BGRA from taps horizontally filtered rows and their weights.
+void FixedVertical(const int16_t* const* rows, const int16_t* weights, int taps, int n, uint8_t* dst);
+
+} // namespace hvdib
