@@ -114,6 +114,73 @@ rendertest::Picture Gained(const rendertest::Picture& source, std::initializer_l
     return p;
 }
 
+// What a user got from opening a project in crale.exe, running one Tools > Video command, taking the chooser's
+// choice with OK and saving: how many plug-ins the chooser listed, whether it closed, whether the file was
+// saved, and the run.
+struct ChooseAndSave {
+    int listed = -1;
+    bool chose = false, saved = false;
+    cralerun::RunResult run;
+};
+ChooseAndSave RunChooseAndSave(const std::wstring& projectPath, const fs::path& plugins, UINT command) {
+    ChooseAndSave got;
+    const FILETIME made = WriteTime(projectPath);
+    const std::wstring title = fs::path(projectPath).stem().wstring();
+    cralerun::RunOptions options;
+    options.closeIt = true;
+    options.environment = {{L"OFX_PLUGIN_PATH", plugins.wstring()}};
+    options.whileUp = [&](HWND frame, DWORD process) {
+        // The project opens in the background: its name in the caption says it is the current one.
+        if (!WaitFor(
+                [&] {
+                    wchar_t text[300] = L"";
+                    GetWindowTextW(frame, text, 300);
+                    return std::wcsstr(text, title.c_str()) != nullptr;
+                },
+                30000))
+            return;
+        PostMessageW(frame, WM_COMMAND, command, 0);
+        HWND chooser = nullptr;
+        if (!WaitFor([&] { return (chooser = FindChooser(process)) != nullptr; }, 30000)) return;
+        got.listed = static_cast<int>(SendMessageW(GetDlgItem(chooser, 212), LB_GETCOUNT, 0, 0));
+        PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(214, BN_CLICKED), 0);
+        if (!WaitFor([&] { return !IsWindow(chooser); }, 30000)) return;
+        got.chose = true;
+        PostMessageW(frame, WM_COMMAND, 32132, 0); // File, Save
+        got.saved = WaitFor(
+            [&] {
+                const FILETIME now = WriteTime(projectPath);
+                return CompareFileTime(&made, &now) != 0;
+            },
+            30000);
+    };
+    got.run = cralerun::RunCrale(Quoted(L"-OPEN:", projectPath), options);
+    return got;
+}
+
+// Frame 2 of a project as crale.exe renders it to still images without a window (empty on failure, with the
+// run's output added to the test's failure).
+rendertest::Picture RenderFrameTwo(const std::wstring& projectPath, const fs::path& plugins, const fs::path& folder) {
+    const std::wstring stills = (folder / L"frame.bmp").wstring();
+    cralerun::RunOptions headless;
+    headless.environment = {{L"OFX_PLUGIN_PATH", plugins.wstring()}};
+    const cralerun::RunResult r = cralerun::RunCrale(
+        L"-NOWINDOW " + Quoted(L"-OPEN:", projectPath) + L" " + Quoted(L"-RENDERAS:", stills) + L" -EXIT", headless);
+    EXPECT_EQ(r.exitCode, 0u) << r.errors << "\n" << r.log;
+    return ReadBmp((folder / L"frame000002.bmp").wstring());
+}
+
+// The largest difference of two frames, with where it is and what each holds there.
+std::string Compared(const rendertest::Picture& got, const rendertest::Picture& wanted, int* difference) {
+    int x = 0, y = 0;
+    *difference = rendertest::MaxDifference(got, wanted, &x, &y);
+    std::string text = "at " + std::to_string(x) + ", " + std::to_string(y) + ":";
+    if (got.width == wanted.width && got.height == wanted.height && !got.px.empty())
+        for (int c = 0; c < 3; ++c)
+            text += " " + std::to_string(got.at(x, y)[c]) + "/" + std::to_string(wanted.at(x, y)[c]);
+    return text;
+}
+
 class VideoFxRun : public rendertest::RenderTest {};
 
 TEST_F(VideoFxRun, AnOutputEffectChosenFromTheToolsMenuIsSavedAndRendered) {
@@ -131,64 +198,24 @@ TEST_F(VideoFxRun, AnOutputEffectChosenFromTheToolsMenuIsSavedAndRendered) {
     scratch.AddBundle(plugins, L"TestDim");
     const std::wstring projectPath = (scratch / L"dim.crp").wstring();
     ASSERT_EQ(ProjectFile_SaveToTempAndMove(projectPath.c_str(), project, 0, nullptr), S_OK);
-    const FILETIME made = WriteTime(projectPath);
-
-    cralerun::RunOptions options;
-    options.closeIt = true;
-    options.environment = {{L"OFX_PLUGIN_PATH", plugins.wstring()}};
-    int listed = -1;
-    bool saved = false;
-    options.whileUp = [&](HWND frame, DWORD process) {
-        // The project opens in the background: its name in the caption says it is the current one.
-        if (!WaitFor(
-                [&] {
-                    wchar_t title[300] = L"";
-                    GetWindowTextW(frame, title, 300);
-                    return std::wcsstr(title, L"dim") != nullptr;
-                },
-                30000))
-            return;
-        PostMessageW(frame, WM_COMMAND, 32611, 0); // Tools, Video, Video Output FX
-        HWND chooser = nullptr;
-        if (!WaitFor([&] { return (chooser = FindChooser(process)) != nullptr; }, 30000)) return;
-        listed = static_cast<int>(SendMessageW(GetDlgItem(chooser, 212), LB_GETCOUNT, 0, 0));
-        PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(214, BN_CLICKED), 0);
-        if (!WaitFor([&] { return !IsWindow(chooser); }, 30000)) return;
-        PostMessageW(frame, WM_COMMAND, 32132, 0); // File, Save
-        saved = WaitFor(
-            [&] {
-                const FILETIME now = WriteTime(projectPath);
-                return CompareFileTime(&made, &now) != 0;
-            },
-            30000);
-    };
-    cralerun::RunResult r = cralerun::RunCrale(Quoted(L"-OPEN:", projectPath), options);
-    EXPECT_EQ(listed, 1) << "the chooser lists the one installed filter";
-    ASSERT_TRUE(saved) << r.errors << "\n" << r.log;
-    EXPECT_LT(r.exitCode, 3u) << "no crash";
+    const ChooseAndSave got = RunChooseAndSave(projectPath, plugins, 32611); // Tools, Video, Video Output FX
+    EXPECT_EQ(got.listed, 1) << "the chooser lists the one installed filter";
+    ASSERT_TRUE(got.saved) << got.run.errors << "\n" << got.run.log;
+    EXPECT_LT(got.run.exitCode, 3u) << "no crash";
 
     // The saved project keeps the output chain with the plug-in's class-id text, and the program opens it again
-    // with the plug-in in place.
+    // and renders the output dimmed.
     std::ifstream in(fs::path(projectPath), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string classId;
     for (char ch : std::string("{Qvfx:org.crale.test.gain}")) classId += ch, classId += '\0';
     EXPECT_NE(bytes.find(classId), std::string::npos) << "the output chain is saved";
-    const std::wstring stills = (scratch / L"frame.bmp").wstring();
-    cralerun::RunOptions headless;
-    headless.environment = {{L"OFX_PLUGIN_PATH", plugins.wstring()}};
-    r = cralerun::RunCrale(L"-NOWINDOW " + Quoted(L"-OPEN:", projectPath) + L" " + Quoted(L"-RENDERAS:", stills) +
-                               L" -EXIT",
-                           headless);
-    ASSERT_EQ(r.exitCode, 0u) << r.errors << "\n" << r.log;
-    const Picture frame = ReadBmp((scratch / L"frame000002.bmp").wstring());
+    const Picture frame = RenderFrameTwo(projectPath, plugins, scratch.Path());
     ASSERT_EQ(frame.width, plain.width);
-    EXPECT_EQ(frame.height, plain.height);
-    int x = 0, y = 0;
-    EXPECT_LE(MaxDifference(frame, Gained(plain, {0.5}), &x, &y), 1)
-        << "the output is dimmed, at " << x << ", " << y << ": " << int(frame.at(x, y)[0]) << " "
-        << int(frame.at(x, y)[1]) << " " << int(frame.at(x, y)[2]) << " from " << int(plain.at(x, y)[0]) << " "
-        << int(plain.at(x, y)[1]) << " " << int(plain.at(x, y)[2]);
+    ASSERT_EQ(frame.height, plain.height);
+    int difference = 0;
+    const std::string where = Compared(frame, Gained(plain, {0.5}), &difference);
+    EXPECT_LE(difference, 1) << "the output is dimmed, " << where;
 }
 
 template <typename T> void PutBytes(std::string& bytes, T value) {
@@ -280,21 +307,18 @@ TEST_F(VideoFxChainsRun, EffectsOfAnEventItsTrackAndTheOutputRenderInThatOrderHe
 
     Picture here;
     ASSERT_TRUE(Render(2, &here));
-    int x = 0, y = 0;
-    EXPECT_LE(MaxDifference(here, expected, &x, &y), 1) << "at " << x << ", " << y;
+    int inProcess = 0;
+    const std::string at = Compared(here, expected, &inProcess);
+    EXPECT_LE(inProcess, 1) << at;
 
     const std::wstring projectPath = (scratch_ / L"levels.crp").wstring();
     ASSERT_EQ(ProjectFile_SaveToTempAndMove(projectPath.c_str(), project, 0, nullptr), S_OK);
-    const std::wstring stills = (scratch_ / L"frame.bmp").wstring();
-    cralerun::RunOptions headless;
-    headless.environment = {{L"OFX_PLUGIN_PATH", Plugins().wstring()}};
-    const cralerun::RunResult r = cralerun::RunCrale(
-        L"-NOWINDOW " + Quoted(L"-OPEN:", projectPath) + L" " + Quoted(L"-RENDERAS:", stills) + L" -EXIT", headless);
-    ASSERT_EQ(r.exitCode, 0u) << r.errors << "\n" << r.log;
-    const Picture rendered = ReadBmp((scratch_ / L"frame000002.bmp").wstring());
+    const Picture rendered = RenderFrameTwo(projectPath, Plugins(), scratch_.Path());
     ASSERT_EQ(rendered.width, plain.width);
     ASSERT_EQ(rendered.height, plain.height);
-    EXPECT_LE(MaxDifference(rendered, expected, &x, &y), 1) << "at " << x << ", " << y;
+    int difference = 0;
+    const std::string where = Compared(rendered, expected, &difference);
+    EXPECT_LE(difference, 1) << where;
 }
 
 // The chains of events and tracks come back from the project file with their effects, values and owners; the
@@ -370,8 +394,8 @@ TEST_F(VideoFxChainsRun, EventAndTrackChainsAreSavedInTheProjectFileAndReadBack)
     Project_Close(opened, 0, 1);
 }
 
-// The user selects nothing but an event that the project file keeps selected, adds the dimming filter through
-// Tools > Video > Video Event FX and saves; the next run renders the event at half brightness.
+// An event that the project file keeps selected gets the dimming filter through Tools > Video > Video Event FX
+// and the project is saved; the next run opens the event with its effect and renders it at half brightness.
 TEST_F(VideoFxRun, AnEventEffectChosenFromTheToolsMenuIsSavedAndRendersInTheNextRun) {
     using namespace rendertest;
     HVMEDIA* media = OpenMedia(TestMedia().avi);
@@ -389,51 +413,17 @@ TEST_F(VideoFxRun, AnEventEffectChosenFromTheToolsMenuIsSavedAndRendersInTheNext
     scratch.AddBundle(plugins, L"TestDim");
     const std::wstring projectPath = (scratch / L"event.crp").wstring();
     ASSERT_EQ(ProjectFile_SaveToTempAndMove(projectPath.c_str(), project, 0, nullptr), S_OK);
-    const FILETIME made = WriteTime(projectPath);
+    const ChooseAndSave got = RunChooseAndSave(projectPath, plugins, 32535); // Tools, Video, Video Event FX
+    ASSERT_TRUE(got.chose) << got.run.errors << "\n" << got.run.log;
+    ASSERT_TRUE(got.saved) << got.run.errors << "\n" << got.run.log;
+    EXPECT_LT(got.run.exitCode, 3u) << "no crash";
 
-    cralerun::RunOptions options;
-    options.closeIt = true;
-    options.environment = {{L"OFX_PLUGIN_PATH", plugins.wstring()}};
-    bool chose = false, saved = false;
-    options.whileUp = [&](HWND frame, DWORD process) {
-        if (!WaitFor(
-                [&] {
-                    wchar_t title[300] = L"";
-                    GetWindowTextW(frame, title, 300);
-                    return std::wcsstr(title, L"event") != nullptr;
-                },
-                30000))
-            return;
-        PostMessageW(frame, WM_COMMAND, 32535, 0); // Tools, Video, Video Event FX
-        HWND chooser = nullptr;
-        if (!WaitFor([&] { return (chooser = FindChooser(process)) != nullptr; }, 30000)) return;
-        PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(214, BN_CLICKED), 0);
-        if (!WaitFor([&] { return !IsWindow(chooser); }, 30000)) return;
-        chose = true;
-        PostMessageW(frame, WM_COMMAND, 32132, 0); // File, Save
-        saved = WaitFor(
-            [&] {
-                const FILETIME now = WriteTime(projectPath);
-                return CompareFileTime(&made, &now) != 0;
-            },
-            30000);
-    };
-    cralerun::RunResult r = cralerun::RunCrale(Quoted(L"-OPEN:", projectPath), options);
-    ASSERT_TRUE(chose) << r.errors << "\n" << r.log;
-    ASSERT_TRUE(saved) << r.errors << "\n" << r.log;
-    EXPECT_LT(r.exitCode, 3u) << "no crash";
-
-    const std::wstring stills = (scratch / L"frame.bmp").wstring();
-    cralerun::RunOptions headless;
-    headless.environment = {{L"OFX_PLUGIN_PATH", plugins.wstring()}};
-    r = cralerun::RunCrale(L"-NOWINDOW " + Quoted(L"-OPEN:", projectPath) + L" " + Quoted(L"-RENDERAS:", stills) +
-                               L" -EXIT",
-                           headless);
-    ASSERT_EQ(r.exitCode, 0u) << r.errors << "\n" << r.log;
-    const Picture frame = ReadBmp((scratch / L"frame000002.bmp").wstring());
+    const Picture frame = RenderFrameTwo(projectPath, plugins, scratch.Path());
     ASSERT_EQ(frame.width, plain.width);
-    int x = 0, y = 0;
-    EXPECT_LE(MaxDifference(frame, Gained(plain, {0.5}), &x, &y), 1) << "at " << x << ", " << y;
+    ASSERT_EQ(frame.height, plain.height);
+    int difference = 0;
+    const std::string where = Compared(frame, Gained(plain, {0.5}), &difference);
+    EXPECT_LE(difference, 1) << "the event is dimmed, " << where;
 }
 
 } // namespace videofx_run_test
