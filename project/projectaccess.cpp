@@ -103,6 +103,15 @@ void* Project_SetPreviewState(HVPROJECT* p, void* state) {
 HVTRACK* Project_GetVideoBus(HVPROJECT* p) {
     return p->videoBus;
 }
+void* Project_GetVideoOutputFx(HVPROJECT* p) {
+    return p ? p->videoOutputFx : nullptr;
+}
+void* Project_SetVideoOutputFx(HVPROJECT* p, void* chain) {
+    if (!p) return nullptr;
+    void* previous = p->videoOutputFx;
+    p->videoOutputFx = chain;
+    return previous;
+}
 tHVLIST* Project_GetTrackList(HVPROJECT* p) {
     return p->trackList;
 }

@@ -26,6 +26,10 @@ HRESULT Project_CaptureMuteSoloState(HVPROJECT* project);
 void* Project_GetPreviewState(HVPROJECT* project);
 void* Project_SetPreviewState(HVPROJECT* project, void* state);
 HVTRACK* Project_GetVideoBus(HVPROJECT* project);
+// The effect chain applied to the whole video output (null for none); the setter returns the previous chain
+// without freeing it.
+void* Project_GetVideoOutputFx(HVPROJECT* project);
+void* Project_SetVideoOutputFx(HVPROJECT* project, void* chain);
 tHVLIST* Project_GetTrackList(HVPROJECT* project);
 int Project_GetTrackCount(HVPROJECT* project);
 HVTRACK* Project_GetTrack(HVPROJECT* project, int index);

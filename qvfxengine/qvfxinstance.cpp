@@ -165,7 +165,9 @@ HRESULT CQvfxPlugIn::CopyParameters(CQvfxPlugIn* source, int instanceFlag) {
         CQvfxPlugInParameter* from = source->parameters.At(i);
         if (!from) continue;
         HRESULT hr = S_OK;
-        CQvfxPlugInParameter* copy = from->CloneForInstance(false, &hr);
+        // A new instance starts from the plug-in's defaults (a descriptor's own values are never set); a render
+        // clone takes the instance's values and keys.
+        CQvfxPlugInParameter* copy = from->CloneForInstance(instanceFlag != 0, &hr);
         if (!copy) return FAILED(hr) ? hr : E_OUTOFMEMORY;
         copy->owner = this;
         copy->instance = instanceFlag ? 1 : copy->instance;

@@ -74,6 +74,30 @@ HRESULT WriteEnvelopeList(HANDLE file, IHvFileStream* stream, tHVENVELOPESET* se
     return ProjectFile_WriteEnvelopes(file, stream, set, type);
 }
 
+// An effect chain as the project file's lists see it: the chain object starts with its list of instances.
+const tHVLIST* ChainList(void* chain) {
+    return static_cast<const tHVLIST*>(chain);
+}
+tHVLIST** ChainSlot(void** chain) {
+    return reinterpret_cast<tHVLIST**>(chain);
+}
+
+// Where each video FX chain list of a track goes, and the owner kind its effects are bound with. The older
+// lists come from files of earlier versions and are only read.
+struct TrackChainList {
+    GUID type;
+    int slot;
+    int bindKind;
+    bool older;
+};
+constexpr TrackChainList kTrackChainLists[] = {
+    {kTrackFxList, HVTRACKFX_VIDEO, FXBIND_TRACK, false},
+    {kTrackCompositorFxList, HVTRACKFX_COMPOSITOR, FXBIND_TRACK_SECOND, false},
+    {kTrackParentCompositorFxList, HVTRACKFX_PARENTCOMPOSITOR, FXBIND_TRACK_THIRD, false},
+    {kTrackOlderMaskFxList, HVTRACKFX_MASK, FXBIND_TRACK_OLD, true},
+    {kTrackOlderCompositorFxList, HVTRACKFX_COMPOSITOR, FXBIND_TRACK_SECOND, true},
+};
+
 } // namespace
 
 HRESULT ProjectFile_WriteEvent(HANDLE file, IHvFileStream* stream, HVEVENT* event) {
@@ -98,6 +122,8 @@ HRESULT ProjectFile_WriteEvent(HANDLE file, IHvFileStream* stream, HVEVENT* even
                     part = WriteEnvelopeList(file, stream, &event->video.transitionOut, kTransitionOutList);
                 return part;
             });
+        if (SUCCEEDED(hr) && event->mediaType == 3)
+            hr = ProjectFile_WriteFxList(file, stream, ChainList(event->video.fxChains[0]), kEventFxList);
         return hr;
     });
 }
@@ -127,6 +153,10 @@ HRESULT ProjectFile_WriteTrack(HANDLE file, IHvFileStream* stream, HVTRACK* trac
             hr = WriteList(file, kTrackVideoList, [&] {
                 return ProjectFile_WriteTypedChunk(file, stream, kTrackVideoPartChunk, track);
             });
+        if (track->mediaType == 3)
+            for (const TrackChainList& chain : kTrackChainLists)
+                if (SUCCEEDED(hr) && !chain.older)
+                    hr = ProjectFile_WriteFxList(file, stream, ChainList(track->videoFx[chain.slot]), chain.type);
         return hr;
     });
 }
@@ -194,6 +224,9 @@ HRESULT ProjectFile_ReadEvent(HANDLE file, IHvFileStream* stream, HVPROJECT* pro
                                                              nullptr, project, partSize);
                         return S_OK;
                     });
+            if (IsEqualGUID(id, kEventFxList))
+                return ProjectFile_ReadFxList(file, stream, ChainSlot(&event->video.fxChains[0]), event,
+                                              FXBIND_EVENT, event->length, dataSize);
             return S_OK;
         });
     if (hr != S_OK) return hr;
@@ -253,6 +286,10 @@ HRESULT ProjectFile_ReadTrack(HANDLE file, IHvFileStream* stream, HVPROJECT* pro
                         return ReadMember(file, stream, chunk, chunkSize, p, track);
                     });
             }
+            for (const TrackChainList& chain : kTrackChainLists)
+                if (IsEqualGUID(id, chain.type))
+                    return ProjectFile_ReadFxList(file, stream, ChainSlot(&track->videoFx[chain.slot]), track,
+                                                  chain.bindKind, FXBIND_PLACEMENT_WHOLE, dataSize);
             return S_OK;
         });
     if (FAILED(hr)) return hr;

@@ -1,7 +1,7 @@
 // The track list of the project file: one list per track with its header chunk, its events (one list per
-// event with its record, takes, envelopes and audio or video part), its envelopes and its audio or video
-// part. Lists of parts whose records are not part of the program yet (effect chains and graphs, motion,
-// masks) are skipped when read.
+// event with its record, takes, envelopes, audio or video part and video FX chain), its envelopes, its audio
+// or video part and its video FX chains. Lists of parts whose records are not part of the program yet (audio
+// effect graphs, motion, masks) are skipped when read.
 #pragma once
 #include "project/persist/file_stream.h"
 

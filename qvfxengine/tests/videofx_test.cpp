@@ -291,6 +291,16 @@ void PutText(std::vector<BYTE>& bytes, const std::wstring& text, bool counted) {
     Put<uint16_t>(bytes, 0);
 }
 
+// A new instance starts from the defaults the plug-in declared, not from its descriptor's values (which nothing
+// sets): a gain filter added to a chain leaves frames as they are until its gain is changed.
+TEST_F(VideoFx, ANewInstanceStartsFromItsParametersDefaults) {
+    CVideoPluginInstanceQvfx* gain = Add(L"{Qvfx:org.crale.test.gain}", VIDEOPLUGIN_KIND_FILTER);
+    ASSERT_NE(gain, nullptr);
+    double v = -1;
+    ASSERT_EQ(Param(gain, L"gain")->GetDouble(&v), S_OK);
+    EXPECT_DOUBLE_EQ(v, 1.0);
+}
+
 // The saved stream of a gain filter is the header, the class-id text, the empty preset name and the block of
 // its one persistent parameter, byte for byte; it reads back with its switches and value.
 TEST_F(VideoFx, AnInstanceSavesItsStreamByteForByteAndReadsItBack) {

@@ -1,13 +1,18 @@
 #include "project/events.h"
 #include "project/persist/project_file.h"
 #include "project/persist/project_file_ids.h"
+#include "project/persist/project_lists.h"
 #include "project/persist/track_lists.h"
+#include "project/persist/typed_chunk.h"
+#include "project/event.h"
+#include "project/track.h"
 #include "project/projectaccess.h"
 #include "project/takes.h"
 #include "project/tracklist.h"
 
 #include "test_support.h"
 
+#include "hvcore/hvlist.h"
 #include "hvcore/hvmem.h"
 #include "hvcore/hvriff.h"
 
@@ -16,10 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -199,5 +208,155 @@ TEST_F(TrackLists, DamagedTrackListsFailCleanly) {
         if (Open(b, opened) == S_OK) EXPECT_FALSE(SaveOf(opened).empty()) << "flip at " << at;
     }
 }
+
+namespace track_lists_fx {
+
+// A stand-in video plug-in whose saved form is its int32 id; reading one records the owner it is bound to.
+struct StandIn {
+    int32_t id;
+    void* owner;
+    int bindKind;
+    int64_t placement;
+};
+std::vector<StandIn*> g_made;
+
+HRESULT WriteStandIn(IStream* stream, va_list* args) {
+    return IStream_WriteExact(stream, &va_arg(*args, StandIn*)->id, 4);
+}
+HRESULT ReadStandIn(IStream* stream, va_list* args) {
+    auto** chain = va_arg(*args, tHVLIST**);
+    auto* made = new StandIn{};
+    g_made.push_back(made);
+    made->owner = va_arg(*args, void*);
+    made->bindKind = va_arg(*args, int);
+    made->placement = va_arg(*args, int64_t);
+    HRESULT hr = IStream_ReadExact(stream, &made->id, 4);
+    if (FAILED(hr)) return hr;
+    if (!*chain) {
+        *chain = static_cast<tHVLIST*>(HvMem_AllocZ(sizeof(tHVLIST)));
+        HvList_CreatePtrList(*chain, 4, 4);
+    }
+    return HvList_InsertList(*chain, -1, &made, 1);
+}
+
+// A chain of stand-ins with the ids, as an owner keeps it.
+void* ChainOf(std::initializer_list<int32_t> ids) {
+    auto* chain = static_cast<tHVLIST*>(HvMem_AllocZ(sizeof(tHVLIST)));
+    HvList_CreatePtrList(chain, 4, 4);
+    for (int32_t id : ids) {
+        auto* item = new StandIn{id, nullptr, 0, 0};
+        g_made.push_back(item);
+        HvList_InsertList(chain, -1, &item, 1);
+    }
+    return chain;
+}
+// The ids of a chain read back, each checked to be bound as given.
+std::vector<int32_t> IdsOf(void*& chain, void* owner, int bindKind, int64_t placement) {
+    std::vector<int32_t> ids;
+    auto* list = static_cast<tHVLIST*>(chain);
+    if (!list) return ids;
+    for (int i = 0; i < list->nItems; ++i) {
+        const StandIn* item = reinterpret_cast<StandIn**>(list->pItems)[i];
+        ids.push_back(item->id);
+        EXPECT_EQ(item->owner, owner) << item->id;
+        EXPECT_EQ(item->bindKind, bindKind) << item->id;
+        EXPECT_EQ(item->placement, placement) << item->id;
+    }
+    HvList_Destroy(list);
+    HvMem_Free(list);
+    chain = nullptr;
+    return ids;
+}
+
+class TrackListChains : public TrackLists {
+protected:
+    TrackListChains() {
+        const TypedChunkHandler handler = {kVideoPluginChunk, WriteStandIn, ReadStandIn};
+        EXPECT_EQ(ProjectFile_RegisterTypedChunk(&handler), S_OK);
+    }
+    ~TrackListChains() override {
+        ProjectFile_UnregisterTypedChunk(kVideoPluginChunk);
+        for (StandIn* item : g_made) delete item;
+        g_made.clear();
+    }
+    static void ReplaceGuid(Bytes& bytes, const GUID& from, const GUID& to) {
+        Bytes a, b;
+        PutGuid(a, from);
+        PutGuid(b, to);
+        auto at = std::search(bytes.begin(), bytes.end(), a.begin(), a.end());
+        ASSERT_NE(at, bytes.end());
+        std::copy(b.begin(), b.end(), at);
+    }
+};
+
+// A video track saves its effects, compositor and parent compositor chains and a video event its chain, each in
+// its own list; they come back into the same places bound to the new track or event. Lists of older files put
+// their chains into the mask and compositor places.
+TEST_F(TrackListChains, ChainsOfVideoTracksAndEventsGoToTheirPlacesAndOwners) {
+    FakeProject saved;
+    HVTRACK* track = nullptr;
+    ASSERT_EQ(Project_InsertTrack(&track, saved.handle(), 3, -1, nullptr, 0), S_OK);
+    HVEVENT* event = nullptr;
+    ASSERT_EQ(Project_AddEventToTrack(&event, saved.handle(), track, 0, 3 * kTrackListSecond), S_OK);
+    track->videoFx[HVTRACKFX_VIDEO] = ChainOf({1, 2});
+    track->videoFx[HVTRACKFX_COMPOSITOR] = ChainOf({3});
+    track->videoFx[HVTRACKFX_PARENTCOMPOSITOR] = ChainOf({4});
+    event->video.fxChains[0] = ChainOf({5, 6, 7});
+    const Bytes bytes = SaveOf(saved);
+    for (void*& chain : track->videoFx) IdsOf(chain, nullptr, 0, 0);
+    IdsOf(event->video.fxChains[0], nullptr, 0, 0);
+
+    struct Case {
+        const char* name;
+        GUID older[2]; // what the effects and compositor lists are renamed to, or nothing
+    };
+    const GUID none{};
+    for (const Case& c : {Case{"current", {none, none}},
+                          Case{"older", {kTrackOlderMaskFxList, kTrackOlderCompositorFxList}}}) {
+        SCOPED_TRACE(c.name);
+        Bytes file = bytes;
+        if (!IsEqualGUID(c.older[0], none)) {
+            ReplaceGuid(file, kTrackFxList, c.older[0]);
+            ReplaceGuid(file, kTrackCompositorFxList, c.older[1]);
+        }
+        FakeProject opened;
+        ASSERT_EQ(Open(file, opened), S_OK);
+        HVTRACK* t = Project_GetTrack(opened.handle(), 0);
+        ASSERT_NE(t, nullptr);
+        HVEVENT* e = Track_GetEvent(t, 0);
+        ASSERT_NE(e, nullptr);
+        const bool older = !IsEqualGUID(c.older[0], none);
+        EXPECT_EQ(IdsOf(t->videoFx[older ? HVTRACKFX_MASK : HVTRACKFX_VIDEO], t,
+                        older ? FXBIND_TRACK_OLD : FXBIND_TRACK, FXBIND_PLACEMENT_WHOLE),
+                  (std::vector<int32_t>{1, 2}));
+        EXPECT_EQ(IdsOf(t->videoFx[HVTRACKFX_COMPOSITOR], t, FXBIND_TRACK_SECOND, FXBIND_PLACEMENT_WHOLE),
+                  std::vector<int32_t>{3});
+        EXPECT_EQ(IdsOf(t->videoFx[HVTRACKFX_PARENTCOMPOSITOR], t, FXBIND_TRACK_THIRD, FXBIND_PLACEMENT_WHOLE),
+                  std::vector<int32_t>{4});
+        EXPECT_EQ(IdsOf(t->videoFx[older ? HVTRACKFX_VIDEO : HVTRACKFX_MASK], t, 0, 0), std::vector<int32_t>{});
+        EXPECT_EQ(IdsOf(e->video.fxChains[0], e, FXBIND_EVENT, e->length), (std::vector<int32_t>{5, 6, 7}));
+    }
+}
+
+// An audio track and event write no video chain lists, whatever their chain fields hold.
+TEST_F(TrackListChains, AudioTracksAndEventsWriteNoVideoChains) {
+    FakeProject saved;
+    HVTRACK* track = nullptr;
+    ASSERT_EQ(Project_InsertTrack(&track, saved.handle(), 2, -1, nullptr, 0), S_OK);
+    HVEVENT* event = nullptr;
+    ASSERT_EQ(Project_AddEventToTrack(&event, saved.handle(), track, 0, kTrackListSecond), S_OK);
+    track->videoFx[HVTRACKFX_VIDEO] = ChainOf({1});
+    event->video.fxChains[0] = ChainOf({2});
+    const Bytes bytes = SaveOf(saved);
+    IdsOf(track->videoFx[HVTRACKFX_VIDEO], nullptr, 0, 0);
+    IdsOf(event->video.fxChains[0], nullptr, 0, 0);
+    for (const GUID& type : {kTrackFxList, kEventFxList}) {
+        Bytes id;
+        PutGuid(id, type);
+        EXPECT_EQ(std::search(bytes.begin(), bytes.end(), id.begin(), id.end()), bytes.end());
+    }
+}
+
+} // namespace track_lists_fx
 
 } // namespace

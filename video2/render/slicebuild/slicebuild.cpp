@@ -210,10 +210,10 @@ HRESULT HvRenderSlice_Build(HvRenderSlice* slice, HVPROJECT* project, const HvRe
     slice->frameNumber = HvNanotime_ToFrame(w.times[0][0], r);
     int32_t outputPending = 0;
     if (!(d->options & HVRENDER_OPT_NOVIDEOBUS)) {
-        if (applyOutputLevel && project->videoBus)
+        if (applyOutputLevel)
             slice->outputFxCount = HvEffectEntries_Build(&slice->outputFx, &outputPending,
-                                                         project->videoBus->videoFx[HVTRACKFX_VIDEO], w.times[0][0],
-                                                         0, Project_GetLength(project), 0, 0, 0, 0, 0);
+                                                         Project_GetVideoOutputFx(project), w.times[0][0], 0,
+                                                         Project_GetLength(project), 0, 0, 0, 0, 0);
         if (CAutomationInterface* bus = project->videoBusAutomation) {
             const float v = bus->GetParamValueAt(23, 0, w.times[0][0]);
             const int index = Project_GetVideoFormatIndex(project, 0);
