@@ -1,23 +1,15 @@
-// Driving a scope (meter) control window of the core library: each function sends the control its message
-// and returns what the control answers.
+// Driving a scope (meter) of the core library: each HvScope_ function sends a scope control window its
+// message, each ScopeInst_ function hands the same message to a windowless scope instance, and both return
+// what the scope answers. The program exports them by name for plug-ins that show meters.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-#define HVSCOPE_SETPOS 1547
-#define HVSCOPE_SETRANGE 1548
-#define HVSCOPE_SETCOLORS 1549
-#define HVSCOPE_SETTICKS 1550
-#define HVSCOPE_GETSTYLE 1551
-#define HVSCOPE_SETSTYLE 1552
-#define HVSCOPE_GETCOUNT 1553
-#define HVSCOPE_SETCOUNT 1554
-#define HVSCOPE_SETFADE 1555
-#define HVSCOPE_SETENABLED 1561
-#define HVSCOPE_RESET 1562
+#include "hvcore/hvscopeinst.h"
 
+extern "C" {
 LRESULT HvScope_SetPos(HWND scope, LPARAM position);
 LRESULT HvScope_SetRange(HWND scope, LPARAM range);
 LRESULT HvScope_SetColors(HWND scope, uint16_t index, LPARAM colours);
@@ -29,3 +21,16 @@ LRESULT HvScope_SetCount(HWND scope, uint32_t count, uint16_t index);
 LRESULT HvScope_SetFade(HWND scope, LPARAM fade);
 LRESULT HvScope_SetEnabled(HWND scope, uint32_t enabled);
 LRESULT HvScope_Reset(HWND scope, uint32_t value, uint16_t index);
+
+LRESULT ScopeInst_SetPos(void* scope, LPARAM position);
+LRESULT ScopeInst_SetRange(void* scope, LPARAM range);
+LRESULT ScopeInst_SetColors(void* scope, uint16_t index, LPARAM colours);
+LRESULT ScopeInst_SetTicks(void* scope, uint16_t index, LPARAM ticks);
+LRESULT ScopeInst_GetStyle(void* scope);
+LRESULT ScopeInst_SetStyle(void* scope, uint32_t style, int32_t value);
+LRESULT ScopeInst_GetCount(void* scope);
+LRESULT ScopeInst_SetCount(void* scope, uint32_t count, uint16_t index);
+LRESULT ScopeInst_SetFade(void* scope, LPARAM fade);
+LRESULT ScopeInst_SetEnabled(void* scope, uint32_t enabled);
+LRESULT ScopeInst_Reset(void* scope, uint32_t value, uint16_t index);
+}

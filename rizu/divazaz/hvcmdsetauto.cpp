@@ -1,7 +1,7 @@
 #include "rizu/divazaz/hvcmdsetauto.h"
 #include "rizu/divazaz/hvexec.h"
 
-#include "rizu/hvprogress.h"
+#include "rizu/hvprogressobj.h"
 #include "rizu/hvthread.h"
 
 #include "hvcore/hvmem.h"
@@ -15,59 +15,6 @@ HWND ProgressWindow() {
     CHvApp* app = HvGetApp();
     return app ? app->GetMainWnd() : nullptr;
 }
-
-// The progress of a threaded command: its position as a percentage posted to the main window (message
-// 0x612), and the cancel word as its cancel state.
-class CWorkerProgress : public IHvProgress {
-public:
-    CWorkerProgress(HWND window, volatile LONG* cancel) : m_window(window), m_cancel(cancel) {}
-    virtual ~CWorkerProgress() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IHvProgress)) {
-            *out = static_cast<IHvProgress*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_refs)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG n = InterlockedDecrement(&m_refs);
-        if (n == 0) delete this;
-        return static_cast<ULONG>(n);
-    }
-    HRESULT STDMETHODCALLTYPE Begin(const wchar_t*, uint64_t total) override {
-        if (total) m_total = total;
-        return SetPos(0);
-    }
-    HRESULT STDMETHODCALLTYPE SetText(const wchar_t*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetRange(uint64_t total) override {
-        m_total = total ? total : 1;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetPos(uint64_t position) override {
-        const LPARAM percent = static_cast<LPARAM>((position >= m_total ? m_total : position) * 100 / m_total);
-        if (percent != m_lastPercent && m_window) {
-            m_lastPercent = percent;
-            PostMessageW(m_window, WM_HVCMD_THREADPROGRESS, 0, percent);
-        }
-        return IsCancelled();
-    }
-    HRESULT STDMETHODCALLTYPE IsCancelled() override {
-        return InterlockedCompareExchange(m_cancel, 0, 0) ? HV_E_CANCELLED : S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE End() override { return S_OK; }
-
-private:
-    volatile LONG m_refs = 0;
-    HWND m_window;
-    volatile LONG* m_cancel;
-    uint64_t m_total = 100;
-    LPARAM m_lastPercent = -1;
-};
 
 } // namespace
 
@@ -112,7 +59,8 @@ HRESULT CHvCmdSetWorkerThread::HandleEvent(CHvThdEvent* event) {
     auto* info = static_cast<CHvThreadedCommandInfo*>(event);
     SetCancel(0);
     SetRunning(info);
-    auto* progress = new (std::nothrow) CWorkerProgress(info->m_hwnd, CancelWord());
+    // The command's percentage goes to the main window, which hands it back to the command.
+    auto* progress = new (std::nothrow) CHvStageProgress(info->m_hwnd, 1, WM_HVCMD_THREADPROGRESS, CancelWord(), 0);
     HRESULT hr = E_OUTOFMEMORY;
     if (progress) {
         progress->AddRef();
