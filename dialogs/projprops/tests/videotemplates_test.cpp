@@ -2,7 +2,13 @@
 // stored templates in a settings store of the test's own.
 #include "dialogs/projprops/videotemplates.h"
 
+#include "dialogs/projprops/projprops_hooks.h"
+#include "project/currentproject.h"
+#include "project/project.h"
+
 #include "hvcore/hvmetric.h"
+
+#include <prsht.h>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +172,93 @@ TEST_F(VideoTemplates, AStoredRecordOfAnotherSizeNeverMatches) {
         delete r;
     }
     HvMetric_Close(profiles);
+}
+
+// The Video page's toolbar in the sheet over a project: a typed name (its leading backslashes dropped) saves
+// the values shown as a stored template that the box lists after the built-in ones, and Delete removes it.
+struct PageVisit {
+    bool done = false;
+    int countAfterSave = -1, countAfterDelete = -1;
+    std::wstring storedName, listedLast, shownAfterDelete;
+    int entriesAfterSave = -1, entriesAfterDelete = -1;
+};
+PageVisit g_page;
+int g_pageTicks = 0;
+
+BOOL CALLBACK FindPropertiesSheet(HWND window, LPARAM found) {
+    wchar_t caption[64] = {};
+    GetWindowTextW(window, caption, 64);
+    if (std::wstring(caption) == L"Project Properties") *reinterpret_cast<HWND*>(found) = window;
+    return TRUE;
+}
+
+std::wstring ItemText(HWND box, LRESULT index) {
+    wchar_t text[VIDEOTEMPLATE_NAME] = {};
+    SendMessageW(box, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+void CALLBACK DriveVideoPage(HWND, UINT, UINT_PTR, DWORD) {
+    HWND sheet = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindPropertiesSheet, reinterpret_cast<LPARAM>(&sheet));
+    if (!sheet || g_page.done) return;
+    g_page.done = true;
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND box = page ? GetDlgItem(page, 1228) : nullptr;
+    if (box) {
+        SetDlgItemTextW(page, 1504, L"1000");
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(1504, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(page, 1504)));
+        SetWindowTextW(box, L"\\\\Harbour wide");
+        SendMessageW(page, WM_COMMAND, 32791, 0);
+        g_page.countAfterSave = VideoProfiles_Count();
+        wchar_t name[VIDEOTEMPLATE_NAME] = {};
+        VideoProfiles_GetName(0, name, VIDEOTEMPLATE_NAME);
+        g_page.storedName = name;
+        g_page.entriesAfterSave = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
+        g_page.listedLast = ItemText(box, g_page.entriesAfterSave - 1);
+        SendMessageW(page, WM_COMMAND, 32805, 0);
+        g_page.countAfterDelete = VideoProfiles_Count();
+        g_page.entriesAfterDelete = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
+        wchar_t shown[VIDEOTEMPLATE_NAME] = {};
+        GetWindowTextW(box, shown, VIDEOTEMPLATE_NAME);
+        g_page.shownAfterDelete = shown;
+    }
+    PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+}
+
+int BeginNothing(HVPROJECT*, uint32_t, const wchar_t*) {
+    return 1;
+}
+int EndNothing(HVPROJECT*, int) {
+    return 0;
+}
+
+TEST_F(VideoTemplates, TheVideoPageSavesTheShownValuesUnderATypedNameAndDeletesThem) {
+    ProjPropsHooks hooks = {};
+    hooks.undoBegin = BeginNothing;
+    hooks.undoEnd = EndNothing;
+    ProjProps_SetHooks(&hooks);
+    HVPROJECT* project = Project_Create(1, 0);
+    ASSERT_NE(project, nullptr);
+    HVPROJECT* previousProject = App_SetCurrentProject(project);
+    g_page = PageVisit{};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveVideoPage);
+    ProjProps_ShowDialog(nullptr, 0, ProjProps_LoadFromProject, ProjProps_ApplyToProject, nullptr, project);
+    KillTimer(nullptr, timer);
+    App_SetCurrentProject(previousProject);
+    Project_Close(project, 0, 1);
+    ProjProps_SetHooks(nullptr);
+
+    ASSERT_TRUE(g_page.done);
+    EXPECT_EQ(g_page.countAfterSave, 1);
+    EXPECT_EQ(g_page.storedName, L"Harbour wide") << "leading backslashes are dropped";
+    EXPECT_EQ(g_page.entriesAfterSave, VIDEOTEMPLATE_BUILTIN_COUNT + 1);
+    EXPECT_EQ(g_page.listedLast, L"Harbour wide");
+    EXPECT_EQ(g_page.countAfterDelete, 0);
+    EXPECT_EQ(g_page.entriesAfterDelete, VIDEOTEMPLATE_BUILTIN_COUNT);
+    wchar_t first[VIDEOTEMPLATE_NAME];
+    VideoTemplate_FormatName(0, first, VIDEOTEMPLATE_NAME);
+    EXPECT_EQ(g_page.shownAfterDelete, first) << "the first template is chosen after a delete";
 }
 
 } // namespace videotemplates_test
