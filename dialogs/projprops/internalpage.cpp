@@ -219,45 +219,27 @@ INT_PTR CALLBACK InternalPage_DlgProc(HWND page, UINT message, WPARAM wparam, LP
     }
     tHVPROJPROPSDATA* record = ProjProps_PageRecord(page);
     if (!record) return FALSE;
-    switch (message) {
-        case WM_NOTIFY: {
-            const NMHDR* header = reinterpret_cast<const NMHDR*>(lparam);
-            if (header->idFrom == static_cast<UINT_PTR>(kGrid)) {
-                if (header->code == HVSPREAD_N_EDITED && !record->initialising) ProjProps_MarkPage(page, record);
-                else if (header->code == HVSPREAD_N_REFRESH) SendMessageW(header->hwndFrom, HVSPREAD_REFRESH, 0, 0);
-                return TRUE;
-            }
-            switch (header->code) {
-                case PSN_APPLY:
-                    record->pending[PROJPROPS_PART_FOLDERS] = 1;
-                    CommitEdit(page);
-                    if (record->apply) record->apply(record);
-                    SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-                    return TRUE;
-                case PSN_KILLACTIVE:
-                    CommitEdit(page);
-                    SetWindowLongPtrW(page, DWLP_MSGRESULT, FALSE);
-                    return TRUE;
-                case PSN_SETACTIVE:
-                    if (HWND grid = Grid(page)) InvalidateRect(grid, nullptr, TRUE);
-                    SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
-                    return TRUE;
-                case PSN_RESET:
-                    record->changed = 0;
-                    return TRUE;
-                default:
-                    return FALSE;
-            }
+    if (message == WM_NOTIFY) {
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lparam);
+        if (header->idFrom == static_cast<UINT_PTR>(kGrid)) {
+            if (header->code == HVSPREAD_N_EDITED && !record->initialising) ProjProps_MarkPage(page, record);
+            else if (header->code == HVSPREAD_N_REFRESH) SendMessageW(header->hwndFrom, HVSPREAD_REFRESH, 0, 0);
+            return TRUE;
         }
-        case WM_COMMAND:
-            if (LOWORD(wparam) == kFilter && HIWORD(wparam) == EN_CHANGE) {
-                wchar_t pattern[PROJPROPS_TEXT] = {};
-                GetDlgItemTextW(page, kFilter, pattern, PROJPROPS_TEXT);
-                InternalPage_Filter(page, record, pattern);
-                return TRUE;
-            }
-            return FALSE;
-        default:
-            return FALSE;
+        if (header->code == PSN_KILLACTIVE) {
+            CommitEdit(page);
+            SetWindowLongPtrW(page, DWLP_MSGRESULT, FALSE);
+            return TRUE;
+        }
+        if (header->code == PSN_SETACTIVE)
+            if (HWND grid = Grid(page)) InvalidateRect(grid, nullptr, TRUE);
+    } else if (message == WM_COMMAND && LOWORD(wparam) == kFilter && HIWORD(wparam) == EN_CHANGE) {
+        wchar_t pattern[PROJPROPS_TEXT] = {};
+        GetDlgItemTextW(page, kFilter, pattern, PROJPROPS_TEXT);
+        InternalPage_Filter(page, record, pattern);
+        return TRUE;
     }
+    // Apply commits an edit still open in the grid before the folders go to the target.
+    return ProjProps_PageCommon(page, message, wparam, lparam, PROJPROPS_PART_FOLDERS,
+                                [](HWND p, tHVPROJPROPSDATA*) { CommitEdit(p); }, 0);
 }

@@ -5,6 +5,7 @@
 #include "dialogs/projprops/internalpage.h"
 #include "dialogs/projprops/projprops.h"
 #include "dialogs/projprops/projprops_hooks.h"
+#include "dialogs/projprops/tests/sheet_finder.h"
 
 #include "project/currentproject.h"
 #include "project/project.h"
@@ -37,17 +38,8 @@ struct Visit {
 Visit g_visit;
 int g_ticks = 0;
 
-BOOL CALLBACK FindSheet(HWND window, LPARAM found) {
-    wchar_t caption[64] = {};
-    GetWindowTextW(window, caption, 64);
-    if (std::wstring(caption) == L"Project Properties") *reinterpret_cast<HWND*>(found) = window;
-    return TRUE;
-}
-
 HWND Sheet() {
-    HWND sheet = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindSheet, reinterpret_cast<LPARAM>(&sheet));
-    return sheet;
+    return projprops_tests::ThreadSheet();
 }
 
 std::vector<std::wstring> ShownNames(HWND grid) {

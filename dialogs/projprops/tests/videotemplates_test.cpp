@@ -3,6 +3,7 @@
 #include "dialogs/projprops/videotemplates.h"
 
 #include "dialogs/projprops/projprops_hooks.h"
+#include "dialogs/projprops/tests/sheet_finder.h"
 #include "project/currentproject.h"
 #include "project/project.h"
 
@@ -114,7 +115,9 @@ TEST_F(VideoTemplates, ValuesMatchBuiltInTemplatesExactlyOrWithinTolerance) {
         const int found = VideoTemplate_FindName(1920, 1080, 0, c.aspect, 0, 0, r->stereoRows, c.rate, name,
                                                  VIDEOTEMPLATE_NAME);
         EXPECT_EQ(found, c.named ? 1 : 0) << c.aspect << " " << c.rate;
-        if (c.named) EXPECT_STREQ(name, expected);
+        if (c.named) {
+            EXPECT_STREQ(name, expected);
+        }
     }
     EXPECT_TRUE(VideoTemplate_IsBuiltInName(expected));
     EXPECT_FALSE(VideoTemplate_IsBuiltInName(L"HD 1080-24p"));
@@ -183,14 +186,6 @@ struct PageVisit {
     int entriesAfterSave = -1, entriesAfterDelete = -1;
 };
 PageVisit g_page;
-int g_pageTicks = 0;
-
-BOOL CALLBACK FindPropertiesSheet(HWND window, LPARAM found) {
-    wchar_t caption[64] = {};
-    GetWindowTextW(window, caption, 64);
-    if (std::wstring(caption) == L"Project Properties") *reinterpret_cast<HWND*>(found) = window;
-    return TRUE;
-}
 
 std::wstring ItemText(HWND box, LRESULT index) {
     wchar_t text[VIDEOTEMPLATE_NAME] = {};
@@ -199,8 +194,7 @@ std::wstring ItemText(HWND box, LRESULT index) {
 }
 
 void CALLBACK DriveVideoPage(HWND, UINT, UINT_PTR, DWORD) {
-    HWND sheet = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindPropertiesSheet, reinterpret_cast<LPARAM>(&sheet));
+    HWND sheet = projprops_tests::ThreadSheet();
     if (!sheet || g_page.done) return;
     g_page.done = true;
     HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
