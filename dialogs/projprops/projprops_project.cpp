@@ -124,8 +124,7 @@ bool VideoDiffers(HVPROJECT* p, tHVPROJPROPSDATA* r) {
                          now->pixelFormat != r->pixelFormat || now->renderQuality != r->renderQuality ||
                          now->motionBlurType != r->motionBlurType || now->deinterlaceMethod != r->deinterlaceMethod ||
                          now->adjustSourceMedia != r->adjustSourceMedia || now->viewDisplay != r->viewDisplay ||
-                         now->viewIndex != r->viewIndex || now->stereoMode != r->stereoMode ||
-                         std::memcmp(now->stereoRows, r->stereoRows, sizeof r->stereoRows) != 0 ||
+                         now->viewIndex != r->viewIndex ||
                          (Legacy() && std::wcscmp(p->prerenderFolder, r->szPrerenderPath) != 0);
     delete now;
     return differs;
@@ -145,8 +144,7 @@ void ApplyVideo(HVPROJECT* p, tHVPROJPROPSDATA* r) {
     info.pixelAspect = r->pixelAspect;
     info.compositingGamma = r->gamma;
     const SIZE size{static_cast<LONG>(r->width), static_cast<LONG>(r->height)};
-    Project_SetVideoFormat(p, index, r->pixelFormat, &info, &size, &r->rotation, &r->stereoMode, r->stereoRows,
-                           r->frameRate,
+    Project_SetVideoFormat(p, index, r->pixelFormat, &info, &size, &r->rotation, nullptr, nullptr, r->frameRate,
                            &r->viewDisplay, &r->viewIndex);
     Project_SetVideoFormatTriple(p, index, r->motionBlurOption, r->motionBlurAmount, r->motionBlurType);
     Project_SetDeinterlaceMethod(p, index, r->deinterlaceMethod);
