@@ -13,6 +13,7 @@ struct HVPROJECT;
 
 #define PROJPROPS_TEXT 260
 #define PROJPROPS_STEREO_MODES 15
+#define PROJPROPS_FOLDER_NAMES 8
 
 // Pending parts, set by a page just before it hands the record to the apply callback.
 enum ProjPropsPart : int {
@@ -43,6 +44,8 @@ struct HVPROJPROPSSTEREO {
     float crosstalk;
     int32_t crosstalkWhenRendering;
 };
+
+static_assert(sizeof(HVPROJPROPSSTEREO) * PROJPROPS_STEREO_MODES == 180, "the stored stereoscopic rows");
 
 struct tHVPROJPROPSDATA;
 typedef int (*PFNPROJPROPSCALLBACK)(tHVPROJPROPSDATA* record);
@@ -154,6 +157,11 @@ void ProjProps_ClearUndoParts();
 
 // The Project Properties command's sheet over the current project. 1 when something was applied.
 int ProjProps_ShowForCurrentProject(HWND parent, int startPage);
+
+// The record's path field of a project folder kind (0-21) and its field of managed sub-folder name index (0-7);
+// null outside.
+wchar_t* ProjProps_FolderField(tHVPROJPROPSDATA* record, int kind);
+wchar_t* ProjProps_FolderNameField(tHVPROJPROPSDATA* record, int index);
 
 // Display and stored forms of a disc's UPC/EAN code: "0-0-0000-00000-0-0" and thirteen digits. Non-digits
 // are skipped; missing digits are leading zeros; surplus leading digits are dropped; empty stays empty.

@@ -43,6 +43,11 @@ bool ProjProps_GetInt(HWND page, int control, long long* value);
 // Shows one summary item in an edit limited to the item's length (1,024 for the comments, else 260).
 void Summary_ShowItem(const HvSummary* summary, uint32_t id, HWND dialog, int control);
 
+// The Video page's template toolbar: saves the values under the typed name, or deletes the chosen stored
+// template; 1 when done, 0 when refused or cancelled.
+int VideoPage_SaveTemplate(HWND page, tHVPROJPROPSDATA* record);
+int VideoPage_DeleteTemplate(HWND page, tHVPROJPROPSDATA* record);
+
 INT_PTR CALLBACK VideoPage_DlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK AudioPage_DlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK RulerPage_DlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);

@@ -8,6 +8,7 @@
 #include "dialogs/prefs/prefs_apply.h"
 #include "project/currentproject.h"
 #include "project/project.h"
+#include "project/projectfolderpath.h"
 #include "project/projectaccess.h"
 #include "project/videoformat.h"
 #include "shell/services/appupdate.h"
@@ -71,16 +72,8 @@ void CopyText(wchar_t* to, const wchar_t* from) {
     to[PROJPROPS_TEXT - 1] = 0;
 }
 
-// The record's path field of each project folder kind.
 wchar_t* FolderField(tHVPROJPROPSDATA* r, int kind) {
-    wchar_t* fields[HVFOLDER_KINDS] = {
-        r->szMediaPath,     r->szGeneratedMusicPath, r->szRenderedMediaPath, r->szRenderPath,
-        r->szPrerenderPath, r->szRecordingsPath,     r->szImportedMediaPath, r->szVOBImportDest,
-        r->szCapturePath,   r->szCDExtractPath,      r->szGetMediaPath,      r->szSnapshotPath,
-        r->folder12,        r->szMixToNewPath,       r->szNewTakePath,       r->folder15,
-        r->szBDBurnImagePath, r->szVCDBurnImagePath, r->szPrintToTapeImagePath, r->szPSPRenderImagePath,
-        r->szMultimediaImagePath, r->szDAOBurnImagePath};
-    return kind >= 0 && kind < HVFOLDER_KINDS ? fields[kind] : nullptr;
+    return ProjProps_FolderField(r, kind);
 }
 
 bool Legacy() {
@@ -102,8 +95,8 @@ void LoadVideo(HVPROJECT* p, tHVPROJPROPSDATA* r) {
     int pixelFormat = 0, rotation = 0, display = -1, view = -1;
     HVFRAMEINFO info{};
     SIZE size{};
-    const double rate = Project_GetVideoFormat(p, index, &pixelFormat, &info, &size, &rotation, nullptr, nullptr,
-                                               &display, &view);
+    const double rate = Project_GetVideoFormat(p, index, &pixelFormat, &info, &size, &rotation, &r->stereoMode,
+                                               r->stereoRows, &display, &view);
     r->pixelFormat = pixelFormat;
     r->width = static_cast<uint32_t>(size.cx);
     r->height = static_cast<uint32_t>(size.cy);
@@ -191,6 +184,32 @@ void ApplySummary(HVPROJECT* p, tHVPROJPROPSDATA* r) {
     Applied(r);
 }
 
+// The Internal page's folders: every path that differs from what the folder service answers is remembered for
+// its kind and, with names, every folder name that differs is set; one undo part covers both.
+void ApplyFolders(HVPROJECT* p, tHVPROJPROPSDATA* r, bool names) {
+    bool pathDiffers[HVFOLDER_KINDS] = {};
+    bool nameDiffers[PROJPROPS_FOLDER_NAMES] = {};
+    bool any = false;
+    for (int kind = 0; kind < HVFOLDER_KINDS; ++kind) {
+        wchar_t current[PROJPROPS_TEXT] = {};
+        Project_GetFolderPath(current, PROJPROPS_TEXT, p, 0, kind);
+        pathDiffers[kind] = _wcsicmp(current, FolderField(r, kind)) != 0;
+        any = any || pathDiffers[kind];
+    }
+    for (int i = 0; names && i < PROJPROPS_FOLDER_NAMES; ++i) {
+        nameDiffers[i] = std::wcscmp(p->folders.names[i], ProjProps_FolderNameField(r, i)) != 0;
+        any = any || nameDiffers[i];
+    }
+    if (!any) return;
+    SaveOnce(p, kPartFolders);
+    for (int kind = 0; kind < HVFOLDER_KINDS; ++kind)
+        if (pathDiffers[kind]) Project_RememberFolderPath(FolderField(r, kind), p, 1, kind);
+    for (int i = 0; i < PROJPROPS_FOLDER_NAMES; ++i)
+        if (nameDiffers[i]) Project_SetFolderName(p, i, ProjProps_FolderNameField(r, i));
+    Applied(r);
+    Project_SetDirty(p, HVDIRTY_VIDEOFORMAT);
+}
+
 void ApplyAudioCd(HVPROJECT* p, tHVPROJPROPSDATA* r) {
     CopyText(p->discImagePath, r->discCode);
     p->discOption = r->firstTrackNumber;
@@ -202,6 +221,25 @@ void ApplyAudioCd(HVPROJECT* p, tHVPROJPROPSDATA* r) {
 
 void ProjProps_ClearUndoParts() {
     projprops_project::g_savedParts = 0;
+}
+
+wchar_t* ProjProps_FolderField(tHVPROJPROPSDATA* r, int kind) {
+    wchar_t* fields[HVFOLDER_KINDS] = {
+        r->szMediaPath,     r->szGeneratedMusicPath, r->szRenderedMediaPath, r->szRenderPath,
+        r->szPrerenderPath, r->szRecordingsPath,     r->szImportedMediaPath, r->szVOBImportDest,
+        r->szCapturePath,   r->szCDExtractPath,      r->szGetMediaPath,      r->szSnapshotPath,
+        r->folder12,        r->szMixToNewPath,       r->szNewTakePath,       r->folder15,
+        r->szBDBurnImagePath, r->szVCDBurnImagePath, r->szPrintToTapeImagePath, r->szPSPRenderImagePath,
+        r->szMultimediaImagePath, r->szDAOBurnImagePath};
+    return kind >= 0 && kind < HVFOLDER_KINDS ? fields[kind] : nullptr;
+}
+
+wchar_t* ProjProps_FolderNameField(tHVPROJPROPSDATA* r, int index) {
+    wchar_t* names[PROJPROPS_FOLDER_NAMES] = {
+        r->szMediaFolderName,      r->szGeneratedMusicFolderName, r->szRenderedMediaFolderName,
+        r->szRecordingsFolderName, r->szRenderFolderName,         r->szPrerenderFolderName,
+        r->szDiscImagesFolderName, r->szBDBurnImageFolderName};
+    return index >= 0 && index < PROJPROPS_FOLDER_NAMES ? names[index] : nullptr;
 }
 
 int ProjProps_LoadFromProject(tHVPROJPROPSDATA* r) {
@@ -225,12 +263,7 @@ int ProjProps_LoadFromProject(tHVPROJPROPSDATA* r) {
     CopyText(r->legacyPreviewPath, p->prerenderFolder);
     for (int kind = 0; kind < HVFOLDER_KINDS; ++kind)
         Project_GetFolderPath(FolderField(r, kind), PROJPROPS_TEXT, p, 0, kind);
-    for (int i = 0; i < 8; ++i) {
-        wchar_t* names[8] = {r->szMediaFolderName,     r->szGeneratedMusicFolderName, r->szRenderedMediaFolderName,
-                             r->szRecordingsFolderName, r->szRenderFolderName,        r->szPrerenderFolderName,
-                             r->szDiscImagesFolderName, r->szBDBurnImageFolderName};
-        CopyText(names[i], p->folders.names[i]);
-    }
+    for (int i = 0; i < PROJPROPS_FOLDER_NAMES; ++i) CopyText(ProjProps_FolderNameField(r, i), p->folders.names[i]);
     r->recordFolderChosen = p->folderFlags & 1;
     r->rulerFrameRateOverride = 0.0;
     LoadVideo(p, r);
@@ -264,8 +297,14 @@ int ProjProps_ApplyToProject(tHVPROJPROPSDATA* r) {
             pending[PROJPROPS_PART_AUDIOCD] = 0;
             ApplyAudioCd(p, r);
         }
-        // The folder pages are not part of this sheet: their flags only clear.
-        pending[PROJPROPS_PART_FOLDERS] = pending[PROJPROPS_PART_FOLDERPATHS] = 0;
+        if (pending[PROJPROPS_PART_FOLDERS]) {
+            pending[PROJPROPS_PART_FOLDERS] = 0;
+            ApplyFolders(p, r, true);
+        }
+        if (pending[PROJPROPS_PART_FOLDERPATHS]) {
+            pending[PROJPROPS_PART_FOLDERPATHS] = 0;
+            ApplyFolders(p, r, false);
+        }
         if (!any) result = 0;
     }
     if (r->applied && p == App_GetCurrentProject()) HvApp_FlushFrameUpdates();

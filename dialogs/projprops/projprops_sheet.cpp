@@ -1,6 +1,7 @@
 // The sheet itself: one showing at a time, its pages built from one table, and the undo step that spans
 // every apply of one showing.
 #include "dialogs/projprops/projprops.h"
+#include "dialogs/projprops/internalpage.h"
 #include "dialogs/projprops/projprops_hooks.h"
 #include "dialogs/projprops/projprops_page.h"
 
@@ -29,8 +30,10 @@ struct PageRow {
 const PageRow kPages[] = {
     {IDD_PROJPROPS_VIDEO, VideoPage_DlgProc},     {IDD_PROJPROPS_AUDIO, AudioPage_DlgProc},
     {IDD_PROJPROPS_RULER, RulerPage_DlgProc},     {IDD_PROJPROPS_SUMMARY, SummaryPage_DlgProc},
-    {IDD_PROJPROPS_AUDIOCD, CdPage_DlgProc},
+    {IDD_PROJPROPS_AUDIOCD, CdPage_DlgProc},      {IDD_PROJPROPS_INTERNAL, InternalPage_DlgProc},
 };
+// The Internal page is the table's last row; it shows only while Shift is held as the sheet opens.
+constexpr size_t kPlainPages = std::size(kPages) - 1;
 
 int g_showing = 0;
 
@@ -85,9 +88,11 @@ int ProjProps_ShowDialog(HWND parent, int startPage, PFNPROJPROPSCALLBACK load, 
     header.pszCaption = record->caption;
     header.pfnCallback = SheetCallback;
 
+    const bool internal = GetKeyState(VK_SHIFT) < 0 && InternalPage_CopyRows(record.get()) > 0;
     PROPSHEETPAGEW pages[std::size(kPages)]{};
     UINT count = 0;
-    for (const PageRow& row : kPages) {
+    for (size_t i = 0; i < (internal ? std::size(kPages) : kPlainPages); ++i) {
+        const PageRow& row = kPages[i];
         PROPSHEETPAGEW& page = pages[count];
         page.dwSize = sizeof page;
         page.dwFlags = 0;
@@ -100,7 +105,10 @@ int ProjProps_ShowDialog(HWND parent, int startPage, PFNPROJPROPSCALLBACK load, 
         page.lParam = reinterpret_cast<LPARAM>(record.get());
         ++count;
     }
-    if (!count) return 0;
+    if (!count) {
+        InternalPage_FreeRows(record.get());
+        return 0;
+    }
     header.nPages = count;
     header.ppsp = pages;
     header.nStartPage = startPage < 0 ? 0u : static_cast<UINT>(startPage) >= count ? count - 1 : static_cast<UINT>(startPage);
@@ -121,6 +129,7 @@ int ProjProps_ShowDialog(HWND parent, int startPage, PFNPROJPROPSCALLBACK load, 
     if (current) hooks.undoEnd(project, 0);
 
     HvSummary_Free(&record->summary);
+    InternalPage_FreeRows(record.get());
     hooks.statusBarUpdate();
     return record->applied;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 
@@ -35,7 +36,26 @@ enum : int {
 constexpr DWORD kHelp = 99066;
 constexpr uint32_t kMinSize = 8, kMaxSize = 4096;
 constexpr int kEightBit = 28, kFloat = 32;
-constexpr unsigned kTemplateFormat = 17157, kCustom = 44728, kSquare = 17859, kFourThirds = 17748;
+constexpr unsigned kTemplateFormat = 17157, kCustom = 44728, kSquare = 17859, kFourThirds = 17748, kUntitled = 17178;
+// The template toolbar and its commands.
+enum : int {
+    kToolbar = 1611,
+    kSaveTemplate = 32791,
+    kDeleteTemplate = 32805,
+    kMatchMedia = 1769,
+};
+enum : unsigned {
+    kNeedsName = 1578,
+    kUntitledName = 1579,
+    kBuiltInName = 1580,
+    kSameAsBuiltIn = 1581,
+    kSameAsStored = 1582,
+    kOverwrite = 1583,
+    kSaveFailed = 1584,
+    kCannotDelete = 1585,
+    kSaveTip = 1590,
+    kDeleteTip = 1591,
+};
 
 const unsigned kFieldOrders[] = {17149, 17151, 17153};
 const unsigned kRotations[] = {17770, 17771, 17772, 17773};
@@ -55,22 +75,29 @@ void FormatTemplateName(const wchar_t* name, uint32_t width, uint32_t height, do
     swprintf(out, room, format, name, width, height, rate);
 }
 
+// The name of the values shown: the matching template's, else the custom word with the size and rate, numbered
+// while that text is already some template's name.
 void UpdateTemplateName(HWND page, tHVPROJPROPSDATA* record) {
     if (record->templateRefreshLocked) return;
-    const int row = VideoTemplate_FindBuiltIn(record->width, record->height, record->fieldOrder, record->pixelAspect,
-                                              record->frameRate, record->rotation, record->stereoMode);
-    record->initialising++;
-    if (row >= 0) {
-        SendDlgItemMessageW(page, kTemplate, CB_SETCURSEL, row, 0);
-    } else {
-        wchar_t custom[64] = {}, text[256];
+    wchar_t text[VIDEOTEMPLATE_NAME] = {};
+    if (!VideoTemplate_FindName(record->width, record->height, record->fieldOrder, record->pixelAspect,
+                                record->rotation, record->stereoMode, record->stereoRows, record->frameRate, text,
+                                VIDEOTEMPLATE_NAME)) {
+        wchar_t custom[64] = {}, base[96];
         if (!ProjProps_LoadText(kCustom, custom, 64)) wcscpy(custom, L"Custom");
-        FormatTemplateName(custom, record->width, record->height, record->frameRate, text, 256);
-        SendDlgItemMessageW(page, kTemplate, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        SetDlgItemTextW(page, kTemplate, text);
+        wcscpy(base, custom);
+        for (unsigned long counter = 1;; ++counter) {
+            FormatTemplateName(base, record->width, record->height, record->frameRate, text, VIDEOTEMPLATE_NAME);
+            if (!VideoTemplate_IsBuiltInName(text) && !VideoProfiles_HasName(text)) break;
+            swprintf(base, 96, L"%ls%lu", custom, counter);
+        }
     }
+    record->templateIndex = VideoTemplate_FindMatch(record, true);
+    record->initialising++;
+    if (record->templateIndex >= 0) SendDlgItemMessageW(page, kTemplate, CB_SETCURSEL, record->templateIndex, 0);
+    else SendDlgItemMessageW(page, kTemplate, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SetDlgItemTextW(page, kTemplate, text);
     record->initialising--;
-    record->templateIndex = row;
 }
 
 bool FullRange(const tHVPROJPROPSDATA* record) {
@@ -125,15 +152,32 @@ void ShowValues(HWND page, tHVPROJPROPSDATA* record) {
     record->initialising--;
 }
 
+void FillTemplates(HWND page) {
+    SendDlgItemMessageW(page, kTemplate, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < VIDEOTEMPLATE_BUILTIN_COUNT; ++i) {
+        wchar_t text[VIDEOTEMPLATE_NAME];
+        VideoTemplate_FormatName(i, text, VIDEOTEMPLATE_NAME);
+        ProjProps_AddListItem(page, kTemplate, text, i);
+    }
+    // A template stored as "untitled" was never named by the user: it is dropped rather than listed.
+    wchar_t untitled[64] = {};
+    ProjProps_LoadText(kUntitled, untitled, 64);
+    for (int id = 0; id < VideoProfiles_Count();) {
+        wchar_t name[VIDEOTEMPLATE_NAME] = {};
+        VideoProfiles_GetName(id, name, VIDEOTEMPLATE_NAME);
+        if (untitled[0] && std::wcscmp(name, untitled) == 0) {
+            VideoProfiles_Delete(id);
+            continue;
+        }
+        ProjProps_AddListItem(page, kTemplate, name, VIDEOTEMPLATE_BUILTIN_COUNT + id);
+        ++id;
+    }
+}
+
 void FillLists(HWND page) {
     int count = 0;
     const VideoTemplateRow* templates = VideoPresets_GetTemplateTable(&count);
-    for (int i = 0; i < count; ++i) {
-        wchar_t name[128] = {}, text[256];
-        ProjProps_LoadText(templates[i].name, name, 128);
-        FormatTemplateName(name, templates[i].width, templates[i].height, templates[i].frameRate, text, 256);
-        ProjProps_AddListItem(page, kTemplate, text, i);
-    }
+    FillTemplates(page);
     for (unsigned id : kFieldOrders) ProjProps_AddListString(page, kFieldOrder, id, 0);
     for (unsigned id : kRotations) ProjProps_AddListString(page, kRotation, id, 0);
     ProjProps_AddListString(page, kStereoMode, 18456, 0);
@@ -172,7 +216,10 @@ void FillLists(HWND page) {
     for (unsigned id : kDeinterlaces) ProjProps_AddListString(page, kDeinterlace, id, 0);
 }
 
+void CreateToolbar(HWND page);
+
 void Init(HWND page, tHVPROJPROPSDATA* record) {
+    CreateToolbar(page);
     FillLists(page);
     ShowValues(page, record);
     SendDlgItemMessageW(page, kMotionBlur, CB_SETCURSEL, record->motionBlurType, 0);
@@ -224,20 +271,25 @@ void ReadControls(HWND page, tHVPROJPROPSDATA* record) {
         GetDlgItemTextW(page, kPrerenderFolder, record->szPrerenderPath, PROJPROPS_TEXT);
 }
 
-void OnTemplate(HWND page, tHVPROJPROPSDATA* record) {
-    int count = 0;
-    const VideoTemplateRow* rows = VideoPresets_GetTemplateTable(&count);
-    const LRESULT row = SendDlgItemMessageW(page, kTemplate, CB_GETCURSEL, 0, 0);
-    if (row < 0 || row >= count) return;
-    const VideoTemplateRow& t = rows[row];
-    record->templateIndex = static_cast<int>(row);
+void CopyTemplate(const VIDEOTEMPLATE& t, tHVPROJPROPSDATA* record) {
     record->width = t.width;
     record->height = t.height;
     record->pixelAspect = t.pixelAspect;
     record->fieldOrder = t.fieldOrder;
-    record->rotation = 0;
+    record->rotation = t.rotation;
     record->frameRate = t.frameRate;
-    record->stereoMode = 0;
+    record->stereoMode = t.stereoMode;
+    std::memcpy(record->stereoRows, t.stereo, sizeof record->stereoRows);
+}
+
+void OnTemplate(HWND page, tHVPROJPROPSDATA* record) {
+    const LRESULT row = SendDlgItemMessageW(page, kTemplate, CB_GETCURSEL, 0, 0);
+    if (row < 0) return;
+    VIDEOTEMPLATE t;
+    if (row < VIDEOTEMPLATE_BUILTIN_COUNT) VideoTemplate_BuiltInRecord(static_cast<int>(row), &t);
+    else if (!VideoProfiles_Read(static_cast<int>(row) - VIDEOTEMPLATE_BUILTIN_COUNT, &t)) return;
+    record->templateIndex = static_cast<int>(row);
+    CopyTemplate(t, record);
     ShowValues(page, record);
     ProjProps_MarkPage(page, record);
 }
@@ -335,6 +387,143 @@ BOOL OnCommand(HWND page, tHVPROJPROPSDATA* record, int control, int code) {
     }
 }
 
+// A warning (MB_OK) or a question (MB_OKCANCEL) naming a template; the button pressed.
+int Notice(HWND page, unsigned id, const wchar_t* name, UINT buttons) {
+    wchar_t format[512] = {}, text[1024], caption[64] = {};
+    if (!ProjProps_LoadText(id, format, 512)) swprintf(format, 512, L"%u: %%ls", id);
+    swprintf(text, 1024, format, name ? name : L"");
+    GetWindowTextW(GetParent(page), caption, 64);
+    return MessageBoxW(GetParent(page), text, caption, buttons | MB_ICONWARNING);
+}
+
+void CreateToolbar(HWND page) {
+    HWND box = GetDlgItem(page, kTemplate);
+    HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE |
+                                   CCS_NODIVIDER | CCS_NOPARENTALIGN,
+                               0, 0, 0, 0, page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kToolbar)),
+                               GetModuleHandleW(nullptr), nullptr);
+    if (!bar) return;
+    SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    TBADDBITMAP images = {HINST_COMMCTRL, IDB_STD_SMALL_COLOR};
+    SendMessageW(bar, TB_ADDBITMAP, 0, reinterpret_cast<LPARAM>(&images));
+    TBBUTTON buttons[] = {
+        {STD_FILESAVE, kSaveTemplate, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+        {STD_DELETE, kDeleteTemplate, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+    };
+    SendMessageW(bar, TB_ADDBUTTONSW, std::size(buttons), reinterpret_cast<LPARAM>(buttons));
+    SendMessageW(bar, TB_AUTOSIZE, 0, 0);
+    // Right of the template box, which is shortened to make room, centred on it.
+    RECT b{};
+    GetWindowRect(box, &b);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&b), 2);
+    SIZE size{};
+    SendMessageW(bar, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
+    const int boxHeight = static_cast<int>(SendMessageW(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6;
+    SetWindowPos(box, nullptr, 0, 0, b.right - b.left - size.cx - 4, boxHeight > 6 ? boxHeight : b.bottom - b.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(box, &b);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&b), 2);
+    SetWindowPos(bar, box, b.right + 4, b.top + ((b.bottom - b.top) - size.cy) / 2, size.cx, size.cy,
+                 SWP_NOACTIVATE);
+}
+
+// The box's text without leading backslashes.
+void TypedName(HWND page, wchar_t* name) {
+    wchar_t text[VIDEOTEMPLATE_NAME] = {};
+    GetDlgItemTextW(page, kTemplate, text, VIDEOTEMPLATE_NAME);
+    const wchar_t* start = text;
+    while (*start == L'\\') ++start;
+    wcscpy(name, start);
+}
+
+} // namespace videopage
+
+int VideoPage_SaveTemplate(HWND page, tHVPROJPROPSDATA* record) {
+    using namespace videopage;
+    wchar_t name[VIDEOTEMPLATE_NAME], untitled[64] = {};
+    TypedName(page, name);
+    ProjProps_LoadText(kUntitled, untitled, 64);
+    if (!name[0]) return Notice(page, kNeedsName, name, MB_OK), 0;
+    if (untitled[0] && std::wcscmp(name, untitled) == 0) return Notice(page, kUntitledName, name, MB_OK), 0;
+    if (VideoTemplate_IsBuiltInName(name)) return Notice(page, kBuiltInName, name, MB_OK), 0;
+
+    const int match = VideoTemplate_FindMatch(record, true);
+    if (match >= 0 && match < VIDEOTEMPLATE_BUILTIN_COUNT) {
+        wchar_t builtIn[VIDEOTEMPLATE_NAME];
+        VideoTemplate_FormatName(match, builtIn, VIDEOTEMPLATE_NAME);
+        if (Notice(page, kSameAsBuiltIn, builtIn, MB_OKCANCEL) != IDOK) return 0;
+    } else if (match >= VIDEOTEMPLATE_BUILTIN_COUNT) {
+        wchar_t stored[VIDEOTEMPLATE_NAME] = {};
+        VideoProfiles_GetName(match - VIDEOTEMPLATE_BUILTIN_COUNT, stored, VIDEOTEMPLATE_NAME);
+        if (std::wcscmp(stored, name) != 0 && std::wcscmp(stored, untitled) != 0 &&
+            Notice(page, kSameAsStored, stored, MB_OKCANCEL) != IDOK)
+            return 0;
+    }
+    const int count = VideoProfiles_Count();
+    for (int id = 0; id < count; ++id) {
+        wchar_t stored[VIDEOTEMPLATE_NAME] = {};
+        if (!VideoProfiles_GetName(id, stored, VIDEOTEMPLATE_NAME) || std::wcscmp(stored, name) != 0) continue;
+        if (Notice(page, kOverwrite, name, MB_OKCANCEL) != IDOK) return 0;
+        VideoProfiles_Delete(id);
+        SendDlgItemMessageW(page, kTemplate, CB_DELETESTRING, VIDEOTEMPLATE_BUILTIN_COUNT + id, 0);
+        SendDlgItemMessageW(page, kTemplate, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        break;
+    }
+    VIDEOTEMPLATE t;
+    VideoTemplate_FromRecord(record, &t);
+    const int id = VideoProfiles_Count();
+    if (!VideoProfiles_Write(id, name, &t)) return Notice(page, kSaveFailed, name, MB_OK), 0;
+    ProjProps_AddListItem(page, kTemplate, name, VIDEOTEMPLATE_BUILTIN_COUNT + id);
+    SendDlgItemMessageW(page, kTemplate, CB_SETCURSEL, VIDEOTEMPLATE_BUILTIN_COUNT + id, 0);
+    OnTemplate(page, record);
+    return 1;
+}
+
+int VideoPage_DeleteTemplate(HWND page, tHVPROJPROPSDATA* record) {
+    using namespace videopage;
+    wchar_t name[VIDEOTEMPLATE_NAME] = {}, untitled[64] = {};
+    GetDlgItemTextW(page, kTemplate, name, VIDEOTEMPLATE_NAME);
+    ProjProps_LoadText(kUntitled, untitled, 64);
+    if (VideoTemplate_IsBuiltInName(name) || (untitled[0] && std::wcscmp(name, untitled) == 0))
+        return Notice(page, kCannotDelete, name, MB_OK), 0;
+    // Typed text that is no list entry names no stored template: nothing is deleted.
+    const LRESULT selected = SendDlgItemMessageW(page, kTemplate, CB_GETCURSEL, 0, 0);
+    if (selected < VIDEOTEMPLATE_BUILTIN_COUNT) return 0;
+    VideoProfiles_Delete(static_cast<int>(selected) - VIDEOTEMPLATE_BUILTIN_COUNT);
+    SendDlgItemMessageW(page, kTemplate, CB_DELETESTRING, selected, 0);
+    SendDlgItemMessageW(page, kTemplate, CB_SETCURSEL, 0, 0);
+    OnTemplate(page, record);
+    return 1;
+}
+
+namespace videopage {
+
+BOOL OnToolbar(HWND page, tHVPROJPROPSDATA* record, int command) {
+    if (command == kSaveTemplate) {
+        record->templateRefreshLocked = 1;
+        ReadControls(page, record);
+        record->templateRefreshLocked = 0;
+        VideoPage_SaveTemplate(page, record);
+        return TRUE;
+    }
+    if (command == kDeleteTemplate) {
+        VideoPage_DeleteTemplate(page, record);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL OnTooltip(LPARAM lparam) {
+    auto* tip = reinterpret_cast<NMTTDISPINFOW*>(lparam);
+    const unsigned id = tip->hdr.idFrom == kSaveTemplate ? kSaveTip : tip->hdr.idFrom == kDeleteTemplate ? kDeleteTip : 0;
+    if (!id) return FALSE;
+    static wchar_t text[80];
+    if (!ProjProps_LoadText(id, text, 80)) text[0] = 0;
+    tip->lpszText = text;
+    return TRUE;
+}
+
 } // namespace videopage
 
 INT_PTR CALLBACK VideoPage_DlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -349,6 +538,10 @@ INT_PTR CALLBACK VideoPage_DlgProc(HWND page, UINT message, WPARAM wparam, LPARA
         return TRUE;
     }
     tHVPROJPROPSDATA* record = ProjProps_PageRecord(page);
-    if (record && message == WM_COMMAND && OnCommand(page, record, LOWORD(wparam), HIWORD(wparam))) return TRUE;
+    if (record && message == WM_COMMAND &&
+        (OnToolbar(page, record, LOWORD(wparam)) || OnCommand(page, record, LOWORD(wparam), HIWORD(wparam))))
+        return TRUE;
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lparam)->code == TTN_GETDISPINFOW && OnTooltip(lparam))
+        return TRUE;
     return ProjProps_PageCommon(page, message, wparam, lparam, PROJPROPS_PART_VIDEO, ReadControls, kHelp);
 }

@@ -6,6 +6,8 @@
 #include "media/mpool/tests/wav_writer.h"
 #include "project/project.h"
 
+#include "hvcore/hvspread.h"
+
 #include <commctrl.h>
 #include <prsht.h>
 
@@ -208,6 +210,100 @@ TEST_F(CraleProjProps, AChangedSummaryAndTempoAreOneUndoStepAndAreSavedWithThePr
     EXPECT_TRUE(reopened.seen);
     EXPECT_EQ(reopened.title, L"Harbour lights");
     EXPECT_EQ(reopened.tempo, L"133.500");
+}
+
+// With Shift held as File > Properties opens the sheet, its Internal page lists the project's folders; a
+// render path typed there is kept by the project and saved with it.
+TEST_F(CraleProjProps, WithShiftHeldTheInternalPageEditsAPathThatIsSavedWithTheProject) {
+    constexpr int kInternalPage = 5, kGrid = 2084, kRenderPathRow = 17;
+    const wchar_t* renderPath = L"C:\\Renders\\Harbour\\";
+    const FILETIME before = WrittenAt(project);
+    int stage = 0, tries = 0, pages = 0;
+    bool shiftDown = false;
+    HWND sheet = nullptr, grid = nullptr, edit = nullptr;
+    auto shift = [&](bool down) {
+        INPUT in = {};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = VK_SHIFT;
+        in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        SendInput(1, &in, sizeof in);
+        shiftDown = down;
+    };
+    RunOptions options;
+    options.timeoutMs = 90000;
+    options.whileRunning = [&](HANDLE, HWND frame) {
+        if (!frame) return true;
+        DWORD process = 0;
+        GetWindowThreadProcessId(frame, &process);
+        wchar_t title[300] = {};
+        GetWindowTextW(frame, title, 300);
+        sheet = FindSheet(process);
+        switch (stage) {
+            case 0:
+                if (std::wstring(title).find(L"harbour") != std::wstring::npos) stage = 1;
+                return true;
+            // The command may overtake the key in the frame's queue, and another window may take the keys: the
+            // keys go down again and the command is given again until a sheet with six pages shows.
+            case 1:
+                if (sheet) {
+                    HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+                    pages = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
+                    if (pages == 6) {
+                        shift(false);
+                        stage = 2;
+                        return true;
+                    }
+                    PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                    return true;
+                }
+                if (tries++ % 10 == 0 && tries < 300) {
+                    SetForegroundWindow(frame);
+                    shift(true);
+                    PostMessageW(frame, WM_COMMAND, kProperties, 0);
+                }
+                return tries < 300;
+            case 2: {
+                if (!sheet) return false;
+                HWND page = ShowPage(sheet, kInternalPage);
+                grid = page ? GetDlgItem(page, kGrid) : nullptr;
+                if (!grid) return true;
+                SendMessageTimeoutW(grid, HVSPREAD_SETSEL, kRenderPathRow, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+                HWND list = FindWindowExW(grid, nullptr, WC_LISTVIEWW, nullptr);
+                PostMessageW(list, WM_KEYDOWN, VK_F2, 0);
+                stage = 3;
+                return true;
+            }
+            case 3:
+                edit = FindWindowExW(grid, nullptr, L"Edit", nullptr);
+                if (!edit || !IsWindowVisible(edit)) return true;
+                SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(renderPath), SMTO_ABORTIFHUNG, 5000,
+                                    nullptr);
+                PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+                stage = 4;
+                return true;
+            case 4:
+                if (IsWindowVisible(edit)) return true;
+                PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+                stage = 5;
+                return true;
+            case 5:
+                if (sheet) return true;
+                PostMessageW(frame, WM_COMMAND, kSave, 0);
+                stage = 6;
+                return true;
+            default: {
+                const FILETIME now = WrittenAt(project);
+                return CompareFileTime(&now, &before) == 0;
+            }
+        }
+    };
+    RunResult r = RunCrale(L"/NOLOGO " + craleproj::Quoted(L"-OPEN:", project), options);
+    if (shiftDown) shift(false);
+    ASSERT_EQ(stage, 6) << "pages " << pages << "\n" << r.log << r.errors;
+    EXPECT_EQ(r.exitCode, 0u) << r.log << r.errors;
+    craleproj::ReadBack saved(project);
+    ASSERT_EQ(saved.result, S_OK);
+    EXPECT_STREQ(saved.project->folders.paths[3], renderPath);
 }
 
 } // namespace crale_projprops_test

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,6 +224,44 @@ TEST_F(ProjPropsApply, TheSheetIsRefusedWhileTheTransportRecords) {
                                    ProjProps_SaveAsDefaults, project),
               0);
     EXPECT_EQ(g_begun, 0);
+}
+
+} // namespace projprops_apply_test
+
+namespace projprops_apply_test {
+
+// The Internal page's parts: paths compare without case; a differing path is remembered for its kind and a
+// differing folder name set, under one "prjf" undo part; the paths-only part leaves the names alone.
+TEST_F(ProjPropsApply, TheFolderPartsRememberDifferingPathsAndNamesUnderOneUndoPart) {
+    ASSERT_EQ(ProjProps_LoadFromProject(record.get()), 1);
+    wchar_t* render = ProjProps_FolderField(record.get(), 3);
+    ASSERT_EQ(render, record->szRenderPath);
+    ASSERT_EQ(ProjProps_FolderNameField(record.get(), 4), record->szRenderFolderName);
+    EXPECT_EQ(ProjProps_FolderField(record.get(), 22), nullptr);
+    EXPECT_EQ(ProjProps_FolderNameField(record.get(), 8), nullptr);
+
+    // The same paths in other letter case and the same names: nothing to do.
+    for (wchar_t* c = render; *c; ++c) *c = static_cast<wchar_t>(towupper(*c));
+    EXPECT_EQ(Apply(PROJPROPS_PART_FOLDERS), 1);
+    EXPECT_TRUE(g_saved.empty());
+    EXPECT_FALSE(record->applied);
+
+    // The paths-only part does not look at the names.
+    wcscpy(record->szRenderFolderName, L"Exports");
+    EXPECT_EQ(Apply(PROJPROPS_PART_FOLDERPATHS), 1);
+    EXPECT_TRUE(g_saved.empty());
+    EXPECT_STREQ(project->folders.names[4], L"");
+
+    wcscpy(render, L"D:\\Exports\\");
+    EXPECT_EQ(Apply(PROJPROPS_PART_FOLDERS), 1);
+    EXPECT_STREQ(project->folders.paths[3], L"D:\\Exports\\");
+    EXPECT_STREQ(project->folders.names[4], L"Exports");
+    EXPECT_TRUE(record->applied);
+    EXPECT_EQ(record->pending[PROJPROPS_PART_FOLDERS], 0);
+    wcscpy(record->szCapturePath, L"D:\\Capture\\");
+    EXPECT_EQ(Apply(PROJPROPS_PART_FOLDERPATHS), 1);
+    EXPECT_STREQ(project->folders.paths[8], L"D:\\Capture\\");
+    EXPECT_EQ(g_saved, (std::vector<int>{31})) << "the folders part is saved once per sheet";
 }
 
 } // namespace projprops_apply_test

@@ -83,7 +83,9 @@ void EndEdit(Spread* s, bool commit) {
 }
 
 void BeginEdit(Spread* s, int row) {
-    if (row < 0 || row >= s->count || IsSeparator(s->items[row]) || s->items[row].wKind == HVFIELD_OTHER) return;
+    if (row < 0 || row >= s->count || IsSeparator(s->items[row]) || s->items[row].wKind == HVFIELD_OTHER ||
+        (s->items[row].wFlags & HVFIELD_FLAG_READONLY))
+        return;
     EndEdit(s, true);
     RECT r = {};
     r.top = 1; // LVIR_BOUNDS of sub-item 1

@@ -15,6 +15,9 @@
 #define HVFIELD_INT64 9
 #define HVFIELD_CUSTOM 255
 
+// Row flags. A read-only row shows its value but never opens the in-place editor.
+#define HVFIELD_FLAG_READONLY 0x8000
+
 // Operations of a custom field's text callback: 12 text to value, 13 value to text. Nonzero when done.
 #define HVFIELD_OP_TEXTTOVALUE 12
 #define HVFIELD_OP_VALUETOTEXT 13
@@ -26,7 +29,8 @@ struct HVFIELDITEM {
     uint32_t nOffset;
     uint32_t cbSize;
     uint16_t wKind;
-    uint8_t reserved[6];
+    uint16_t wFlags; // HVFIELD_FLAG_*
+    uint8_t reserved[4];
     PFNHVFIELDTEXT pfnText;
     void* pTextData;
 };
