@@ -20,12 +20,22 @@ enum : unsigned {
     IDS_TASK_CONFIRMSTOP = 16877,
 };
 
+// Work that went on past a failure it recorded (a skipped item of a file, say) ends with that failure, so the
+// user hears of it once the work is done. A success with nothing recorded, or a notice, stays as it is.
+HRESULT WithRecordedError(HRESULT hr) {
+    if (FAILED(hr)) return hr;
+    HRESULT recorded = HvErrorHandler_GetLastError();
+    return FAILED(recorded) ? recorded : hr;
+}
+
 void ShowTaskError(HvTask* task, HRESULT hr) {
     if (hr == S_OK || hr == S_FALSE) return;
     HvApp_CloseSplash();
     const wchar_t* name = HvTask_GetFileName(task);
-    // Kind 1 keeps the error details that the task added for its box.
-    HvErrorHandler_MsgBox(HvTask_GetFrame(), MB_ICONWARNING, 0, hr, *name ? name : nullptr,
+    // The kind names the operation for the box's text; kind 1 instead keeps the error details that the task
+    // added for its box.
+    const UINT operation = task->errorKind == 1 ? 0 : static_cast<UINT>(task->errorKind);
+    HvErrorHandler_MsgBox(HvTask_GetFrame(), MB_ICONWARNING, operation, hr, *name ? name : nullptr,
                           task->errorKind == 1 ? 1 : 0);
 }
 
@@ -56,7 +66,7 @@ void ResolveAfter(HRESULT hr) {
 // 1839: a non-blocking task finished.
 void OnFinished(HvTask* task) {
     HvTaskQueue* q = HvTask_GetQueue();
-    HRESULT hr = task->run ? task->run(task, 1) : task->result;
+    HRESULT hr = WithRecordedError(task->run ? task->run(task, 1) : task->result);
     task->result = hr;
     {
         HvTaskQueueLock lock;
@@ -70,7 +80,7 @@ void OnFinished(HvTask* task) {
 // 1841 (and the failure path of 1840): a blocking task finished; the task thread waits for the wake event.
 void OnBlockingDone(HvTask* task, bool runCompletion) {
     HvTaskQueue* q = HvTask_GetQueue();
-    HRESULT hr = runCompletion && task->run ? task->run(task, 1) : task->result;
+    HRESULT hr = WithRecordedError(runCompletion && task->run ? task->run(task, 1) : task->result);
     task->result = hr;
     HWND focus = GetFocus();
     {

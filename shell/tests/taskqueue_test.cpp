@@ -4,6 +4,8 @@
 #include "shell/progressdisplay.h"
 #include "shell/services/task.h"
 
+#include "hvcore/hverror.h"
+#include "hvcore/hvlog.h"
 #include "hvcore/hvresult.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,6 +38,7 @@ using Events = std::vector<std::string>;
 
 struct TestTask {
     HvTask base;
+    wchar_t fileName[64]; // a task's file name lies at its data start
     const char* name;
     Journal* journal;
     HRESULT workResult;
@@ -45,6 +49,7 @@ struct TestTask {
     DWORD uiThread;
     std::atomic<int>* destroyed;
     std::atomic<bool>* completed;
+    HRESULT workDetail; // a detail line with this failure code is added during the work phase when set
 };
 
 HRESULT RunTestTask(HvTask* t, int phase) {
@@ -52,6 +57,7 @@ HRESULT RunTestTask(HvTask* t, int phase) {
     const bool onUi = GetCurrentThreadId() == task->uiThread;
     if (phase == 0) {
         task->journal->Add(std::string(task->name) + (onUi ? ":work-on-ui" : ":work"));
+        if (task->workDetail) HvErrorHandler_DetailsAddString(task->workDetail, L"skipped item");
         if (task->gate) WaitForSingleObject(task->gate, 10000);
         if (task->waitForCancel)
             while (!HvTask_IsCancelRequested(t)) Sleep(1);
@@ -311,6 +317,85 @@ TEST_F(TaskQueue, QuitWithTheFrameGoneEndsWithTheFailedTasksExitCode) {
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 2u);
 }
+
+// What the error boxes of a task said: headless boxes go to the process log, here one of the test's own.
+struct TaskBoxCase {
+    const char* name;
+    uint32_t flags;
+    HRESULT workDetail;     // recorded during the work phase, 0 for none
+    HRESULT workResult;
+    HRESULT completeResult; // of a completion that succeeds
+    int32_t errorKind;
+    const char* boxCode;    // the code the box shows, null when no box is shown
+    int resultKind;         // HvProgress_GetResultKind afterwards
+};
+
+class TaskQueueBox : public TaskQueue, public ::testing::WithParamInterface<TaskBoxCase> {
+protected:
+    void SetUp() override {
+        TaskQueue::SetUp();
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        logPath_ = std::wstring(temp) + L"crale_taskbox_" + std::to_wstring(GetCurrentProcessId()) + L".log";
+        ASSERT_EQ(HvLog_Open(logPath_.c_str(), TRUE), S_OK);
+        HvErrorHandler_MsgBox(nullptr, 0, 0, E_ABORT, nullptr, 0); // nothing recorded before the case
+    }
+    void TearDown() override {
+        HvLog_Close();
+        DeleteFileW(logPath_.c_str());
+        TaskQueue::TearDown();
+    }
+    std::string LogText() {
+        HvLog_Close();
+        std::string all;
+        if (FILE* f = _wfopen(logPath_.c_str(), L"rb")) {
+            char chunk[4096];
+            size_t n;
+            while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) all.append(chunk, n);
+            fclose(f);
+        }
+        // Only what the case's own boxes wrote, after the clearing box of the set-up.
+        const std::string marker = "0x80004004: 0x80004004.";
+        size_t at = all.find(marker);
+        return at == std::string::npos ? all : all.substr(at + marker.size());
+    }
+    std::wstring logPath_;
+};
+
+TEST_P(TaskQueueBox, ASuccessEndsWithTheFailureItsWorkRecordedInABoxOfItsKind) {
+    const TaskBoxCase& c = GetParam();
+    TestTask* task = Make("task", c.workResult, c.flags);
+    task->workDetail = c.workDetail;
+    task->completeResult = c.completeResult;
+    task->base.errorKind = c.errorKind;
+    HvTask_SetFileName(&task->base, L"C:\\media\\clip.wav");
+    HvTask_Queue(&task->base);
+    ASSERT_NE(HvTask_WaitIdle(0), nullptr);
+    std::string log = LogText();
+    if (c.boxCode) {
+        EXPECT_NE(log.find(c.boxCode), std::string::npos) << log;
+        EXPECT_NE(log.find("clip.wav"), std::string::npos) << "the box names the task's file: " << log;
+    } else {
+        EXPECT_EQ(log.find("0x"), std::string::npos) << "no box: " << log;
+    }
+    EXPECT_EQ(HvProgress_GetResultKind(), c.resultKind);
+    EXPECT_EQ(HvErrorHandler_GetLastError(), S_OK) << "a recorded failure is reported once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, TaskQueueBox,
+    ::testing::Values(
+        // Opening a file goes on past a missing item: its box says which operation failed and why.
+        TaskBoxCase{"recorded", 0, HV_E_NOTFOUND, S_OK, S_OK, 4, "0x8004E00A", 0},
+        // A blocking task's replaced result is also the queue's last result (the exit code of a run).
+        TaskBoxCase{"recordedBlocking", HVTASK_F_BLOCKING, HV_E_NOTFOUND, S_OK, S_OK, 5, "0x8004E00A", 2},
+        // The task's own failure is the one shown.
+        TaskBoxCase{"ownFailure", 0, HV_E_NOTFOUND, E_ACCESSDENIED, S_OK, 4, "0x80070005", 2},
+        // A notice is not a failure: it is kept and shown as it is.
+        TaskBoxCase{"notice", 0, 0, S_OK, 0x0004E00D, 4, "0x0004E00D", 0},
+        // Nothing recorded, nothing to tell.
+        TaskBoxCase{"clean", 0, 0, S_OK, S_OK, 4, nullptr, 0}),
+    [](const testing::TestParamInfo<TaskBoxCase>& info) { return std::string(info.param.name); });
 
 TEST(TaskRecord, DefaultDescriptionFormatsTheFileName) {
     HvTask* task = HvTask_Alloc(sizeof(HvTask) + 64 * sizeof(wchar_t));

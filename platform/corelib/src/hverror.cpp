@@ -22,6 +22,9 @@ thread_local std::vector<Detail> t_details;
 thread_local std::wstring t_linkTarget;
 thread_local std::wstring t_linkText;
 std::atomic<bool> g_interactive{false};
+// The last failure that a detail line recorded and no box has shown yet. Process-wide: a task adds its lines
+// on the task thread and its box is shown on the UI thread.
+std::atomic<HRESULT> g_recorded{S_OK};
 
 bool HeadlessForced() {
     wchar_t v[8];
@@ -89,6 +92,7 @@ void HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...) {
     HvNVPrintF(buf, 1024, nullptr, format ? format : L"", args);
     va_end(args);
     t_details.push_back({code, buf});
+    if (FAILED(code)) g_recorded.store(code);
 }
 
 int HvErrorHandler_DetailsGetCount(void) { return static_cast<int>(t_details.size()); }
@@ -120,6 +124,8 @@ int HvErrorHandler_GetHresultString(HRESULT hr, wchar_t* buffer, int room) {
 }
 
 int HvErrorHandler_MsgBox(HWND owner, UINT flags, UINT messageId, HRESULT hr, const wchar_t* text, int flag) {
+    // A box that shows a failure shows the recorded one with its details, or supersedes it: it is shown once.
+    if (FAILED(hr)) g_recorded.store(S_OK);
     std::wstring body;
     const wchar_t* message = messageId ? HvGetString(HvLang_GetCurrent(), messageId) : L"";
     body = (message && *message) ? Formatted(L"%s", message) : CoreString(IDS_CORE_ERROR_GENERIC);
@@ -146,10 +152,7 @@ int HvErrorHandler_MsgBoxText(UINT flags, const wchar_t* text, int flag) {
 
 HRESULT HvErrorHandler_TranslateWin32Error(DWORD error) { return error ? HRESULT_FROM_WIN32(error) : S_OK; }
 
-HRESULT HvErrorHandler_GetLastError(void) {
-    DWORD e = GetLastError();
-    return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
-}
+HRESULT HvErrorHandler_GetLastError(void) { return g_recorded.load(); }
 
 void HvErrorHandler_SetInteractive(BOOL interactive) { g_interactive = interactive != 0; }
 

@@ -5,7 +5,8 @@
 
 // Clears the pending detail lines of the calling thread.
 HVCORE_FN(void) HvErrorHandler_DetailsInit(void);
-// Adds a detail line (code and formatted text) shown with the next error box of the calling thread.
+// Adds a detail line (code and formatted text) shown with the next error box of the calling thread; a
+// failure code is also recorded for HvErrorHandler_GetLastError.
 HVCORE_FN(void) HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...);
 // A web link shown with the pending details of the calling thread's next error box (target address and the
 // text it is shown as); cleared with the details.
@@ -21,7 +22,8 @@ HVCORE_FN(int)
 HvErrorHandler_MsgBox(HWND owner, UINT flags, UINT messageId, HRESULT hr, const wchar_t* text, int flag);
 HVCORE_FN(int) HvErrorHandler_MsgBoxText(UINT flags, const wchar_t* text, int flag);
 HVCORE_FN(HRESULT) HvErrorHandler_TranslateWin32Error(DWORD error);
-// HRESULT of the calling thread's last system error (E_FAIL when there is none).
+// The last failure recorded by a detail line (of any thread) that no error box has shown since, or S_OK:
+// work that goes on past a skipped item still has its failure reported once the work ends.
 HVCORE_FN(HRESULT) HvErrorHandler_GetLastError(void);
 // The system's description of an HRESULT, or "0x%08X" when it has none; returns the length.
 HVCORE_FN(int) HvErrorHandler_GetHresultString(HRESULT hr, wchar_t* buffer, int room);
