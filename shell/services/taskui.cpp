@@ -21,7 +21,8 @@ enum : unsigned {
 };
 
 // Work that went on past a failure it recorded (a skipped item of a file, say) ends with that failure, so the
-// user hears of it once the work is done. A success with nothing recorded, or a notice, stays as it is.
+// user hears of it once the work is done. A success with nothing recorded, or a notice, stays as it is. Called
+// inside the task's error scope: what the task's phases recorded and no box has shown yet.
 HRESULT WithRecordedError(HRESULT hr) {
     if (FAILED(hr)) return hr;
     HRESULT recorded = HvErrorHandler_GetLastError();
@@ -66,13 +67,18 @@ void ResolveAfter(HRESULT hr) {
 // 1839: a non-blocking task finished.
 void OnFinished(HvTask* task) {
     HvTaskQueue* q = HvTask_GetQueue();
-    HRESULT hr = WithRecordedError(task->run ? task->run(task, 1) : task->result);
-    task->result = hr;
+    HRESULT hr;
     {
-        HvTaskQueueLock lock;
-        HvTaskQueue_EndModal(q, task, false);
+        HvTaskErrorScope errors(task);
+        errors.Finish();
+        hr = WithRecordedError(task->run ? task->run(task, 1) : task->result);
+        task->result = hr;
+        {
+            HvTaskQueueLock lock;
+            HvTaskQueue_EndModal(q, task, false);
+        }
+        ShowTaskError(task, hr);
     }
-    ShowTaskError(task, hr);
     ResolveAfter(hr);
     HvTask_Free(task);
 }
@@ -80,21 +86,27 @@ void OnFinished(HvTask* task) {
 // 1841 (and the failure path of 1840): a blocking task finished; the task thread waits for the wake event.
 void OnBlockingDone(HvTask* task, bool runCompletion) {
     HvTaskQueue* q = HvTask_GetQueue();
-    HRESULT hr = WithRecordedError(runCompletion && task->run ? task->run(task, 1) : task->result);
-    task->result = hr;
-    HWND focus = GetFocus();
+    HRESULT hr;
+    HWND focus;
     {
-        HvTaskQueueLock lock;
-        ++q->batchDone;
-        q->lastResult = hr;
-        q->progressValue = 0;
-        q->lastDone = q->batchDone;
-        HvTaskQueue_EndModal(q, task, true);
+        HvTaskErrorScope errors(task);
+        errors.Finish();
+        hr = WithRecordedError(runCompletion && task->run ? task->run(task, 1) : task->result);
+        task->result = hr;
+        focus = GetFocus();
+        {
+            HvTaskQueueLock lock;
+            ++q->batchDone;
+            q->lastResult = hr;
+            q->progressValue = 0;
+            q->lastDone = q->batchDone;
+            HvTaskQueue_EndModal(q, task, true);
+        }
+        HvApp_FlushFrameUpdates();
+        if (HWND frame = HvTask_GetFrame())
+            RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ShowTaskError(task, hr);
     }
-    HvApp_FlushFrameUpdates();
-    if (HWND frame = HvTask_GetFrame())
-        RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    ShowTaskError(task, hr);
     ResolveAfter(hr);
     {
         HvTaskQueueLock lock;
@@ -109,7 +121,11 @@ void OnBlockingDone(HvTask* task, bool runCompletion) {
 // 1840: the task asked for a UI step; its work phase runs again unless the step failed.
 void OnInterrupted(HvTask* task) {
     HvApp_CloseSplash();
-    HRESULT hr = task->run ? task->run(task, 1) : task->result;
+    HRESULT hr;
+    {
+        HvTaskErrorScope errors(task);
+        hr = task->run ? task->run(task, 1) : task->result;
+    }
     task->result = hr;
     if (SUCCEEDED(hr)) {
         HvTask_Requeue(task);

@@ -9,6 +9,7 @@
 #include "project/persist/undo_log.h"
 #include "project/persist/undo_model_tags.h"
 #include "project/persist/undo_parts.h"
+#include "project/persist/undo_step.h"
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/takes.h"

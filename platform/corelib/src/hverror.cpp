@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,19 @@ struct Detail {
     std::wstring text;
 };
 
-thread_local std::vector<Detail> t_details;
-thread_local std::wstring t_linkTarget;
-thread_local std::wstring t_linkText;
+// What one thread has pending for its next box. Per thread, so that a line added by one piece of work never
+// fails another: work that spans threads carries its own (HvErrorHandler_DetailsDetach).
+struct Pending {
+    std::vector<Detail> details;
+    std::wstring linkTarget;
+    std::wstring linkText;
+    HRESULT recorded = S_OK;
+
+    bool Empty() const { return details.empty() && linkTarget.empty() && recorded == S_OK; }
+};
+
+thread_local Pending t_pending;
 std::atomic<bool> g_interactive{false};
-// The last failure that a detail line recorded and no box has shown yet. Process-wide: a task adds its lines
-// on the task thread and its box is shown on the UI thread.
-std::atomic<HRESULT> g_recorded{S_OK};
 
 bool HeadlessForced() {
     wchar_t v[8];
@@ -74,15 +81,15 @@ int Show(HWND owner, UINT flags, const std::wstring& body) {
 
 } // namespace
 
-void HvErrorHandler_DetailsInit(void) {
-    t_details.clear();
-    t_linkTarget.clear();
-    t_linkText.clear();
-}
+struct HvErrorDetails {
+    Pending pending;
+};
+
+void HvErrorHandler_DetailsInit(void) { t_pending = Pending(); }
 
 void HvErrorHandler_DetailsSetHyperlink(const wchar_t* target, const wchar_t* text) {
-    t_linkTarget = target ? target : L"";
-    t_linkText = text ? text : L"";
+    t_pending.linkTarget = target ? target : L"";
+    t_pending.linkText = text ? text : L"";
 }
 
 void HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...) {
@@ -91,18 +98,42 @@ void HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...) {
     va_start(args, format);
     HvNVPrintF(buf, 1024, nullptr, format ? format : L"", args);
     va_end(args);
-    t_details.push_back({code, buf});
-    if (FAILED(code)) g_recorded.store(code);
+    t_pending.details.push_back({code, buf});
+    if (FAILED(code)) t_pending.recorded = code;
 }
 
-int HvErrorHandler_DetailsGetCount(void) { return static_cast<int>(t_details.size()); }
+int HvErrorHandler_DetailsGetCount(void) { return static_cast<int>(t_pending.details.size()); }
 
 HRESULT HvErrorHandler_DetailsGetString(int n, HRESULT* code, wchar_t* text, int room) {
-    if (n < 0 || n >= static_cast<int>(t_details.size())) return E_INVALIDARG;
-    if (code) *code = t_details[n].code;
-    if (text && room > 0) lstrcpynW(text, t_details[n].text.c_str(), room);
+    const std::vector<Detail>& details = t_pending.details;
+    if (n < 0 || n >= static_cast<int>(details.size())) return E_INVALIDARG;
+    if (code) *code = details[n].code;
+    if (text && room > 0) lstrcpynW(text, details[n].text.c_str(), room);
     return S_OK;
 }
+
+HHVERRORDETAILS HvErrorHandler_DetailsDetach(void) {
+    if (t_pending.Empty()) return nullptr;
+    auto* carried = new (std::nothrow) HvErrorDetails;
+    if (!carried) return nullptr;
+    carried->pending = std::move(t_pending);
+    t_pending = Pending();
+    return carried;
+}
+
+void HvErrorHandler_DetailsAttach(HHVERRORDETAILS details) {
+    if (!details) return;
+    Pending& from = details->pending;
+    for (Detail& d : from.details) t_pending.details.push_back(std::move(d));
+    if (!from.linkTarget.empty()) {
+        t_pending.linkTarget = std::move(from.linkTarget);
+        t_pending.linkText = std::move(from.linkText);
+    }
+    if (FAILED(from.recorded)) t_pending.recorded = from.recorded;
+    delete details;
+}
+
+void HvErrorHandler_DetailsFree(HHVERRORDETAILS details) { delete details; }
 
 int HvErrorHandler_GetHresultString(HRESULT hr, wchar_t* buffer, int room) {
     if (!buffer || room <= 0) return 0;
@@ -124,8 +155,6 @@ int HvErrorHandler_GetHresultString(HRESULT hr, wchar_t* buffer, int room) {
 }
 
 int HvErrorHandler_MsgBox(HWND owner, UINT flags, UINT messageId, HRESULT hr, const wchar_t* text, int flag) {
-    // A box that shows a failure shows the recorded one with its details, or supersedes it: it is shown once.
-    if (FAILED(hr)) g_recorded.store(S_OK);
     std::wstring body;
     const wchar_t* message = messageId ? HvGetString(HvLang_GetCurrent(), messageId) : L"";
     body = (message && *message) ? Formatted(L"%s", message) : CoreString(IDS_CORE_ERROR_GENERIC);
@@ -135,13 +164,15 @@ int HvErrorHandler_MsgBox(HWND owner, UINT flags, UINT messageId, HRESULT hr, co
         HvErrorHandler_GetHresultString(hr, desc, 512);
         body += L"\r\n" + Formatted(CoreString(IDS_CORE_ERROR_CODE).c_str(), static_cast<unsigned>(hr), desc);
     }
-    if (!t_details.empty()) {
+    const Pending& pending = t_pending;
+    if (!pending.details.empty()) {
         body += L"\r\n" + CoreString(IDS_CORE_ERROR_DETAILS);
-        for (const Detail& d : t_details)
+        for (const Detail& d : pending.details)
             body += L"\r\n" + Formatted(L"0x%08X %s", static_cast<unsigned>(d.code), d.text.c_str());
     }
-    if (!t_linkTarget.empty())
-        body += L"\r\n" + (t_linkText.empty() ? t_linkTarget : t_linkText + L": " + t_linkTarget);
+    if (!pending.linkTarget.empty())
+        body += L"\r\n" + (pending.linkText.empty() ? pending.linkTarget
+                                                     : pending.linkText + L": " + pending.linkTarget);
     if (flag != 1) HvErrorHandler_DetailsInit();
     return Show(owner, flags, body);
 }
@@ -152,7 +183,7 @@ int HvErrorHandler_MsgBoxText(UINT flags, const wchar_t* text, int flag) {
 
 HRESULT HvErrorHandler_TranslateWin32Error(DWORD error) { return error ? HRESULT_FROM_WIN32(error) : S_OK; }
 
-HRESULT HvErrorHandler_GetLastError(void) { return g_recorded.load(); }
+HRESULT HvErrorHandler_GetLastError(void) { return t_pending.recorded; }
 
 void HvErrorHandler_SetInteractive(BOOL interactive) { g_interactive = interactive != 0; }
 
