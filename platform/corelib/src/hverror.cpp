@@ -30,7 +30,14 @@ struct Pending {
     bool Empty() const { return details.empty() && linkTarget.empty() && recorded == S_OK; }
 };
 
-thread_local Pending t_pending;
+// A plain pointer, freed when the thread detaches from this library: a thread-local object with a destructor
+// in a DLL has the run-time's thread-exit hook destroy it, and at process exit that hook waits for ever.
+thread_local Pending* t_record = nullptr;
+
+Pending& Mine() {
+    if (!t_record) t_record = new Pending;
+    return *t_record;
+}
 std::atomic<bool> g_interactive{false};
 
 bool HeadlessForced() {
@@ -85,11 +92,18 @@ struct HvErrorDetails {
     Pending pending;
 };
 
-void HvErrorHandler_DetailsInit(void) { t_pending = Pending(); }
+void HvErrorHandler_DetailsInit(void) {
+    if (t_record) *t_record = Pending();
+}
+
+void HvError_ThreadDetach() {
+    delete t_record;
+    t_record = nullptr;
+}
 
 void HvErrorHandler_DetailsSetHyperlink(const wchar_t* target, const wchar_t* text) {
-    t_pending.linkTarget = target ? target : L"";
-    t_pending.linkText = text ? text : L"";
+    Mine().linkTarget = target ? target : L"";
+    Mine().linkText = text ? text : L"";
 }
 
 void HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...) {
@@ -98,14 +112,14 @@ void HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...) {
     va_start(args, format);
     HvNVPrintF(buf, 1024, nullptr, format ? format : L"", args);
     va_end(args);
-    t_pending.details.push_back({code, buf});
-    if (FAILED(code)) t_pending.recorded = code;
+    Mine().details.push_back({code, buf});
+    if (FAILED(code)) Mine().recorded = code;
 }
 
-int HvErrorHandler_DetailsGetCount(void) { return static_cast<int>(t_pending.details.size()); }
+int HvErrorHandler_DetailsGetCount(void) { return static_cast<int>(Mine().details.size()); }
 
 HRESULT HvErrorHandler_DetailsGetString(int n, HRESULT* code, wchar_t* text, int room) {
-    const std::vector<Detail>& details = t_pending.details;
+    const std::vector<Detail>& details = Mine().details;
     if (n < 0 || n >= static_cast<int>(details.size())) return E_INVALIDARG;
     if (code) *code = details[n].code;
     if (text && room > 0) lstrcpynW(text, details[n].text.c_str(), room);
@@ -113,23 +127,23 @@ HRESULT HvErrorHandler_DetailsGetString(int n, HRESULT* code, wchar_t* text, int
 }
 
 HHVERRORDETAILS HvErrorHandler_DetailsDetach(void) {
-    if (t_pending.Empty()) return nullptr;
+    if (!t_record || t_record->Empty()) return nullptr;
     auto* carried = new (std::nothrow) HvErrorDetails;
     if (!carried) return nullptr;
-    carried->pending = std::move(t_pending);
-    t_pending = Pending();
+    carried->pending = std::move(Mine());
+    Mine() = Pending();
     return carried;
 }
 
 void HvErrorHandler_DetailsAttach(HHVERRORDETAILS details) {
     if (!details) return;
     Pending& from = details->pending;
-    for (Detail& d : from.details) t_pending.details.push_back(std::move(d));
+    for (Detail& d : from.details) Mine().details.push_back(std::move(d));
     if (!from.linkTarget.empty()) {
-        t_pending.linkTarget = std::move(from.linkTarget);
-        t_pending.linkText = std::move(from.linkText);
+        Mine().linkTarget = std::move(from.linkTarget);
+        Mine().linkText = std::move(from.linkText);
     }
-    if (FAILED(from.recorded)) t_pending.recorded = from.recorded;
+    if (FAILED(from.recorded)) Mine().recorded = from.recorded;
     delete details;
 }
 
@@ -164,7 +178,7 @@ int HvErrorHandler_MsgBox(HWND owner, UINT flags, UINT messageId, HRESULT hr, co
         HvErrorHandler_GetHresultString(hr, desc, 512);
         body += L"\r\n" + Formatted(CoreString(IDS_CORE_ERROR_CODE).c_str(), static_cast<unsigned>(hr), desc);
     }
-    const Pending& pending = t_pending;
+    const Pending& pending = Mine();
     if (!pending.details.empty()) {
         body += L"\r\n" + CoreString(IDS_CORE_ERROR_DETAILS);
         for (const Detail& d : pending.details)
@@ -183,7 +197,7 @@ int HvErrorHandler_MsgBoxText(UINT flags, const wchar_t* text, int flag) {
 
 HRESULT HvErrorHandler_TranslateWin32Error(DWORD error) { return error ? HRESULT_FROM_WIN32(error) : S_OK; }
 
-HRESULT HvErrorHandler_GetLastError(void) { return t_pending.recorded; }
+HRESULT HvErrorHandler_GetLastError(void) { return t_record ? t_record->recorded : S_OK; }
 
 void HvErrorHandler_SetInteractive(BOOL interactive) { g_interactive = interactive != 0; }
 
