@@ -224,6 +224,7 @@ bool CHvPCCHDlg_List::Owns(HWND hwnd) const {
 
 HRESULT CHvPCCHDlg_Color::Run(CHvPropertyCtl* ctl, tHVDIBPIXEL* color) {
     if (!ctl || !color) return E_POINTER;
+    if (m_pPicker) return E_UNEXPECTED;
     RECT cell = {};
     POINT anchor = {0, 0};
     const POINT* where = nullptr;
@@ -232,10 +233,34 @@ HRESULT CHvPCCHDlg_Color::Run(CHvPropertyCtl* ctl, tHVDIBPIXEL* color) {
         ClientToScreen(ctl->m_hWnd, &anchor);
         where = &anchor;
     }
-    tHVRGBA bytes = HvPropertyCtl_ToBytes(*color);
-    m_dwFlags |= 0x10;
-    const HRESULT hr = CHvColorPicker::Pick(ctl->m_hWnd, where, &bytes, HVCP_F_ALPHA);
-    m_dwFlags &= ~0x10u;
-    if (hr == S_OK) *color = HvPropertyCtl_ToFloats(bytes);
+    auto* picker = new (std::nothrow) CHvColorPicker;
+    if (!picker) return E_OUTOFMEMORY;
+    HRESULT hr = picker->Create(ctl->m_hWnd, where, HvPropertyCtl_ToBytes(*color), HVCP_F_ALPHA);
+    if (SUCCEEDED(hr)) {
+        m_pPicker = picker;
+        m_dwFlags |= 0x10;
+        hr = picker->Run();
+        m_dwFlags &= ~0x10u;
+        m_pPicker = nullptr;
+    }
+    if (hr == S_OK) *color = HvPropertyCtl_ToFloats(picker->GetColor());
+    delete picker;
     return hr;
+}
+
+void CHvPCCHDlg_Color::SetColor(const tHVDIBPIXEL& color) {
+    if (m_pPicker) m_pPicker->SetColor(HvPropertyCtl_ToBytes(color));
+}
+
+void CHvPCCHDlg_Color::Close(bool cancel) {
+    if (m_pPicker && !m_pPicker->IsDone()) m_pPicker->End(cancel ? IDCANCEL : IDOK);
+}
+
+HWND CHvPCCHDlg_Color::GetWindow() const {
+    return m_pPicker ? m_pPicker->m_hWnd : nullptr;
+}
+
+bool CHvPCCHDlg_Color::Owns(HWND hwnd) const {
+    HWND picker = GetWindow();
+    return hwnd && picker && (hwnd == picker || IsChild(picker, hwnd));
 }

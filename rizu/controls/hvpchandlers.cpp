@@ -507,6 +507,12 @@ bool CHvPCCH_List::OnKey(UINT vk) {
 CHvPCCH_Color::CHvPCCH_Color() = default;
 
 CHvPCCH_Color::~CHvPCCH_Color() {
+    // A picker still running belongs to the frame of OpenEditor below this call: it is ended, and freed there.
+    if (m_pGone) {
+        *m_pGone = true;
+        if (m_pDlg) m_pDlg->Close(true);
+        return;
+    }
     delete m_pDlg;
 }
 
@@ -527,6 +533,7 @@ void CHvPCCH_Color::SetValue(const tHVDIBPIXEL& color, int show) {
     else
         HvCchPrintF(text, 64, nullptr, L"%d, %d, %d, %d", b.r, b.g, b.b, b.a);
     m_strValue = (m_dwFlags & HVPCCH_F_MIXED) ? L"" : text;
+    if (show && m_pDlg) m_pDlg->SetColor(m_color);
     if (m_pCtl) m_pCtl->InvalidateItem(m_pItem);
 }
 
@@ -562,11 +569,16 @@ int CHvPCCH_Color::OnMouse(UINT message, POINT pt) {
 bool CHvPCCH_Color::OpenEditor(bool open) {
     if (!open) return m_pDlg == nullptr;
     if (m_pDlg || !MayEdit()) return false;
-    m_pDlg = new (std::nothrow) CHvPCCHDlg_Color;
-    if (!m_pDlg) return false;
+    auto* dlg = new (std::nothrow) CHvPCCHDlg_Color;
+    if (!dlg) return false;
+    m_pDlg = dlg;
+    bool gone = false;
+    m_pGone = &gone;
     tHVDIBPIXEL color = m_color;
-    const HRESULT hr = m_pDlg->Run(m_pCtl, &color);
-    delete m_pDlg;
+    const HRESULT hr = dlg->Run(m_pCtl, &color);
+    delete dlg;
+    if (gone) return false;
+    m_pGone = nullptr;
     m_pDlg = nullptr;
     if (hr == S_OK) {
         m_color = color;
@@ -586,10 +598,13 @@ bool CHvPCCH_Color::IsEditorBusy() {
 }
 
 bool CHvPCCH_Color::HasFocus() {
-    return false;
+    HWND focus = GetFocus();
+    return focus && m_pDlg && m_pDlg->Owns(focus);
 }
 
-void CHvPCCH_Color::CloseEditor(bool) {}
+void CHvPCCH_Color::CloseEditor(bool cancel) {
+    if (m_pDlg) m_pDlg->Close(cancel);
+}
 
 // ---- factories ----
 

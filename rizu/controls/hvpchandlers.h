@@ -240,6 +240,10 @@ public:
     tHVDIBPIXEL m_color = {};
     CHvPCCHDlg_Color* m_pDlg = nullptr;
     uint32_t m_dwColorFlags = 0x6;
+
+private:
+    // Set while the picker runs: the handler may be destroyed under its modal loop.
+    bool* m_pGone = nullptr;
 };
 
 // The row factories that description tables name.
@@ -309,7 +313,8 @@ private:
     int m_nItemHeight = 0;
 };
 
-// The colour editor of a colour row: the colour picker, run modally over the grid.
+// The colour editor of a colour row: the colour picker, run modally over the grid. While it runs, the row can
+// show it another colour, ask whether it holds the focus, and close it.
 class CHvPCCHDlg_Color {
 public:
     CHvPCCHDlg_Color() = default;
@@ -317,6 +322,15 @@ public:
 
     // Runs the picker; S_OK with *color set when the user chose one, S_FALSE when cancelled.
     HRESULT Run(CHvPropertyCtl* ctl, tHVDIBPIXEL* color);
+    // Shows a colour in the open picker (its original colour stays for comparison).
+    void SetColor(const tHVDIBPIXEL& color);
+    // Ends the open picker: cancel drops the colour it shows, otherwise it is taken as chosen.
+    void Close(bool cancel);
+    bool Owns(HWND hwnd) const;
+    HWND GetWindow() const;
 
     uint32_t m_dwFlags = 0;
+
+private:
+    class CHvColorPicker* m_pPicker = nullptr;
 };

@@ -9,6 +9,7 @@
 
 struct HvTask;
 struct HvTaskQueue;
+struct HvErrorDetails;
 
 // Task flags.
 enum : uint32_t {
@@ -62,6 +63,9 @@ struct HvTask {
     PFNHVTASKDESCRIBE describe;
     PFNHVTASKDESTROY destroy;
     uint32_t textId; // string of the default description
+    // The queue's own: the error detail lines that the task's phases left pending, carried from the thread of
+    // one phase to the next, so that the task is failed by what it recorded and by nothing else.
+    HvErrorDetails* errorDetails;
 };
 
 // Whether the task's cancel bit is set: what work phases poll.

@@ -6,6 +6,7 @@
 
 #include "rizu/divazaz/hvguard.h"
 
+#include "hvcore/hverror.h"
 #include "hvcore/hvlog.h"
 #include "hvcore/hvprintf.h"
 #include "hvcore/hvresult.h"
@@ -98,7 +99,11 @@ HRESULT RunWork(HvTask* task) {
     }
     if (cancelledBefore) return HV_E_CANCELLED; // the cancel-all word stays until the held tasks are resolved
     const DWORD start = GetTickCount();
-    HRESULT hr = task->run ? task->run(task, 0) : task->result;
+    HRESULT hr;
+    {
+        HvTaskErrorScope errors(task);
+        hr = task->run ? task->run(task, 0) : task->result;
+    }
     HvTaskQueueLock lock;
     g_queue.batchMs += static_cast<int>(GetTickCount() - start);
     if (g_queue.cancelAll) {
@@ -262,7 +267,22 @@ void HvTask_Free(HvTask* task) {
         if (g_queue.currentTask == task) g_queue.currentTask = nullptr;
     }
     if (task->destroy) task->destroy(task);
+    HvErrorHandler_DetailsFree(task->errorDetails);
     std::free(task);
+}
+
+HvTaskErrorScope::HvTaskErrorScope(HvTask* task) : task_(task), outer_(HvErrorHandler_DetailsDetach()) {
+    HvErrorHandler_DetailsAttach(task->errorDetails);
+    task->errorDetails = nullptr;
+}
+
+HvTaskErrorScope::~HvTaskErrorScope() {
+    HvErrorDetails* left = HvErrorHandler_DetailsDetach();
+    HvErrorHandler_DetailsAttach(outer_);
+    if (finished_)
+        HvErrorHandler_DetailsAttach(left);
+    else
+        task_->errorDetails = left;
 }
 
 bool HvTask_IsStarted() {

@@ -71,3 +71,21 @@ void HvTaskQueue_StartTimer(HvTaskQueue* q);
 void HvTaskQueue_StopTimer(HvTaskQueue* q);
 // Finishes a held task as cancelled (UI thread, outside the lock): completion, modal end, counters, free.
 void HvTaskQueue_FinishCancelled(HvTask* task);
+
+// While it lives, the calling thread's pending error details are the task's own: only what the task's phases
+// record can replace its result, and the thread's earlier lines wait aside. At its end the task takes back
+// what is still pending (its next phase runs elsewhere), or, after Finish, it stays pending on the thread
+// behind the earlier lines, as lines of work done on that thread do.
+class HvTaskErrorScope {
+public:
+    explicit HvTaskErrorScope(HvTask* task);
+    ~HvTaskErrorScope();
+    void Finish() { finished_ = true; }
+    HvTaskErrorScope(const HvTaskErrorScope&) = delete;
+    HvTaskErrorScope& operator=(const HvTaskErrorScope&) = delete;
+
+private:
+    HvTask* task_;
+    HvErrorDetails* outer_;
+    bool finished_ = false;
+};

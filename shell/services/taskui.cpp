@@ -20,12 +20,23 @@ enum : unsigned {
     IDS_TASK_CONFIRMSTOP = 16877,
 };
 
+// Work that went on past a failure it recorded (a skipped item of a file, say) ends with that failure, so the
+// user hears of it once the work is done. A success with nothing recorded, or a notice, stays as it is. Called
+// inside the task's error scope: what the task's phases recorded and no box has shown yet.
+HRESULT WithRecordedError(HRESULT hr) {
+    if (FAILED(hr)) return hr;
+    HRESULT recorded = HvErrorHandler_GetLastError();
+    return FAILED(recorded) ? recorded : hr;
+}
+
 void ShowTaskError(HvTask* task, HRESULT hr) {
     if (hr == S_OK || hr == S_FALSE) return;
     HvApp_CloseSplash();
     const wchar_t* name = HvTask_GetFileName(task);
-    // Kind 1 keeps the error details that the task added for its box.
-    HvErrorHandler_MsgBox(HvTask_GetFrame(), MB_ICONWARNING, 0, hr, *name ? name : nullptr,
+    // The kind names the operation for the box's text; kind 1 instead keeps the error details that the task
+    // added for its box.
+    const UINT operation = task->errorKind == 1 ? 0 : static_cast<UINT>(task->errorKind);
+    HvErrorHandler_MsgBox(HvTask_GetFrame(), MB_ICONWARNING, operation, hr, *name ? name : nullptr,
                           task->errorKind == 1 ? 1 : 0);
 }
 
@@ -56,13 +67,18 @@ void ResolveAfter(HRESULT hr) {
 // 1839: a non-blocking task finished.
 void OnFinished(HvTask* task) {
     HvTaskQueue* q = HvTask_GetQueue();
-    HRESULT hr = task->run ? task->run(task, 1) : task->result;
-    task->result = hr;
+    HRESULT hr;
     {
-        HvTaskQueueLock lock;
-        HvTaskQueue_EndModal(q, task, false);
+        HvTaskErrorScope errors(task);
+        errors.Finish();
+        hr = WithRecordedError(task->run ? task->run(task, 1) : task->result);
+        task->result = hr;
+        {
+            HvTaskQueueLock lock;
+            HvTaskQueue_EndModal(q, task, false);
+        }
+        ShowTaskError(task, hr);
     }
-    ShowTaskError(task, hr);
     ResolveAfter(hr);
     HvTask_Free(task);
 }
@@ -70,21 +86,27 @@ void OnFinished(HvTask* task) {
 // 1841 (and the failure path of 1840): a blocking task finished; the task thread waits for the wake event.
 void OnBlockingDone(HvTask* task, bool runCompletion) {
     HvTaskQueue* q = HvTask_GetQueue();
-    HRESULT hr = runCompletion && task->run ? task->run(task, 1) : task->result;
-    task->result = hr;
-    HWND focus = GetFocus();
+    HRESULT hr;
+    HWND focus;
     {
-        HvTaskQueueLock lock;
-        ++q->batchDone;
-        q->lastResult = hr;
-        q->progressValue = 0;
-        q->lastDone = q->batchDone;
-        HvTaskQueue_EndModal(q, task, true);
+        HvTaskErrorScope errors(task);
+        errors.Finish();
+        hr = WithRecordedError(runCompletion && task->run ? task->run(task, 1) : task->result);
+        task->result = hr;
+        focus = GetFocus();
+        {
+            HvTaskQueueLock lock;
+            ++q->batchDone;
+            q->lastResult = hr;
+            q->progressValue = 0;
+            q->lastDone = q->batchDone;
+            HvTaskQueue_EndModal(q, task, true);
+        }
+        HvApp_FlushFrameUpdates();
+        if (HWND frame = HvTask_GetFrame())
+            RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ShowTaskError(task, hr);
     }
-    HvApp_FlushFrameUpdates();
-    if (HWND frame = HvTask_GetFrame())
-        RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    ShowTaskError(task, hr);
     ResolveAfter(hr);
     {
         HvTaskQueueLock lock;
@@ -99,7 +121,11 @@ void OnBlockingDone(HvTask* task, bool runCompletion) {
 // 1840: the task asked for a UI step; its work phase runs again unless the step failed.
 void OnInterrupted(HvTask* task) {
     HvApp_CloseSplash();
-    HRESULT hr = task->run ? task->run(task, 1) : task->result;
+    HRESULT hr;
+    {
+        HvTaskErrorScope errors(task);
+        hr = task->run ? task->run(task, 1) : task->result;
+    }
     task->result = hr;
     if (SUCCEEDED(hr)) {
         HvTask_Requeue(task);

@@ -4,6 +4,8 @@
 #include "shell/progressdisplay.h"
 #include "shell/services/task.h"
 
+#include "hvcore/hverror.h"
+#include "hvcore/hvlog.h"
 #include "hvcore/hvresult.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,6 +38,7 @@ using Events = std::vector<std::string>;
 
 struct TestTask {
     HvTask base;
+    wchar_t fileName[64]; // a task's file name lies at its data start
     const char* name;
     Journal* journal;
     HRESULT workResult;
@@ -45,6 +49,8 @@ struct TestTask {
     DWORD uiThread;
     std::atomic<int>* destroyed;
     std::atomic<bool>* completed;
+    HRESULT workDetail;     // a detail line with this failure code is added during the work phase when set
+    HRESULT completeDetail; // the completion adds a line with this code and shows it in a box of its own
 };
 
 HRESULT RunTestTask(HvTask* t, int phase) {
@@ -52,6 +58,8 @@ HRESULT RunTestTask(HvTask* t, int phase) {
     const bool onUi = GetCurrentThreadId() == task->uiThread;
     if (phase == 0) {
         task->journal->Add(std::string(task->name) + (onUi ? ":work-on-ui" : ":work"));
+        if (task->workDetail) HvErrorHandler_DetailsAddString(task->workDetail, L"skipped item");
+        task->workDetail = 0; // once, also when the work runs again after a UI step
         if (task->gate) WaitForSingleObject(task->gate, 10000);
         if (task->waitForCancel)
             while (!HvTask_IsCancelRequested(t)) Sleep(1);
@@ -63,6 +71,11 @@ HRESULT RunTestTask(HvTask* t, int phase) {
     }
     task->journal->Add(std::string(task->name) + (onUi ? ":done" : ":done-off-ui"));
     if (task->completed) *task->completed = true;
+    if (task->completeDetail && t->result != HV_S_TASKINTERRUPT) {
+        // As a project that opens with missing media names them: the box reports the line, the work goes on.
+        HvErrorHandler_DetailsAddString(task->completeDetail, L"missing file");
+        HvErrorHandler_MsgBox(nullptr, MB_ICONWARNING, 0, S_OK, nullptr, 0);
+    }
     return t->result == HV_S_TASKINTERRUPT ? S_OK : (FAILED(t->result) ? t->result : task->completeResult);
 }
 
@@ -311,6 +324,122 @@ TEST_F(TaskQueue, QuitWithTheFrameGoneEndsWithTheFailedTasksExitCode) {
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 2u);
 }
+
+// What the error boxes of a task said: headless boxes go to the process log, here one of the test's own.
+struct TaskBoxCase {
+    const char* name;
+    uint32_t flags;
+    HRESULT outsideDetail; // a line of other work, pending on the UI thread when the task is queued
+    HRESULT workDetail;    // recorded during the (first) work phase, 0 for none
+    int interruptions;     // UI steps the work asks for before it ends
+    HRESULT workResult;
+    HRESULT completeDetail; // recorded by the completion and shown in its own box
+    HRESULT completeResult; // of a completion that succeeds
+    int32_t errorKind;
+    const char* boxCode; // the code the task's box shows, null when the task shows none
+    int resultKind;      // HvProgress_GetResultKind afterwards
+};
+
+class TaskQueueBox : public TaskQueue, public ::testing::WithParamInterface<TaskBoxCase> {
+protected:
+    void SetUp() override {
+        TaskQueue::SetUp();
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        logPath_ = std::wstring(temp) + L"crale_taskbox_" + std::to_wstring(GetCurrentProcessId()) + L".log";
+        ASSERT_EQ(HvLog_Open(logPath_.c_str(), TRUE), S_OK);
+        HvErrorHandler_MsgBox(nullptr, 0, 0, E_ABORT, nullptr, 0); // nothing recorded before the case
+    }
+    void TearDown() override {
+        HvErrorHandler_DetailsInit();
+        HvLog_Close();
+        DeleteFileW(logPath_.c_str());
+        TaskQueue::TearDown();
+    }
+    std::string LogText() {
+        HvLog_Close();
+        std::string all;
+        if (FILE* f = _wfopen(logPath_.c_str(), L"rb")) {
+            char chunk[4096];
+            size_t n;
+            while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) all.append(chunk, n);
+            fclose(f);
+        }
+        // Only what the case's own boxes wrote, after the clearing box of the set-up.
+        const std::string marker = "0x80004004: 0x80004004.";
+        size_t at = all.find(marker);
+        return at == std::string::npos ? all : all.substr(at + marker.size());
+    }
+    static int Count(const std::string& text, const std::string& word) {
+        int n = 0;
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
+        return n;
+    }
+    // The box that names the task's file (one line of the log each).
+    static std::string TaskBoxLine(const std::string& log) {
+        size_t at = log.find("clip.wav");
+        if (at == std::string::npos) return {};
+        size_t begin = log.rfind('\n', at);
+        size_t end = log.find('\n', at);
+        return log.substr(begin == std::string::npos ? 0 : begin + 1,
+                          end == std::string::npos ? std::string::npos : end - begin);
+    }
+    std::wstring logPath_;
+};
+
+TEST_P(TaskQueueBox, ASuccessEndsWithTheFailureItsOwnWorkRecordedInABoxOfItsKind) {
+    const TaskBoxCase& c = GetParam();
+    if (c.outsideDetail) HvErrorHandler_DetailsAddString(c.outsideDetail, L"other work");
+    TestTask* task = Make("task", c.workResult, c.flags);
+    task->workDetail = c.workDetail;
+    task->interruptions = c.interruptions;
+    task->completeDetail = c.completeDetail;
+    task->completeResult = c.completeResult;
+    task->base.errorKind = c.errorKind;
+    HvTask_SetFileName(&task->base, L"C:\\media\\clip.wav");
+    HvTask_Queue(&task->base);
+    ASSERT_NE(HvTask_WaitIdle(0), nullptr);
+    std::string log = LogText();
+    const std::string box = TaskBoxLine(log);
+    if (c.boxCode) {
+        EXPECT_NE(box.find(c.boxCode), std::string::npos) << "the box names the task's file and its code: " << log;
+    } else {
+        EXPECT_EQ(box, "") << "the task shows no box: " << log;
+    }
+    // Each line of the task's own is reported once and never lost; another piece of work's line is not the
+    // task's to report, and it stays pending for that work.
+    if (c.workDetail) {
+        EXPECT_EQ(Count(log, "skipped item"), 1) << log;
+        EXPECT_NE(box.find("skipped item"), std::string::npos) << "the work's line is in the task's box: " << log;
+    }
+    if (c.completeDetail) EXPECT_EQ(Count(log, "missing file"), 1) << log;
+    EXPECT_EQ(Count(log, "other work"), 0) << log;
+    EXPECT_EQ(HvProgress_GetResultKind(), c.resultKind);
+    EXPECT_EQ(HvErrorHandler_GetLastError(), c.outsideDetail ? c.outsideDetail : S_OK);
+    EXPECT_EQ(HvErrorHandler_DetailsGetCount(), c.outsideDetail ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, TaskQueueBox,
+    ::testing::Values(
+        // Opening a file goes on past a missing item: its box says which operation failed and why.
+        TaskBoxCase{"recorded", 0, 0, HV_E_NOTFOUND, 0, S_OK, 0, S_OK, 4, "0x8004E00A", 0},
+        // A blocking task's replaced result is also the queue's last result (the exit code of a run).
+        TaskBoxCase{"recordedBlocking", HVTASK_F_BLOCKING, 0, HV_E_NOTFOUND, 0, S_OK, 0, S_OK, 5, "0x8004E00A", 2},
+        // The line recorded before a UI step is still the task's when its work ends after it.
+        TaskBoxCase{"recordedBeforeAStep", 0, 0, HV_E_NOTFOUND, 1, S_OK, 0, S_OK, 4, "0x8004E00A", 0},
+        // The task's own failure is the one shown.
+        TaskBoxCase{"ownFailure", 0, 0, HV_E_NOTFOUND, 0, E_ACCESSDENIED, 0, S_OK, 4, "0x80070005", 2},
+        // A notice is not a failure: it is kept and shown as it is.
+        TaskBoxCase{"notice", 0, 0, 0, 0, S_OK, 0, 0x0004E00D, 4, "0x0004E00D", 0},
+        // Nothing recorded, nothing to tell.
+        TaskBoxCase{"clean", 0, 0, 0, 0, S_OK, 0, S_OK, 4, nullptr, 0},
+        // A failure recorded by other work before the task ran does not fail it.
+        TaskBoxCase{"otherWork", HVTASK_F_BLOCKING, HV_E_NOTFOUND, 0, 0, S_OK, 0, S_OK, 4, nullptr, 0},
+        // The completion reported its warning in a box of its own (missing media of an open that went on): the
+        // task stays the success it was.
+        TaskBoxCase{"shownByTheCompletion", HVTASK_F_BLOCKING, 0, 0, 0, S_OK, HV_E_NOTFOUND, S_OK, 4, nullptr, 0}),
+    [](const testing::TestParamInfo<TaskBoxCase>& info) { return std::string(info.param.name); });
 
 TEST(TaskRecord, DefaultDescriptionFormatsTheFileName) {
     HvTask* task = HvTask_Alloc(sizeof(HvTask) + 64 * sizeof(wchar_t));

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,25 @@ struct Detail {
     std::wstring text;
 };
 
-thread_local std::vector<Detail> t_details;
-thread_local std::wstring t_linkTarget;
-thread_local std::wstring t_linkText;
+// What one thread has pending for its next box. Per thread, so that a line added by one piece of work never
+// fails another: work that spans threads carries its own (HvErrorHandler_DetailsDetach).
+struct Pending {
+    std::vector<Detail> details;
+    std::wstring linkTarget;
+    std::wstring linkText;
+    HRESULT recorded = S_OK;
+
+    bool Empty() const { return details.empty() && linkTarget.empty() && recorded == S_OK; }
+};
+
+// A plain pointer, freed when the thread detaches from this library: a thread-local object with a destructor
+// in a DLL has the run-time's thread-exit hook destroy it, and at process exit that hook waits for ever.
+thread_local Pending* t_record = nullptr;
+
+Pending& Mine() {
+    if (!t_record) t_record = new Pending;
+    return *t_record;
+}
 std::atomic<bool> g_interactive{false};
 
 bool HeadlessForced() {
@@ -71,15 +88,22 @@ int Show(HWND owner, UINT flags, const std::wstring& body) {
 
 } // namespace
 
+struct HvErrorDetails {
+    Pending pending;
+};
+
 void HvErrorHandler_DetailsInit(void) {
-    t_details.clear();
-    t_linkTarget.clear();
-    t_linkText.clear();
+    if (t_record) *t_record = Pending();
+}
+
+void HvError_ThreadDetach() {
+    delete t_record;
+    t_record = nullptr;
 }
 
 void HvErrorHandler_DetailsSetHyperlink(const wchar_t* target, const wchar_t* text) {
-    t_linkTarget = target ? target : L"";
-    t_linkText = text ? text : L"";
+    Mine().linkTarget = target ? target : L"";
+    Mine().linkText = text ? text : L"";
 }
 
 void HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...) {
@@ -88,17 +112,42 @@ void HvErrorHandler_DetailsAddString(HRESULT code, const wchar_t* format, ...) {
     va_start(args, format);
     HvNVPrintF(buf, 1024, nullptr, format ? format : L"", args);
     va_end(args);
-    t_details.push_back({code, buf});
+    Mine().details.push_back({code, buf});
+    if (FAILED(code)) Mine().recorded = code;
 }
 
-int HvErrorHandler_DetailsGetCount(void) { return static_cast<int>(t_details.size()); }
+int HvErrorHandler_DetailsGetCount(void) { return static_cast<int>(Mine().details.size()); }
 
 HRESULT HvErrorHandler_DetailsGetString(int n, HRESULT* code, wchar_t* text, int room) {
-    if (n < 0 || n >= static_cast<int>(t_details.size())) return E_INVALIDARG;
-    if (code) *code = t_details[n].code;
-    if (text && room > 0) lstrcpynW(text, t_details[n].text.c_str(), room);
+    const std::vector<Detail>& details = Mine().details;
+    if (n < 0 || n >= static_cast<int>(details.size())) return E_INVALIDARG;
+    if (code) *code = details[n].code;
+    if (text && room > 0) lstrcpynW(text, details[n].text.c_str(), room);
     return S_OK;
 }
+
+HHVERRORDETAILS HvErrorHandler_DetailsDetach(void) {
+    if (!t_record || t_record->Empty()) return nullptr;
+    auto* carried = new (std::nothrow) HvErrorDetails;
+    if (!carried) return nullptr;
+    carried->pending = std::move(Mine());
+    Mine() = Pending();
+    return carried;
+}
+
+void HvErrorHandler_DetailsAttach(HHVERRORDETAILS details) {
+    if (!details) return;
+    Pending& from = details->pending;
+    for (Detail& d : from.details) Mine().details.push_back(std::move(d));
+    if (!from.linkTarget.empty()) {
+        Mine().linkTarget = std::move(from.linkTarget);
+        Mine().linkText = std::move(from.linkText);
+    }
+    if (FAILED(from.recorded)) Mine().recorded = from.recorded;
+    delete details;
+}
+
+void HvErrorHandler_DetailsFree(HHVERRORDETAILS details) { delete details; }
 
 int HvErrorHandler_GetHresultString(HRESULT hr, wchar_t* buffer, int room) {
     if (!buffer || room <= 0) return 0;
@@ -129,13 +178,15 @@ int HvErrorHandler_MsgBox(HWND owner, UINT flags, UINT messageId, HRESULT hr, co
         HvErrorHandler_GetHresultString(hr, desc, 512);
         body += L"\r\n" + Formatted(CoreString(IDS_CORE_ERROR_CODE).c_str(), static_cast<unsigned>(hr), desc);
     }
-    if (!t_details.empty()) {
+    const Pending& pending = Mine();
+    if (!pending.details.empty()) {
         body += L"\r\n" + CoreString(IDS_CORE_ERROR_DETAILS);
-        for (const Detail& d : t_details)
+        for (const Detail& d : pending.details)
             body += L"\r\n" + Formatted(L"0x%08X %s", static_cast<unsigned>(d.code), d.text.c_str());
     }
-    if (!t_linkTarget.empty())
-        body += L"\r\n" + (t_linkText.empty() ? t_linkTarget : t_linkText + L": " + t_linkTarget);
+    if (!pending.linkTarget.empty())
+        body += L"\r\n" + (pending.linkText.empty() ? pending.linkTarget
+                                                     : pending.linkText + L": " + pending.linkTarget);
     if (flag != 1) HvErrorHandler_DetailsInit();
     return Show(owner, flags, body);
 }
@@ -146,10 +197,7 @@ int HvErrorHandler_MsgBoxText(UINT flags, const wchar_t* text, int flag) {
 
 HRESULT HvErrorHandler_TranslateWin32Error(DWORD error) { return error ? HRESULT_FROM_WIN32(error) : S_OK; }
 
-HRESULT HvErrorHandler_GetLastError(void) {
-    DWORD e = GetLastError();
-    return e ? HRESULT_FROM_WIN32(e) : E_FAIL;
-}
+HRESULT HvErrorHandler_GetLastError(void) { return t_record ? t_record->recorded : S_OK; }
 
 void HvErrorHandler_SetInteractive(BOOL interactive) { g_interactive = interactive != 0; }
 

@@ -246,6 +246,73 @@ TEST(PropertyGrid, NumbersAreTypedSteppedAndCommittedToTheOwner) {
     EXPECT_DOUBLE_EQ(g_model.y, 8.0);
 }
 
+// The keys of an open number editor, each from a value set from outside (which the open editor shows): the
+// arrows step by the step, with Shift or the page keys by the coarse step, never beyond the range; Enter
+// commits what was typed, Escape drops it.
+TEST(PropertyGrid, TheNumberEditorsKeysStepWithinTheRangeCommitAndCancel) {
+    struct Case {
+        const char* name;
+        double start;
+        const wchar_t* typed; // null: nothing typed
+        UINT vk;
+        bool shift;
+        double expected;
+        bool stillOpen;
+    } cases[] = {
+        {"up", 12.5, nullptr, VK_UP, false, 13.5, true},
+        {"down", 12.5, nullptr, VK_DOWN, false, 11.5, true},
+        {"shift up", 12.5, nullptr, VK_UP, true, 22.5, true},
+        {"shift down", 12.5, nullptr, VK_DOWN, true, 2.5, true},
+        {"page up", 12.5, nullptr, VK_PRIOR, false, 22.5, true},
+        {"page down", 12.5, nullptr, VK_NEXT, false, 2.5, true},
+        {"up at the maximum", 1000, nullptr, VK_UP, false, 1000, true},
+        {"up just below the maximum", 999.5, nullptr, VK_UP, false, 1000, true},
+        {"page up below the maximum", 995, nullptr, VK_PRIOR, false, 1000, true},
+        {"down at the minimum", -1000, nullptr, VK_DOWN, false, -1000, true},
+        {"page down above the minimum", -995, nullptr, VK_NEXT, false, -1000, true},
+        {"up from what was typed", 12.5, L"40", VK_UP, false, 41, true},
+        {"enter commits what was typed", 12.5, L"40", VK_RETURN, false, 40, false},
+        {"escape drops what was typed", 12.5, L"40", VK_ESCAPE, false, 12.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridWindow w;
+        cratest::CaptureOnFailure onFailure(w.hwnd());
+        auto* row = w.Handler<CHvPCCH_Double>(kRowX);
+        ASSERT_NE(row, nullptr);
+        w.Click(w.ValuePoint(kRowX));
+        ASSERT_TRUE(w.grid()->IsEditorOpen());
+        HWND edit = Editor(w);
+        ASSERT_NE(edit, nullptr);
+        row->SetValue(c.start, 1, 1);
+        wchar_t shown[64];
+        swprintf(shown, 64, L"%.2f", c.start);
+        EXPECT_EQ(TextOf(edit), shown) << "the open editor shows a value set from outside";
+        const double modelBefore = g_model.x;
+        if (c.typed) SetWindowTextW(edit, c.typed);
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        const BYTE shiftWas = keys[VK_SHIFT];
+        if (c.shift) {
+            keys[VK_SHIFT] = 0x80;
+            SetKeyboardState(keys);
+        }
+        w.Key(c.vk, edit);
+        if (c.shift) {
+            keys[VK_SHIFT] = shiftWas;
+            SetKeyboardState(keys);
+        }
+        EXPECT_DOUBLE_EQ(row->GetValue(), c.expected);
+        EXPECT_DOUBLE_EQ(g_model.x, c.expected != c.start ? c.expected : modelBefore)
+            << "what the row shows is what the owner heard of";
+        EXPECT_EQ(w.grid()->IsEditorOpen(), c.stillOpen);
+        if (c.stillOpen) {
+            swprintf(shown, 64, L"%.2f", c.expected);
+            EXPECT_EQ(TextOf(Editor(w)), shown);
+        }
+    }
+}
+
 TEST(PropertyGrid, DisabledRowsAreNotEditable) {
     GridWindow w;
     w.Click(w.ValuePoint(kRowLocked));
@@ -336,6 +403,122 @@ TEST(PropertyGrid, TheColourRowOpensThePickerAndTakesItsColour) {
     KillTimer(nullptr, cancel);
     EXPECT_TRUE(g_model.changes.empty());
     EXPECT_NEAR(g_model.color.a, 128 / 255.0, 1e-6);
+}
+
+namespace colourpicker {
+
+// What the open picker showed and what the row said while it was open.
+struct Step {
+    GridWindow* w = nullptr;
+    int action = 0;
+    bool ran = false;
+    bool editorOpen = false;
+    bool focusInPicker = false;
+    bool rowHasFocus = false;
+    std::wstring hex;
+};
+Step* g_step = nullptr;
+
+HWND g_found = nullptr;
+BOOL CALLBACK FindPicker(HWND hwnd, LPARAM) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    if (wcscmp(name, HVCOLORPICKER_CLASS) != 0 || !IsWindowVisible(hwnd)) return TRUE;
+    g_found = hwnd;
+    return FALSE;
+}
+
+// The picker of this thread (other test programs may show theirs on the same display).
+HWND OwnPicker() {
+    g_found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindPicker, 0);
+    return g_found;
+}
+
+enum Action { kCloseFromTheGrid, kCancelFromTheGrid, kRebuildTheRows };
+
+void CALLBACK ActOnOpenPicker(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND picker = OwnPicker();
+    if (!picker || !g_step || g_step->ran) return;
+    KillTimer(nullptr, id);
+    Step& s = *g_step;
+    s.ran = true;
+    auto* row = s.w->Handler<CHvPCCH_Color>(kRowColor);
+    s.editorOpen = row->IsEditorOpen();
+    HWND focus = GetFocus();
+    s.focusInPicker = focus && (focus == picker || IsChild(picker, focus));
+    s.rowHasFocus = row->HasFocus();
+    // The model changes while the picker is open: the picker shows the new colour.
+    row->SetValue(tHVDIBPIXEL{0.2f, 0.4f, 0.6f, 1.0f}, 1);
+    wchar_t hex[16] = {};
+    GetDlgItemTextW(picker, HVCP_ID_HEX, hex, 16);
+    s.hex = hex;
+    switch (s.action) {
+        case kCloseFromTheGrid:
+            // The owner asks the grid to end its edit, as a window does before it acts on the model.
+            PostMessageW(s.w->hwnd(), HVPC_MSG_SELECT, 0, 0);
+            break;
+        case kCancelFromTheGrid:
+            s.w->grid()->CloseEditors(true);
+            break;
+        case kRebuildTheRows:
+            // The row and its handler go while the picker runs.
+            HvPropertyCtl_SetItems(s.w->grid(), Table(), HVPC_SETITEMS_EXPANDALL);
+            break;
+        default:
+            break;
+    }
+}
+
+} // namespace colourpicker
+
+TEST(PropertyGrid, TheColourRowsPickerShowsOutsideChangesReportsItsFocusAndClosesFromTheGrid) {
+    struct Case {
+        const char* name;
+        colourpicker::Action action;
+        bool committed;
+    } cases[] = {{"closed by the grid keeps the colour it shows", colourpicker::kCloseFromTheGrid, true},
+                 {"cancelled by the grid changes nothing", colourpicker::kCancelFromTheGrid, false},
+                 {"rows rebuilt under it", colourpicker::kRebuildTheRows, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_model = Model{};
+        GridWindow w;
+        cratest::CaptureOnFailure onFailure(w.hwnd());
+        colourpicker::Step step;
+        step.w = &w;
+        step.action = c.action;
+        colourpicker::g_step = &step;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, colourpicker::ActOnOpenPicker);
+        // The picker runs modally inside the click; a picker left open would hold the test, so the timer that
+        // acts on it is the only way out.
+        w.Click(w.ValuePoint(kRowColor));
+        KillTimer(nullptr, timer);
+        colourpicker::g_step = nullptr;
+        ASSERT_TRUE(step.ran);
+        EXPECT_TRUE(step.editorOpen);
+        EXPECT_EQ(step.hex, L"#996633");
+        if (step.focusInPicker) {
+            EXPECT_TRUE(step.rowHasFocus) << "the picker holds the focus";
+        }
+        EXPECT_EQ(colourpicker::OwnPicker(), nullptr) << "the picker has gone";
+        auto* row = w.Handler<CHvPCCH_Color>(kRowColor);
+        ASSERT_NE(row, nullptr);
+        EXPECT_FALSE(row->IsEditorOpen());
+        EXPECT_FALSE(row->HasFocus()) << "no editor, no focus";
+        if (c.committed) {
+            EXPECT_NEAR(g_model.color.r, 0.6, 0.003);
+            EXPECT_NEAR(g_model.color.g, 0.4, 0.003);
+            EXPECT_NEAR(g_model.color.b, 0.2, 0.003);
+            ASSERT_FALSE(g_model.changes.empty());
+            EXPECT_EQ(g_model.changes.back().row, kRowColor);
+            EXPECT_EQ(g_model.changes.back().kind, HVPC_CHANGE_COMMIT);
+        } else {
+            EXPECT_TRUE(g_model.changes.empty());
+            EXPECT_FLOAT_EQ(g_model.color.r, 1.0f);
+        }
+        EXPECT_TRUE(IsWindowEnabled(w.top())) << "the owner is enabled again";
+    }
 }
 
 TEST(PropertyGrid, TextRowsCommitWhenTheEditorLosesTheFocus) {
