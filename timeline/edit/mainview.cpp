@@ -3,6 +3,7 @@
 #include "timeline/edit/cliplist.h"
 #include "timeline/edit/commands.h"
 #include "timeline/edit/editops.h"
+#include "timeline/edit/jogshuttle.h"
 #include "timeline/edit/markerbar.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snap.h"
@@ -78,6 +79,7 @@ int64_t TrackView_ComputeTimelineLength(CHvTrackView* view) {
 void MainTrackView_Init(CHvTrackView* view, void* owner, HVPROJECT* project) {
     TrackView_Init(view, owner);
     g_TrackViewQuantize = TrackView_QuantizeToFrames;
+    g_TrackViewJog = TrackView_JogStep;
     view->toolTables[0] = &kNormalTool;
     view->toolTables[2] = &kSelectionTool;
     view->toolTables[3] = &kZoomTool;
