@@ -99,6 +99,9 @@ void MainTrackView_Init(CHvTrackView* view, void* owner, HVPROJECT* project) {
 }
 
 void TrackView_SetProject(CHvTrackView* view, HVPROJECT* project) {
+    // An edge edit names events of the old project by id.
+    TrackView_SetEdgeEditPair(view, 0, nullptr, nullptr);
+    view->edgeSuspendedSide = 0;
     view->project = project;
     view->currentTrack = 0;
     view->hit = {-1, nullptr, -1, nullptr};
