@@ -745,6 +745,28 @@ TEST_F(TimelineGesture, Keypad9ChoosesTheClickedEventsEndAndKeypad6And1TrimItEac
     EXPECT_EQ(Event(0, 0)->length, 5 * kSecond);
 }
 
+TEST_F(TimelineGesture, CtrlAltTrimsTheCutToTheNextEventAndCtrlAloneLeavesTheEventsAsTheyAre) {
+    // Event 0 ends where event 1 starts: a cut between them at 15 s.
+    Event(0, 1)->start = 15 * kSecond;
+    ASSERT_TRUE(input->Click(At(12 * kSecond, 0)));
+    ASSERT_TRUE(WaitFor([&] { return TrackView_GetSelectedEventCount(view) == 1; })) << Diag();
+    ASSERT_TRUE(input->Tap(VK_NUMPAD9));
+    ASSERT_TRUE(WaitFor([&] { return view->edgeEditState == 1; })) << Diag();
+    const int64_t pixel = Tl_NearestInt(static_cast<double>(view->visibleLength) / view->mappingWidth);
+    ASSERT_TRUE(input->Chord({VK_CONTROL}, VK_NUMPAD6));
+    EXPECT_EQ(Event(0, 0)->length, 5 * kSecond) << "Ctrl alone would stretch: no keyboard trim";
+    ASSERT_TRUE(input->Chord({VK_CONTROL, VK_MENU}, VK_NUMPAD6));
+    ASSERT_TRUE(WaitFor([&] { return Event(0, 1)->start != 15 * kSecond; })) << Diag();
+    EXPECT_EQ(Event(0, 1)->start, 15 * kSecond + pixel) << "the next event's start moves";
+    EXPECT_EQ(Event(0, 1)->start + Event(0, 1)->length, 20 * kSecond) << "and keeps its end";
+    EXPECT_EQ(Event(0, 0)->start + Event(0, 0)->length, 15 * kSecond + pixel) << "the end before the cut follows";
+    EXPECT_EQ(view->cursor, 15 * kSecond + pixel);
+    Undo();
+    EXPECT_EQ(Event(0, 0)->length, 5 * kSecond) << "one undo step for both edges";
+    EXPECT_EQ(Event(0, 1)->start, 15 * kSecond);
+    EXPECT_EQ(Event(0, 1)->length, 5 * kSecond);
+}
+
 TEST_F(TimelineGesture, PressingTheSameEdgeKeyAgainStepsToTheNeighbourAndStopsAtTheLastEvent) {
     ASSERT_TRUE(input->Click(At(12 * kSecond, 0)));
     ASSERT_TRUE(WaitFor([&] { return TrackView_GetSelectedEventCount(view) == 1; })) << Diag();
