@@ -2,6 +2,9 @@
 #include "windows/preview/videopreview.h"
 
 #include "audio/engine/timelinetransport.h"
+#include "audio/engine/transportops.h"
+#include "audio/transport.h"
+#include "timeline/edit/jogshuttle.h"
 #include "timeline/tracklist/tracklist.h"
 #include "timeline/trackview.h"
 #include "timeline/view/tvview.h"
@@ -31,6 +34,12 @@ LRESULT Command(CHvTrackView*, UINT command) {
 }
 
 const TrackViewTransportOps kTransport = {Play, nullptr, Stop, Locate, nullptr, nullptr, nullptr, JogBase, Command};
+
+// Jog and shuttle change the engine's playback rate.
+HRESULT SetRate(double rate) {
+    return HvTransport_SetRate(rate);
+}
+const TrackViewRateOps kRateOps = {HvTransport_GetStatus, HvTransport_GetRate, SetRate};
 
 // ---- what the transport asks of the view --------------------------------------------------------------------
 
@@ -110,12 +119,14 @@ void Shell_AttachTimelineTransport(CHvTrackView* view) {
     if (!view) return;
     g_transportView = view;
     view->transport = &kTransport;
+    TrackView_SetRateOps(&kRateOps);
     HvTimelineTransport_SetViewOps(&kViewOps);
 }
 
 void Shell_DetachTimelineTransport(CHvTrackView* view) {
     if (!view || view != g_transportView) return;
     HvTimelineTransport_SetViewOps(nullptr);
+    TrackView_SetRateOps(nullptr);
     view->transport = nullptr;
     g_transportView = nullptr;
 }

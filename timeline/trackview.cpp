@@ -3,10 +3,12 @@
 #include "timeline/markerlists.h"
 
 #include "hvcore/hvmem.h"
+#include "project/events.h"
 #include "project/projectaccess.h"
 #include "project/track.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -47,14 +49,23 @@ void TrackView_SetMain(CHvTrackView* view) {
 }
 
 int TrackView_GetEdgeEditEvents(CHvTrackView* view, HVEVENT** outFirst, HVEVENT** outSecond) {
-    if (outFirst) *outFirst = view ? view->edgeEvents[0] : nullptr;
-    if (outSecond) *outSecond = view ? view->edgeEvents[1] : nullptr;
+    HVEVENT* first = view ? view->edgeEvents[0] : nullptr;
+    HVEVENT* second = view ? view->edgeEvents[1] : nullptr;
+    if (view && view->edgeEventIds[0]) {
+        // Held by id: an event deleted since the edge edit began reads as none instead of a stale pointer.
+        first = Project_FindEventById(view->project, view->edgeEventIds[0]);
+        second = Project_FindEventById(view->project, view->edgeEventIds[1]);
+        if (view->edgeExpanded && view->edgeEditState == -1 && second) std::swap(first, second);
+    }
+    if (outFirst) *outFirst = first;
+    if (outSecond) *outSecond = second;
     return view ? view->edgeEditState : 0;
 }
 
 void TrackView_SetEdgeEditPair(CHvTrackView* view, int state, HVEVENT* first, HVEVENT* second) {
     if (!view) return;
     view->edgeEditState = state;
+    view->edgeEventIds[0] = view->edgeEventIds[1] = 0;
     // Editing from the right names the cut's events the other way round.
     view->edgeEvents[0] = state == -1 ? second : first;
     view->edgeEvents[1] = state == -1 ? first : second;

@@ -223,9 +223,13 @@ struct SelectionHistory {
 struct CHvTrackView {
     // The project model's part (read by the update pass and the length computation).
     HVPROJECT* project;
-    int32_t edgeEditState; // expanded edit: 0 none, -1 start edge, 1 end edge
+    int32_t edgeEditState; // the edge edit's side: 0 none, -1 start edge, 1 end edge
     int32_t edgeEditPending;
-    HVEVENT* edgeEvents[2];
+    HVEVENT* edgeEvents[2]; // the cut of the model's own pair, used when no event ids are held
+    int64_t edgeEventIds[2]; // events A and B of an edge edit (0 none), looked up again on every use
+    int32_t edgeEdges[2];    // their edges: 1 end, 0 start
+    int32_t edgeExpanded;
+    int32_t edgeSuspendedSide;
     int32_t refreshCount;
     int32_t reanchorCount;
     int64_t timeExtent;     // grows to cover the content; part of the transport's length

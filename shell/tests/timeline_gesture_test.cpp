@@ -17,11 +17,15 @@
 #include "cratest/window_capture.h"
 #include "audio/envelope_draw.h"
 #include "timeline/edit/barcommands.h"
+#include "timeline/edit/commands.h"
 #include "timeline/edit/cliplist.h"
+#include "timeline/edit/edgeedit.h"
+#include "timeline/edit/jogshuttle.h"
 #include "timeline/edit/mainview.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/paint/envelopelayer.h"
 #include "timeline/tlservices.h"
+#include "timeline/tltime.h"
 #include "timeline/view/tvview.h"
 
 #include "posted_input.h"
@@ -699,6 +703,210 @@ TEST_F(TimelineGesture, EscapeDuringAMarkerDragPutsTheMarkerBack) {
     ASSERT_TRUE(WaitFor([&] { return MarkerList_Get(markers, 0)->position == 10 * kSecond; })) << Diag();
     ASSERT_TRUE(input->Release());
     EXPECT_EQ(MarkerList_Get(markers, 0)->position, 10 * kSecond);
+}
+
+// ---- Edge edit, jog and shuttle ----
+
+TEST_F(TimelineGesture, Keypad9ChoosesTheClickedEventsEndAndKeypad6And1TrimItEachPressOneUndoStep) {
+    cratest::CaptureOnFailure capture(window);
+    ASSERT_TRUE(input->Click(At(12 * kSecond, 0)));
+    ASSERT_TRUE(WaitFor([&] { return TrackView_GetSelectedEventCount(view) == 1; })) << Diag();
+    ASSERT_TRUE(input->Tap(VK_NUMPAD9));
+    ASSERT_TRUE(WaitFor([&] { return view->edgeEditState == 1; })) << Diag();
+    HVEVENT* event = Event(0, 0);
+    EXPECT_EQ(TrackView_GetEdgeEditedEvent(view), event);
+    EXPECT_EQ(view->cursor, 15 * kSecond) << "the cursor goes to the edited edge";
+    int64_t a = 0, b = -1;
+    int edgeA = -1, edgeB = -1;
+    Project_GetTrimPreview(project, &a, &edgeA, &b, &edgeB);
+    EXPECT_EQ(a, event->id);
+    EXPECT_EQ(edgeA, 1);
+    EXPECT_EQ(b, 0);
+
+    const int64_t pixel = Tl_NearestInt(static_cast<double>(view->visibleLength) / view->mappingWidth);
+    ASSERT_TRUE(input->Tap(VK_NUMPAD6));
+    ASSERT_TRUE(WaitFor([&] { return event->length != 5 * kSecond; })) << Diag();
+    EXPECT_EQ(event->start, 10 * kSecond);
+    EXPECT_EQ(event->length, 5 * kSecond + pixel) << "one pixel of the view";
+    EXPECT_EQ(view->cursor, 15 * kSecond + pixel);
+
+    const double fps = 10000000.0 / view->frameDuration;
+    const int64_t edge = 15 * kSecond + pixel;
+    const int64_t frameBack = Tl_FrameStart(Tl_RoundFrame(edge, fps) - 1, fps);
+    ASSERT_TRUE(input->Tap(VK_NUMPAD1));
+    ASSERT_TRUE(WaitFor([&] { return event->length != 5 * kSecond + pixel; })) << Diag();
+    EXPECT_EQ(event->start + event->length, frameBack) << "one frame back, onto a frame start";
+    EXPECT_EQ(Event(0, 1)->start, 20 * kSecond) << "the next event stays";
+
+    Undo();
+    EXPECT_EQ(Event(0, 0)->length, 5 * kSecond + pixel) << "each press is its own undo step";
+    Undo();
+    EXPECT_EQ(Event(0, 0)->start, 10 * kSecond);
+    EXPECT_EQ(Event(0, 0)->length, 5 * kSecond);
+}
+
+TEST_F(TimelineGesture, CtrlAltTrimsTheCutToTheNextEventAndCtrlAloneLeavesTheEventsAsTheyAre) {
+    // Event 0 ends where event 1 starts: a cut between them at 15 s.
+    Event(0, 1)->start = 15 * kSecond;
+    ASSERT_TRUE(input->Click(At(12 * kSecond, 0)));
+    ASSERT_TRUE(WaitFor([&] { return TrackView_GetSelectedEventCount(view) == 1; })) << Diag();
+    ASSERT_TRUE(input->Tap(VK_NUMPAD9));
+    ASSERT_TRUE(WaitFor([&] { return view->edgeEditState == 1; })) << Diag();
+    const int64_t pixel = Tl_NearestInt(static_cast<double>(view->visibleLength) / view->mappingWidth);
+    ASSERT_TRUE(input->Chord({VK_CONTROL}, VK_NUMPAD6));
+    EXPECT_EQ(Event(0, 0)->length, 5 * kSecond) << "Ctrl alone would stretch: no keyboard trim";
+    ASSERT_TRUE(input->Chord({VK_CONTROL, VK_MENU}, VK_NUMPAD6));
+    ASSERT_TRUE(WaitFor([&] { return Event(0, 1)->start != 15 * kSecond; })) << Diag();
+    EXPECT_EQ(Event(0, 1)->start, 15 * kSecond + pixel) << "the next event's start moves";
+    EXPECT_EQ(Event(0, 1)->start + Event(0, 1)->length, 20 * kSecond) << "and keeps its end";
+    EXPECT_EQ(Event(0, 0)->start + Event(0, 0)->length, 15 * kSecond + pixel) << "the end before the cut follows";
+    EXPECT_EQ(view->cursor, 15 * kSecond + pixel);
+    Undo();
+    EXPECT_EQ(Event(0, 0)->length, 5 * kSecond) << "one undo step for both edges";
+    EXPECT_EQ(Event(0, 1)->start, 15 * kSecond);
+    EXPECT_EQ(Event(0, 1)->length, 5 * kSecond);
+}
+
+TEST_F(TimelineGesture, PressingTheSameEdgeKeyAgainStepsToTheNeighbourAndStopsAtTheLastEvent) {
+    ASSERT_TRUE(input->Click(At(12 * kSecond, 0)));
+    ASSERT_TRUE(WaitFor([&] { return TrackView_GetSelectedEventCount(view) == 1; })) << Diag();
+    ASSERT_TRUE(input->Tap(VK_NUMPAD9));
+    ASSERT_TRUE(WaitFor([&] { return view->edgeEditState == 1; })) << Diag();
+    ASSERT_TRUE(input->Tap(VK_NUMPAD9));
+    ASSERT_TRUE(WaitFor([&] { return view->edgeEditState == -1; })) << Diag();
+    EXPECT_EQ(TrackView_GetEdgeEditedEvent(view), Event(0, 1)) << "the end of one steps to the start of the next";
+    EXPECT_EQ(view->cursor, 20 * kSecond);
+    ASSERT_EQ(TrackView_GetSelectedEventCount(view), 1);
+    EXPECT_EQ(TrackView_GetSelectedEvent(view, 0), Event(0, 1));
+    // The end of the last event: a further step stays on it.
+    ASSERT_TRUE(input->Tap(VK_NUMPAD9));
+    ASSERT_TRUE(WaitFor([&] { return view->edgeEditState == 1; })) << Diag();
+    ASSERT_TRUE(input->Tap(VK_NUMPAD9));
+    EXPECT_EQ(view->edgeEditState, 1);
+    EXPECT_EQ(TrackView_GetEdgeEditedEvent(view), Event(0, 1));
+    EXPECT_EQ(view->cursor, 25 * kSecond);
+    // Back along the start edges: the start of the first event stays too.
+    ASSERT_TRUE(input->Tap(VK_NUMPAD7));
+    ASSERT_TRUE(WaitFor([&] { return view->edgeEditState == -1; })) << Diag();
+    ASSERT_TRUE(input->Tap(VK_NUMPAD7));
+    ASSERT_TRUE(WaitFor([&] { return view->edgeEditState == 1; })) << Diag();
+    EXPECT_EQ(TrackView_GetEdgeEditedEvent(view), Event(0, 0));
+    ASSERT_TRUE(input->Tap(VK_NUMPAD7));
+    ASSERT_TRUE(WaitFor([&] { return view->edgeEditState == -1 && view->cursor == 10 * kSecond; })) << Diag();
+    ASSERT_TRUE(input->Tap(VK_NUMPAD7));
+    EXPECT_EQ(view->edgeEditState, -1);
+    EXPECT_EQ(TrackView_GetEdgeEditedEvent(view), Event(0, 0));
+    // Escape ends it, and the trim preview with it.
+    ASSERT_TRUE(input->Tap(VK_ESCAPE));
+    ASSERT_TRUE(WaitFor([&] { return view->edgeEditState == 0; })) << Diag();
+    int64_t a = -1, b = -1;
+    int edgeA = -1, edgeB = -1;
+    Project_GetTrimPreview(project, &a, &edgeA, &b, &edgeB);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(Event(0, 0)->length, 5 * kSecond) << "choosing edges changes no event";
+}
+
+TEST_F(TimelineGesture, Keypad5TakesTheEdgeNearestTheCursorAndAClickEndsTheEdgeEdit) {
+    struct Case {
+        int64_t cursor;
+        int side;
+        int eventIndex;
+    };
+    // Inside an event the nearer of its edges; in a gap the nearer event's facing edge; before the first event
+    // its start, after the last its end.
+    const Case cases[] = {{11 * kSecond, -1, 0}, {14 * kSecond, 1, 0}, {16 * kSecond, 1, 0}, {19 * kSecond, -1, 1},
+                          {2 * kSecond, -1, 0},  {9 * kSecond, -1, 0}, {26 * kSecond, 1, 1}, {45 * kSecond, 1, 1}};
+    for (const Case& c : cases) {
+        TrackView_SetCursorAndSelection(view, c.cursor, 0, 0);
+        ASSERT_TRUE(input->Tap(VK_NUMPAD5));
+        ASSERT_TRUE(WaitFor([&] { return view->edgeEditState != 0; })) << c.cursor;
+        EXPECT_EQ(view->edgeEditState, c.side) << c.cursor;
+        EXPECT_EQ(TrackView_GetEdgeEditedEvent(view), Event(0, c.eventIndex)) << c.cursor;
+        ASSERT_TRUE(input->Tap(VK_NUMPAD5));
+        ASSERT_TRUE(WaitFor([&] { return view->edgeEditState == 0; })) << "a second press ends it";
+    }
+    ASSERT_TRUE(input->Tap(VK_NUMPAD5));
+    ASSERT_TRUE(WaitFor([&] { return view->edgeEditState != 0; }));
+    ASSERT_TRUE(input->Click(At(32 * kSecond, 1)));
+    ASSERT_TRUE(WaitFor([&] { return view->edgeEditState == 0; })) << "a press of the Normal tool ends it";
+}
+
+TEST_F(TimelineGesture, ShiftCtrlWheelJogsTheEdgeOfAnEdgeEditElseTheCursor) {
+    const int64_t pixel = Tl_NearestInt(static_cast<double>(view->visibleLength) / view->mappingWidth);
+    const int64_t visible = view->visibleLength;
+    TrackView_SetCursorAndSelection(view, 40 * kSecond, 0, 0);
+    ASSERT_TRUE(input->MoveTo(At(40 * kSecond, 1)));
+    ASSERT_TRUE(input->Key(VK_SHIFT, false) && input->Key(VK_CONTROL, false));
+    ASSERT_TRUE(input->Wheel(-WHEEL_DELTA * 2));
+    ASSERT_TRUE(WaitFor([&] { return view->cursor != 40 * kSecond; })) << Diag();
+    EXPECT_NEAR(static_cast<double>(view->cursor), static_cast<double>(40 * kSecond + 2 * pixel), 2.0)
+        << "one step per notch, backward turns go forward in time";
+    EXPECT_EQ(view->visibleLength, visible) << "no zoom";
+    ASSERT_TRUE(input->Key(VK_CONTROL, true) && input->Key(VK_SHIFT, true));
+
+    ASSERT_TRUE(input->Click(At(22 * kSecond, 0)));
+    ASSERT_TRUE(WaitFor([&] { return TrackView_GetSelectedEventCount(view) == 1; })) << Diag();
+    ASSERT_TRUE(input->Tap(VK_NUMPAD7));
+    ASSERT_TRUE(WaitFor([&] { return view->edgeEditState == -1; })) << Diag();
+    ASSERT_TRUE(input->Key(VK_SHIFT, false) && input->Key(VK_CONTROL, false));
+    ASSERT_TRUE(input->Wheel(WHEEL_DELTA));
+    ASSERT_TRUE(input->Key(VK_CONTROL, true) && input->Key(VK_SHIFT, true));
+    ASSERT_TRUE(WaitFor([&] { return Event(0, 1)->start != 20 * kSecond; })) << Diag();
+    EXPECT_EQ(Event(0, 1)->start, 20 * kSecond - pixel) << "the start edge moves one pixel earlier";
+    EXPECT_EQ(Event(0, 1)->start + Event(0, 1)->length, 25 * kSecond) << "the end stays";
+    Undo();
+    EXPECT_EQ(Event(0, 1)->start, 20 * kSecond);
+    EXPECT_EQ(Event(0, 1)->length, 5 * kSecond);
+}
+
+// A transport that records what jog and shuttle ask of it.
+struct FakeTransport {
+    static inline uint32_t status = 0;
+    static inline double rate = 1.0;
+    static inline int plays = 0;
+    static uint32_t Status() { return status; }
+    static double Rate() { return rate; }
+    static HRESULT SetRate(double r) { return rate = r, S_OK; }
+    static void Play(CHvTrackView*, int) { status |= 1, ++plays; }
+    static int Stop(CHvTrackView*, int) { return (status & 1) ? (status &= ~1u, 1) : 0; }
+};
+
+TEST_F(TimelineGesture, LShuttlesForwardThroughTheSpeedsJReversesKStopsAndJogChangesTheRateByQuarters) {
+    FakeTransport::status = 0, FakeTransport::rate = 1.0, FakeTransport::plays = 0;
+    const TrackViewRateOps rateOps = {FakeTransport::Status, FakeTransport::Rate, FakeTransport::SetRate};
+    const TrackViewTransportOps transport = {FakeTransport::Play, nullptr, FakeTransport::Stop};
+    TrackView_SetRateOps(&rateOps);
+    view->transport = &transport;
+    g_AppPrefs.jklShuttleSpeed = 1;
+    g_AppPrefs.maximumScrubSpeed = 20;
+    ASSERT_TRUE(input->Tap('L'));
+    ASSERT_TRUE(WaitFor([&] { return FakeTransport::plays == 1; })) << Diag();
+    EXPECT_EQ(FakeTransport::rate, 1.0) << "from a stop the first press plays at normal speed";
+    EXPECT_TRUE(view->flagsA & TVF_RATESLOT);
+    const double forward[] = {1.5, 2.0, 4.0, 4.0};
+    for (double expected : forward) {
+        ASSERT_TRUE(input->Tap('L'));
+        EXPECT_EQ(FakeTransport::rate, expected) << "the medium range stops at 4";
+    }
+    ASSERT_TRUE(input->Tap('J'));
+    EXPECT_EQ(FakeTransport::rate, -1.0) << "the other direction starts again at normal speed";
+    EXPECT_EQ(FakeTransport::plays, 1) << "playing already";
+    ASSERT_TRUE(input->Tap('K'));
+    EXPECT_EQ(FakeTransport::status & 1, 0u) << "K stops";
+
+    // Playing, a jog step changes the rate by a quarter.
+    FakeTransport::status = 1, FakeTransport::rate = 0.25;
+    TrackView_OnCommand(view, 0, 31031, nullptr);
+    EXPECT_EQ(FakeTransport::rate, 0.0);
+    TrackView_OnCommand(view, 0, 31031, nullptr);
+    EXPECT_EQ(FakeTransport::rate, -0.25);
+    // Rate-locked, nothing changes.
+    FakeTransport::status = 1 | 0x1000;
+    ASSERT_TRUE(input->Tap('L'));
+    TrackView_OnCommand(view, 0, 31032, nullptr);
+    EXPECT_EQ(FakeTransport::rate, -0.25);
+    view->transport = nullptr;
+    TrackView_SetRateOps(nullptr);
 }
 
 } // namespace gesture_test

@@ -12,15 +12,15 @@ size_t Capture::Count(uint32_t rgb) const {
     return n;
 }
 
-Capture CaptureClient(HWND window) {
-    Capture c;
-    RECT rc;
-    if (!GetClientRect(window, &rc)) return c;
-    c.width = rc.right - rc.left;
-    c.height = rc.bottom - rc.top;
-    if (c.width <= 0 || c.height <= 0) return c;
-    c.pixels.assign(static_cast<size_t>(c.width) * c.height, 0);
+namespace {
 
+// Copies a rectangle of a device context into a capture.
+Capture Grab(HDC src, int x, int y, int width, int height) {
+    Capture c;
+    if (width <= 0 || height <= 0) return c;
+    c.width = width;
+    c.height = height;
+    c.pixels.assign(static_cast<size_t>(c.width) * c.height, 0);
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = c.width;
@@ -28,18 +28,38 @@ Capture CaptureClient(HWND window) {
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    HDC src = GetDC(window);
     HDC mem = CreateCompatibleDC(src);
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, c.width, c.height, src, 0, 0, SRCCOPY);
+    BitBlt(mem, 0, 0, c.width, c.height, src, x, y, SRCCOPY);
     GdiFlush();
-    memcpy(c.pixels.data(), bits, c.pixels.size() * 4);
+    if (bits) memcpy(c.pixels.data(), bits, c.pixels.size() * 4);
     SelectObject(mem, old);
     DeleteObject(dib);
     DeleteDC(mem);
+    return c;
+}
+
+} // namespace
+
+Capture CaptureClient(HWND window) {
+    RECT rc;
+    if (!GetClientRect(window, &rc)) return {};
+    HDC src = GetDC(window);
+    Capture c = Grab(src, 0, 0, rc.right - rc.left, rc.bottom - rc.top);
     ReleaseDC(window, src);
+    return c;
+}
+
+Capture CaptureClientFromScreen(HWND window) {
+    RECT rc;
+    if (!GetClientRect(window, &rc)) return {};
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    HDC screen = GetDC(nullptr);
+    Capture c = Grab(screen, origin.x, origin.y, rc.right - rc.left, rc.bottom - rc.top);
+    ReleaseDC(nullptr, screen);
     return c;
 }
 

@@ -2,7 +2,9 @@
 
 #include "timeline/edit/barcommands.h"
 #include "timeline/edit/cliplist.h"
+#include "timeline/edit/edgeedit.h"
 #include "timeline/edit/editops.h"
+#include "timeline/edit/jogshuttle.h"
 #include "timeline/edit/selection.h"
 #include "timeline/tlservices.h"
 #include "timeline/view/tvview.h"
@@ -147,6 +149,25 @@ int TrackView_OnCommand(CHvTrackView* view, int, UINT id, const TrackViewCommand
         case 30134:
             TrackView_RecallSelection(view);
             return 0;
+        case ID_TV_EDGESTART:
+        case ID_TV_EDGEEND:
+            TrackView_SetEdgeEdit(view, id == ID_TV_EDGESTART ? -1 : 1, 1);
+            return 0;
+        case ID_TV_SHUTTLEREVERSE:
+        case ID_TV_SHUTTLEFORWARD:
+            TrackView_ShuttleStep(view, id == ID_TV_SHUTTLEREVERSE ? -1 : 1);
+            return 0;
+        case ID_TV_SHUTTLEPAUSE:
+        case ID_TV_SHUTTLESTOP:
+            TrackView_ResetShuttleFine();
+            if (view->transport && view->transport->stop) view->transport->stop(view, 1);
+            return 0;
+        case ID_TV_JOGBACK:
+        case ID_TV_JOGFORWARD: {
+            const uint32_t m = context ? context->modifiers : 0;
+            TrackView_JogStep(view, 1, id == ID_TV_JOGBACK, (m & 0x4) != 0, (m & 0x8) != 0, (m & 0x2) != 0, 1);
+            return 0;
+        }
         case 30142:
             TrackView_FollowPlayPosition(view);
             return 0;
@@ -161,6 +182,11 @@ int TrackView_OnCommand(CHvTrackView* view, int, UINT id, const TrackViewCommand
             return 1;
         default:
             break;
+    }
+    if (id >= ID_TV_SHUTTLERATE_REVERSE && id < ID_TV_SHUTTLERATE_REVERSE + 20) {
+        const UINT n = id - ID_TV_SHUTTLERATE_REVERSE;
+        TrackView_SetShuttleRate(view, static_cast<int>(n % 10), n < 10);
+        return 0;
     }
     if (id >= ID_TV_TOOLNORMAL && id <= ID_TV_TOOLZOOM) {
         TrackView_SetEditTool(view, static_cast<int>(id - ID_TV_TOOLNORMAL));
@@ -221,15 +247,67 @@ LRESULT TrackView_OnEditMessage(CHvTrackView* view, UINT message, WPARAM wParam,
     }
 }
 
+namespace {
+
+// The keys of an edge edit: trims of the edited edge, the edge choice, Escape. 1 when the key was taken; any
+// other key ends the edge edit (unless expanded) and goes on as an ordinary key.
+bool EdgeEditKey(CHvTrackView* view, WPARAM key, bool shift, bool ctrl, bool alt) {
+    if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_NUMLOCK) return false;
+    if (key == VK_ESCAPE) {
+        TrackView_EndEdgeEdit(view, 0);
+        return true;
+    }
+    // Arrow keys trim only with Num Lock on; the keypad's digits arrive only then.
+    const bool numLock = GetKeyState(VK_NUMLOCK) & 1;
+    int direction = 0, inFrames = 0;
+    switch (key) {
+        case VK_NUMPAD4: direction = -1; break;
+        case VK_NUMPAD6: direction = 1; break;
+        case VK_NUMPAD1: direction = -1, inFrames = 1; break;
+        case VK_NUMPAD3: direction = 1, inFrames = 1; break;
+        case VK_LEFT: direction = numLock ? -1 : 0; break;
+        case VK_RIGHT: direction = numLock ? 1 : 0; break;
+        default: break;
+    }
+    if (direction) {
+        if (HVEVENT* event = TrackView_GetEdgeEditedEvent(view))
+            TrackView_TrimEdgeBy(view, event, view->edgeEditState, direction, ctrl, alt, shift, inFrames);
+        return true;
+    }
+    if (key == VK_NUMPAD7 || key == VK_NUMPAD9 || key == VK_NUMPAD5 || key == VK_CLEAR) return false;
+    if (!view->edgeExpanded) TrackView_EndEdgeEdit(view, 0);
+    return false;
+}
+
+} // namespace
+
 LRESULT TrackView_OnToolKey(CHvTrackView* view, TrackViewPane*, UINT query, WPARAM wParam, LPARAM lParam) {
     // S splits, Ctrl+T trims to the time selection, M and R insert a marker and a region: the keys the menus show.
-    if (query == 256 && !(GetKeyState(VK_MENU) < 0)) {
+    // The keypad chooses the edge edit (7 start, 9 end, 5 the edge nearest the cursor) and trims it (4 and 6 by
+    // a pixel, 1 and 3 by a frame); J, K and L shuttle backward, stop and shuttle forward.
+    if (query == 256) {
         const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
-        if (wParam == 'S' && !ctrl && !shift) return TrackView_OnCommand(view, 0, ID_TV_SPLIT, nullptr) == 0;
-        if (wParam == 'T' && ctrl && !shift) return TrackView_OnCommand(view, 0, ID_TV_TRIM, nullptr) == 0;
-        if (wParam == 'M' && !ctrl && !shift) return TrackView_OnCommand(view, 0, ID_BAR_INSERTMARKER, nullptr) == 0;
-        if (wParam == 'R' && !ctrl && !shift) return TrackView_OnCommand(view, 0, ID_BAR_INSERTREGION, nullptr) == 0;
-        return 0;
+        const bool alt = GetKeyState(VK_MENU) < 0;
+        if (view->edgeEditState && EdgeEditKey(view, wParam, shift, ctrl, alt)) return 1;
+        if (alt) return 0;
+        auto run = [view](UINT id) { return TrackView_OnCommand(view, 0, id, nullptr) == 0; };
+        if (wParam == 'S' && !ctrl && !shift) return run(ID_TV_SPLIT);
+        if (wParam == 'T' && ctrl && !shift) return run(ID_TV_TRIM);
+        if (wParam == 'M' && !ctrl && !shift) return run(ID_BAR_INSERTMARKER);
+        if (wParam == 'R' && !ctrl && !shift) return run(ID_BAR_INSERTREGION);
+        if (ctrl || shift) return 0;
+        switch (wParam) {
+            case VK_NUMPAD7: return run(ID_TV_EDGESTART);
+            case VK_NUMPAD9: return run(ID_TV_EDGEEND);
+            case VK_NUMPAD5:
+            case VK_CLEAR:
+                TrackView_ToggleEdgeEditAtCursor(view);
+                return 1;
+            case 'J': return run(ID_TV_SHUTTLEREVERSE);
+            case 'K': return run(ID_TV_SHUTTLEPAUSE);
+            case 'L': return run(ID_TV_SHUTTLEFORWARD);
+            default: return 0;
+        }
     }
     if (query == TVQ_FRAMECOMMAND) {
         TrackViewCommandContext context = {HIWORD(wParam), nullptr, nullptr, nullptr};

@@ -3,6 +3,7 @@
 #include "timeline/edit/cliplist.h"
 #include "timeline/edit/commands.h"
 #include "timeline/edit/editops.h"
+#include "timeline/edit/jogshuttle.h"
 #include "timeline/edit/markerbar.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snap.h"
@@ -78,6 +79,7 @@ int64_t TrackView_ComputeTimelineLength(CHvTrackView* view) {
 void MainTrackView_Init(CHvTrackView* view, void* owner, HVPROJECT* project) {
     TrackView_Init(view, owner);
     g_TrackViewQuantize = TrackView_QuantizeToFrames;
+    g_TrackViewJog = TrackView_JogStep;
     view->toolTables[0] = &kNormalTool;
     view->toolTables[2] = &kSelectionTool;
     view->toolTables[3] = &kZoomTool;
@@ -97,6 +99,9 @@ void MainTrackView_Init(CHvTrackView* view, void* owner, HVPROJECT* project) {
 }
 
 void TrackView_SetProject(CHvTrackView* view, HVPROJECT* project) {
+    // An edge edit names events of the old project by id.
+    TrackView_SetEdgeEditPair(view, 0, nullptr, nullptr);
+    view->edgeSuspendedSide = 0;
     view->project = project;
     view->currentTrack = 0;
     view->hit = {-1, nullptr, -1, nullptr};

@@ -3,11 +3,13 @@
 // commits the gesture's undo step and the cancel (Esc, lost capture) rolls it back.
 #include "timeline/edit/normaltool.h"
 
+#include "timeline/edit/edgeedit.h"
 #include "timeline/edit/envelopemouse.h"
 
 #include "timeline/edit/ripple.h"
 #include "timeline/edit/selection.h"
 #include "timeline/edit/snap.h"
+#include "timeline/edit/trimset.h"
 #include "timeline/tlservices.h"
 #include "timeline/tltime.h"
 #include "timeline/view/tvrows.h"
@@ -19,8 +21,6 @@
 #include "project/eventprops.h"
 #include "project/events.h"
 #include "project/projectaccess.h"
-#include "project/projectlock.h"
-#include "project/takes.h"
 #include "project/track.h"
 
 #include <windowsx.h>
@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr uint32_t kUndoMoveOne = 36, kUndoMoveMany = 37, kUndoTrim = 40, kUndoFade = 60;
+constexpr uint32_t kUndoMoveOne = 36, kUndoMoveMany = 37, kUndoFade = 60;
 
 // The state of a trim or fade gesture (one at a time in the program).
 struct GestureState {
@@ -39,11 +39,7 @@ struct GestureState {
     HVFADERECORD savedFades = {};
     int64_t reference = 0, minDelta = 0, maxDelta = 0;
     bool undoOpen = false;
-    struct Saved {
-        HVEVENT* event;
-        int64_t start, length;
-    };
-    std::vector<Saved> trimmed;
+    TrimSet trim;
 };
 GestureState g_gesture;
 
@@ -83,47 +79,10 @@ void EndCapture(CHvTrackView* view) {
 
 bool BeginTrim(CHvTrackView* view, uint32_t mode) {
     HVEVENT* event = view->hit.event;
-    if (!event || !Event_IsEditable(event)) return false;
-    g_gesture.trimmed.clear();
-    tHVLIST* list = TrackView_SelectionWithGroupMembers(view, &view->selectedEvents);
-    const int n = list ? list->nItems : 0;
-    for (int i = 0; i < n; ++i) {
-        HVEVENT* e = *static_cast<HVEVENT**>(HvList_GetItem(list, i));
-        if (Event_IsEditable(e)) g_gesture.trimmed.push_back({e, e->start, e->length});
-    }
-    if (list) {
-        HvList_Destroy(list);
-        HvMem_Free(list);
-    }
-    bool grabbedListed = false;
-    for (const auto& s : g_gesture.trimmed) grabbedListed |= s.event == event;
-    if (!grabbedListed) g_gesture.trimmed.push_back({event, event->start, event->length});
-    // Limits: no event may shrink below one unit or start before 0.
-    int64_t lo = INT64_MIN / 4, hi = INT64_MAX / 4;
-    for (const auto& s : g_gesture.trimmed) {
-        if (mode == DRAG_TRIMSTART) {
-            lo = std::max(lo, -s.start);
-            hi = std::min(hi, s.length - 1);
-            const HVTAKE* take = s.event->activeTake;
-            if (take && !(s.event->flags & HVEVENT_F_LOOP))
-                lo = std::max<int64_t>(lo, -static_cast<int64_t>(take->offset / std::max(0.0001, s.event->playbackRate)));
-        } else {
-            lo = std::max(lo, 1 - s.length);
-            const HVTAKE* take = s.event->activeTake;
-            if (take && !(s.event->flags & HVEVENT_F_LOOP)) {
-                const int64_t media = Take_GetMediaLength(take);
-                if (media > 0)
-                    hi = std::min<int64_t>(hi, static_cast<int64_t>(media / std::max(0.0001, s.event->playbackRate)) -
-                                                   take->offset - s.length);
-            }
-        }
-    }
-    g_gesture.minDelta = std::min<int64_t>(lo, 0);
-    g_gesture.maxDelta = std::max<int64_t>(hi, 0);
+    if (!TrimSet_Collect(view, event, mode == DRAG_TRIMSTART, &g_gesture.trim)) return false;
     const tHVAPPPREFS* prefs = &g_AppPrefs;
     view->trimFlags = prefs->quantizeToFrames && (event->mediaType == 3 || !prefs->quantizeVideoOnly) ? 0x20 : 0;
-    Tl_UndoBegin(view->project, kUndoTrim);
-    for (const auto& s : g_gesture.trimmed) Tl_UndoSaveTrack(view->project, s.event->track, 1);
+    TrimSet_BeginUndo(view, g_gesture.trim);
     g_gesture.undoOpen = true;
     view->dragMode = mode;
     view->lastDelta = 0;
@@ -133,30 +92,16 @@ bool BeginTrim(CHvTrackView* view, uint32_t mode) {
 void StepTrim(CHvTrackView* view, int x, int noSnap) {
     HVEVENT* grabbed = view->hit.event;
     if (!grabbed) return;
-    const GestureState::Saved* grabbedSaved = nullptr;
-    for (const auto& s : g_gesture.trimmed)
-        if (s.event == grabbed) grabbedSaved = &s;
+    const TrimSet::Item* grabbedSaved = TrimSet_Find(g_gesture.trim, grabbed);
     if (!grabbedSaved) return;
     const bool start = view->dragMode == DRAG_TRIMSTART;
     const int64_t edge = start ? grabbedSaved->start : grabbedSaved->start + grabbedSaved->length;
     int64_t target = edge + (TimeAtX(view, x) - view->pressTime);
     target = start ? TrackView_SnapTrimStart(view, !noSnap, 0, grabbed, target)
                    : TrackView_SnapTrimEnd(view, !noSnap, 0, grabbed, target);
-    int64_t delta = std::clamp(target - edge, g_gesture.minDelta, g_gesture.maxDelta);
+    const int64_t delta = std::clamp(target - edge, g_gesture.trim.minDelta, g_gesture.trim.maxDelta);
     if (delta == view->lastDelta) return;
-    Project_Lock(view->project, 1);
-    for (const auto& s : g_gesture.trimmed) {
-        int64_t newStart = s.start, newLength = s.length;
-        if (start) {
-            newStart = s.start + delta;
-            newLength = s.length - delta;
-        } else {
-            newLength = s.length + delta;
-        }
-        Event_SetStartAndLength(s.event, &newStart, &newLength, start ? 3 : 2, nullptr, 0, 0);
-    }
-    Project_Unlock(view->project, 1);
-    view->lastDelta = delta;
+    view->lastDelta = TrimSet_Apply(view, g_gesture.trim, delta);
     Tl_UndoMarkModified(view->project);
     TrackView_Invalidate(view, 0);
 }
@@ -167,7 +112,7 @@ void EndTrim(CHvTrackView* view, int rollBack) {
         Tl_UndoEnd(view->project, rollBack);
     }
     g_gesture.undoOpen = false;
-    g_gesture.trimmed.clear();
+    g_gesture.trim.items.clear();
     view->trimFlags = 0;
     TrackView_Invalidate(view, 0);
 }
@@ -411,6 +356,7 @@ LRESULT NormalTool_OnMessage(CHvTrackView* view, TrackViewPane*, UINT message, W
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
             if (view->dragMode || !view->project) return 0;
+            if (!view->edgeExpanded) TrackView_EndEdgeEdit(view, 0);
             view->flagsA &= ~(TVF_DOUBLECLICK | TVF_SECONDPRESS);
             if (message == WM_LBUTTONDBLCLK) view->flagsA |= TVF_DOUBLECLICK;
             view->pressTime = TimeAtX(view, pt.x);

@@ -27,6 +27,8 @@ constexpr COLORREF kEventOutlineSelected = RGB(255, 255, 255);
 constexpr COLORREF kEventFadeLine = RGB(230, 230, 230);
 constexpr COLORREF kHighlight = RGB(51, 153, 255);
 constexpr COLORREF kLabelText = RGB(235, 235, 235);
+constexpr COLORREF kEdgeEditMark = RGB(255, 170, 0);
+constexpr int kEdgeMarkWidth = 3;
 
 void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
     if (right <= left || bottom <= top) return;
@@ -76,6 +78,18 @@ void DrawLabel(HDC dc, const TrackPaintItem& item, const HVEVENT* event) {
     SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, event->name, -1, &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     SetBkMode(dc, OPAQUE);
+}
+
+// The edge an edge edit trims: a bar inside the event at that edge, so the keys' target is seen.
+void DrawEdgeEditMark(HDC dc, const CHvTrackView* view, const TrackPaintItem& item, const HVEVENT* event) {
+    if (!view->edgeEditState || !event->id) return;
+    for (int k = 0; k < 2; ++k) {
+        if (view->edgeEventIds[k] != event->id) continue;
+        const int x = TrackView_TimeToX(view, view->edgeEdges[k] ? event->start + event->length : event->start);
+        const int left = view->edgeEdges[k] ? std::max<int>(item.rect.left, x - kEdgeMarkWidth) : x;
+        const int right = view->edgeEdges[k] ? x : std::min<int>(item.rect.right, x + kEdgeMarkWidth);
+        Fill(dc, left, item.rect.top, right, item.rect.bottom, kEdgeEditMark);
+    }
 }
 
 } // namespace
@@ -134,6 +148,7 @@ void TrackArea_PaintEvents(CHvTrackView* view, HDC dc, const RECT* clip, TrackPa
         if (width > 3 && (event->fades.fadeInLength > 0 || event->fades.fadeOutLength > 0))
             DrawFades(dc, view, item, event, list->pens[(selected ? 2 : 0) + ((item.flags & TPI_DIMMED) ? 1 : 0)]);
         if (width > 2) FrameItem(dc, item.rect, frames[selected ? 1 : 0]);
+        DrawEdgeEditMark(dc, view, item, event);
         DrawLabel(dc, item, event);
         if (item.flags & TPI_OFFLINE) Fill(dc, item.rect.left, item.rect.top, item.rect.right, item.rect.top + 3, RGB(200, 40, 40));
     }

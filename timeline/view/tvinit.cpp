@@ -37,6 +37,7 @@ const TrackViewPaneOps g_TrackViewDefaultPane = {DefaultCreate, DefaultLayout, n
                                                  nullptr,       nullptr};
 
 int64_t (*g_TrackViewQuantize)(CHvTrackView* view, int64_t t) = nullptr;
+void (*g_TrackViewJog)(CHvTrackView*, int, int, int, int, int, int) = nullptr;
 
 void TrackView_Init(CHvTrackView* view, void* owner) {
     std::memset(view, 0, sizeof *view);

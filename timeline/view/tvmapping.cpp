@@ -408,7 +408,10 @@ LRESULT TrackView_OnWheel(CHvTrackView* view, HWND, UINT, WPARAM wParam, LPARAM 
     (void)lParam;
     const int64_t L = view->visibleLength;
     if (shift && ctrl) {
-        return 0; // jog steps belong to the timeline's edge edit
+        // One jog step per notch: a trim of a running edge edit, a nudge of the cursor, or a playback rate step.
+        if (g_TrackViewJog)
+            for (int i = 0; i < notches; ++i) g_TrackViewJog(view, 1, forward, 0, 0, 0, GetKeyState(VK_MENU) < 0);
+        return 0;
     }
     if (shift) {
         TrackView_ScrollBy(view, (forward ? -1 : 1) * notches * (L - 9 * L / 10), 0);

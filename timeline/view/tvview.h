@@ -138,6 +138,9 @@ void TrackView_SnapStepToFrames(CHvTrackView* view, int64_t* position, int64_t* 
 void TrackView_KeepCursorInView(CHvTrackView* view);
 // Time quantised to frames when Quantize to Frames is on (timeline/edit supplies the rule; identity before).
 extern int64_t (*g_TrackViewQuantize)(CHvTrackView* view, int64_t t);
+// One jog step of the wheel with Shift and Ctrl (view, amount, reverse, ctrl, alt, extend, in frames); the edit
+// tools install it.
+extern void (*g_TrackViewJog)(CHvTrackView* view, int amount, int reverse, int ctrl, int alt, int extend, int inFrames);
 
 // ---- Marker lists and positions ----
 // The markers and regions the view shows. A borrowed list (a project's) stays its owner's: replacing it frees

@@ -21,6 +21,8 @@ struct Capture {
 
 // Captures the client area from the screen while the window is shown (child windows included).
 Capture CaptureClient(HWND window);
+// The same read from the screen's own device context: the way to see another process's window.
+Capture CaptureClientFromScreen(HWND window);
 // Writes the capture as a PNG through WIC; S_OK or the failing HRESULT.
 HRESULT SavePng(const Capture& capture, const std::wstring& path);
 // Folder for test artefacts: $CRALE_BUILD_DIR/test-artifacts (created), or the current folder.
