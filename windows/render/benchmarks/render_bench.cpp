@@ -193,7 +193,10 @@ int main() {
     App_SetCurrentProject(nullptr);
     VideoServices_Quiesce();
     Project_Close(project, 0, 1);
+    HVMEDIA::Release(base);
+    HVMEDIA::Release(layer);
     VideoServices_Stop();
+    MediaPool_Shutdown();
     DeleteFileW(moving.c_str());
     DeleteFileW(still.c_str());
     DeleteFileW(done.c_str());
