@@ -13,16 +13,14 @@
 #include "project/project.h"
 #include "project/projectaccess.h"
 #include "project/projectlock.h"
+#include "project/timetext.h"
 #include "project/track.h"
 #include "timeline/trackview.h"
 #include "windows/projectsave.h"
 
 #include "hvcore/hverror.h"
-#include "hvcore/hvnumtext.h"
 #include "hvcore/hvresult.h"
-#include "hvcore/hvsmpte.h"
 
-#include <cmath>
 #include <cwchar>
 #include <string>
 
@@ -33,8 +31,6 @@ enum : unsigned {
     IDS_TIMESELECT_BAD = 34121,
     IDS_TIMEFORMAT_BAD = 34122,
 };
-
-constexpr int64_t kSecond = 10000000;
 
 void Detail(unsigned id, const wchar_t* item, HRESULT hr) {
     wchar_t text[512];
@@ -47,63 +43,6 @@ HRESULT OpenFile(const wchar_t* path, bool asProject) {
     const HRESULT hr = asProject ? App_OpenProjectAsync(path, 0) : OpenList_OpenFile(path, 0, -1, 0);
     Shell_ReportFileError(hr, path);
     return hr;
-}
-
-enum class TimeFormat { Seconds, Milliseconds, Samples, Frames, Smpte, Invalid };
-
-TimeFormat ParseFormat(const wchar_t* name) {
-    if (!name || !name[0] || _wcsicmp(name, L"SECONDS") == 0) return TimeFormat::Seconds;
-    if (_wcsicmp(name, L"MILLISECONDS") == 0) return TimeFormat::Milliseconds;
-    if (_wcsicmp(name, L"SAMPLES") == 0) return TimeFormat::Samples;
-    if (_wcsicmp(name, L"FRAMES") == 0) return TimeFormat::Frames;
-    if (_wcsicmp(name, L"SMPTE") == 0) return TimeFormat::Smpte;
-    return TimeFormat::Invalid;
-}
-
-// A non-negative number without trailing text.
-bool ParseNumber(const std::wstring& text, double* out) {
-    const wchar_t* p = text.c_str();
-    while (*p == L' ') ++p;
-    wchar_t* end = nullptr;
-    const double v = std::wcstod(p, &end);
-    if (end == p) return false;
-    while (*end == L' ') ++end;
-    if (*end || !std::isfinite(v) || v < 0) return false;
-    *out = v;
-    return true;
-}
-
-bool ParseTime(const std::wstring& text, TimeFormat format, HVPROJECT* project, int64_t* out) {
-    const double frameRate = project->rulerFrameRate > 0 ? project->rulerFrameRate : 30.0;
-    if (format == TimeFormat::Smpte) {
-        HVSMPTE record = {};
-        record.type = 0;
-        if (FAILED(HVSMPTE_TextToSMPTE(text.c_str(), &record))) return false;
-        *out = HvHMSFToNanoTime(&record, frameRate);
-        return true;
-    }
-    double v = 0;
-    if (!ParseNumber(text, &v)) return false;
-    double units = 0;
-    switch (format) {
-        case TimeFormat::Seconds:
-            units = v * kSecond;
-            break;
-        case TimeFormat::Milliseconds:
-            units = v * (kSecond / 1000);
-            break;
-        case TimeFormat::Samples:
-            units = project->audio.sampleRate > 0 ? v * kSecond / project->audio.sampleRate : -1;
-            break;
-        case TimeFormat::Frames:
-            units = v * kSecond / frameRate;
-            break;
-        default:
-            return false;
-    }
-    if (!(units >= 0) || units > 9.2e18) return false;
-    *out = static_cast<int64_t>(units + 0.5);
-    return true;
 }
 
 // The project options, applied once the project queued before them has loaded.
@@ -129,8 +68,8 @@ HRESULT ApplySolo(HVPROJECT* project, int index) {
 }
 
 HRESULT ApplyTimeSelection(HVPROJECT* project, const wchar_t* selection, const wchar_t* formatName) {
-    const TimeFormat format = ParseFormat(formatName);
-    if (format == TimeFormat::Invalid) {
+    const CmdTimeFormat format = CmdTime_ParseFormat(formatName);
+    if (format == CmdTimeFormat::Invalid) {
         Detail(IDS_TIMEFORMAT_BAD, formatName, E_INVALIDARG);
         return E_INVALIDARG;
     }
@@ -138,8 +77,8 @@ HRESULT ApplyTimeSelection(HVPROJECT* project, const wchar_t* selection, const w
     const std::wstring text = selection;
     const size_t split = text.find(L';');
     int64_t start = 0, length = 0;
-    if (split == std::wstring::npos || !ParseTime(text.substr(0, split), format, project, &start) ||
-        !ParseTime(text.substr(split + 1), format, project, &length)) {
+    if (split == std::wstring::npos || !CmdTime_Parse(text.substr(0, split).c_str(), format, project, &start) ||
+        !CmdTime_Parse(text.substr(split + 1).c_str(), format, project, &length)) {
         Detail(IDS_TIMESELECT_BAD, selection, E_INVALIDARG);
         return E_INVALIDARG;
     }

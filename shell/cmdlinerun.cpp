@@ -169,6 +169,7 @@ void Track(HRESULT hr) {
 
 void Run(const HvCmdLineState& s) {
     const HvCmdLineHandlers& h = g_handlers;
+    HvApp_SetExitsAfterWork((s.flags & HVCMDLINE_EXIT) != 0);
     const uint32_t unserved = HvCmdLine_GetUnserved(s);
     ReportUnserved(unserved);
     for (size_t i = 0; i < s.openFiles.size(); ++i) {

@@ -16,6 +16,7 @@
 #include "shell/maintimeline.h"
 #include "timeline/edit/mainview.h"
 #include "timeline/trackview.h"
+#include "video2/render/videoservices.h"
 
 #include <cwchar>
 
@@ -73,7 +74,9 @@ void Shell_InstallOpenHooks() {
     Persist_SetHooks(&persist);
 }
 
-void Shell_OnProjectSwitched(HVPROJECT* project, HVPROJECT*) {
+void Shell_OnProjectSwitched(HVPROJECT* project, HVPROJECT* previous) {
+    // The previous project is closed next: no render worker or source reader may still be busy with it.
+    if (previous && previous != project) VideoServices_Quiesce();
     // The timeline takes the project at once, so that work queued behind the switch finds it there.
     if (CHvTrackView* view = MainTimeline_GetView(); view && view->project != project) TrackView_SetProject(view, project);
     HvApp_OrUpdateWord(HVUPDATE_FIRST, HVUPD1_CAPTION | HVUPD1_PROJECTCREATED);

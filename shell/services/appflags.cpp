@@ -36,7 +36,16 @@ bool HvApp_IsUIThread() {
 
 namespace {
 volatile LONG g_commandLineFailed = 0;
+volatile LONG g_exitsAfterWork = 0;
 } // namespace
+
+void HvApp_SetExitsAfterWork(bool exits) {
+    InterlockedExchange(&g_exitsAfterWork, exits ? 1 : 0);
+}
+
+bool HvApp_ExitsAfterWork() {
+    return InterlockedCompareExchange(&g_exitsAfterWork, 0, 0) != 0;
+}
 
 void HvApp_NoteCommandLineFailure() {
     InterlockedExchange(&g_commandLineFailed, 1);

@@ -25,3 +25,6 @@ bool HvApp_IsUIThread();
 // line (EXIT) reports it in its exit code.
 void HvApp_NoteCommandLineFailure();
 bool HvApp_HasCommandLineFailure();
+// Whether the command line ends the program after its work (EXIT): nothing may then wait for the user.
+void HvApp_SetExitsAfterWork(bool exits);
+bool HvApp_ExitsAfterWork();

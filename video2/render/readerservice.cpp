@@ -207,6 +207,19 @@ void CReaderService::Cancel(IHvReadVideoStream* stream, int32_t tag, const HvRea
     key->Release();
 }
 
+void CReaderService::CancelAllAndWait() {
+    if (!monitor_) return;
+    HvMonitorHold hold(monitor_);
+    for (int i = requests_.nItems - 1; i >= 0; --i) {
+        auto* r = reinterpret_cast<Request*>(requests_.pItems) + i;
+        if (r->kind != 1) continue;
+        r->stream->Release();
+        r->key->Release();
+        HvList_DeleteList(&requests_, i, 1, 0);
+    }
+    while (anyBusy_) monitor_->Wait();
+}
+
 HRESULT CReaderService::Read(CImageBuffer** out, IHvReadVideoStream* stream, int32_t tag,
                              const HvReadParams* params) {
     if (out) *out = nullptr;

@@ -43,6 +43,9 @@ public:
     // The frame with one use, or its read's failure code and no frame.
     HRESULT Read(CImageBuffer** out, IHvReadVideoStream* stream, int32_t tag, const HvReadParams* params);
 
+    // Drops every queued read and waits until no thread reads: the streams may then be closed.
+    void CancelAllAndWait();
+
     // Requests and slots, for tests.
     int32_t CountQueued();
 

@@ -298,6 +298,28 @@ void CVideoServices::ClearQueue() {
     HvList_ArrayForceItemCount(&queue_, 0, 0);
 }
 
+void CVideoServices::CancelAndWait(const void* output) {
+    if (!monitor_) return;
+    HvMonitorHold hold(monitor_);
+    for (int i = queue_.nItems - 1; i >= 0; --i) {
+        Request* r = reinterpret_cast<Request*>(queue_.pItems) + i;
+        if (output && r->frame.output != output) continue;
+        if (r->key) r->key->Release();
+        CRenderer* renderer = r->renderer;
+        HvList_DeleteList(&queue_, i, 1, 0);
+        AddRendererUse(renderer, -1);
+    }
+    for (;;) {
+        bool running = false;
+        for (int i = 0; i < inProgress_.nItems && !running; ++i) {
+            const Request* r = reinterpret_cast<const Request*>(inProgress_.pItems) + i;
+            running = !output || r->frame.output == output;
+        }
+        if (!running) break;
+        monitor_->Wait();
+    }
+}
+
 int32_t CVideoServices::CountRequests() {
     if (!monitor_) return 0;
     HvMonitorHold hold(monitor_);
@@ -423,6 +445,13 @@ HRESULT VideoServices_Startup() {
     HvLog_Write(L"video services: %d render worker(s), %d reader thread(s)", services->GetWorkerCount(),
                 services->GetReaderService()->GetThreadCount());
     return S_OK;
+}
+
+void VideoServices_Quiesce() {
+    CVideoServices* services = HvVideoServices_Get();
+    if (!services) return;
+    services->CancelAndWait(nullptr);
+    if (CReaderService* reader = services->GetReaderService()) reader->CancelAllAndWait();
 }
 
 void VideoServices_Stop() {

@@ -46,6 +46,10 @@ public:
     // Waits for a queued or running render of the key; 0x8004E00A when nobody renders it.
     HRESULT LookupFrame(IHash* key, CImageBuffer** out);
     void ClearQueue();
+    // Drops the queued requests for an output (every output when null) and waits until no worker renders
+    // for it any more: whoever owns the output, its project or the renderers planned from them may then let
+    // them go.
+    void CancelAndWait(const void* output);
     int32_t GetPrefetchDepth();
     // Requests waiting and running, for tests.
     int32_t CountRequests();
@@ -94,5 +98,8 @@ void HvVideoServices_Destroy();
 // the pool with one 1920 x 1080 frame, and destroys them again on failure.
 HRESULT VideoServices_Startup();
 void VideoServices_Stop();
+// Drops every queued frame render and source read and waits for the running ones: nothing renders or reads
+// for a project any more, so it may be closed.
+void VideoServices_Quiesce();
 // Applies the video rendering preferences (start-up and whenever the preferences are applied).
 void VideoServices_ApplyPreferences(CVideoServices* services, bool atStartup);

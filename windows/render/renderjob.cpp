@@ -6,11 +6,13 @@
 #include "media/mpool/mediapool.h"
 #include "project/projectaccess.h"
 #include "project/projectmix.h"
+#include "project/timetext.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -249,16 +251,24 @@ HRESULT Render_CheckTarget(HVPROJECT* project, const wchar_t* path) {
     return S_OK;
 }
 
-HRESULT Render_ParseRange(const wchar_t* range, const wchar_t*, int64_t* start, int64_t* length) {
+HRESULT Render_ParseRange(const wchar_t* range, const wchar_t* timeFormat, const HVPROJECT* project, int64_t* start,
+                          int64_t* length) {
     *start = 0;
     *length = -1;
+    const bool formatted = timeFormat && *timeFormat;
+    const CmdTimeFormat format = formatted ? CmdTime_ParseFormat(timeFormat) : CmdTimeFormat::Invalid;
+    if (formatted && (format == CmdTimeFormat::Invalid || !project)) return E_INVALIDARG;
     if (!range || !*range) return S_OK;
     if (std::wcslen(range) >= 80) return E_INVALIDARG;
     const wchar_t* semi = std::wcschr(range, L';');
-    auto parse = [](const wchar_t* from, const wchar_t* to, int64_t* out) -> HRESULT {
+    auto parse = [&](const wchar_t* from, const wchar_t* to, int64_t* out) -> HRESULT {
         while (from < to && iswspace(*from)) ++from;
         while (to > from && iswspace(to[-1])) --to;
         if (from == to) return S_OK;
+        if (formatted) {
+            const std::wstring part(from, to);
+            return CmdTime_Parse(part.c_str(), format, project, out) ? S_OK : E_INVALIDARG;
+        }
         wchar_t* end = nullptr;
         const long long v = std::wcstoll(from, &end, 10);
         if (end != to || v < 0) return E_INVALIDARG;

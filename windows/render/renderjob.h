@@ -120,5 +120,9 @@ HRESULT Render_RunWithArgs(HVPROJECT* project, RenderArgs* args);
 HRESULT Render_QueueFromCommandLine(const wchar_t* path, const wchar_t* spec, const wchar_t* range,
                                     const wchar_t* timeFormat);
 HRESULT Render_QueueProjectSaveFromCommandLine(const wchar_t* path);
-// Parses "start;length" (nanotime integers, each part optional); E_INVALIDARG for anything else.
-HRESULT Render_ParseRange(const wchar_t* range, const wchar_t* timeFormat, int64_t* start, int64_t* length);
+// Parses "start;length", each part optional (start 0, length -1 when left out). Without a time format the
+// parts are nanotime integers, the form the program writes itself; with one they are times in the format
+// TIMEFORMAT names (CmdTime_Parse), counted at the project's rates. E_INVALIDARG for an unknown format or a
+// part that does not parse.
+HRESULT Render_ParseRange(const wchar_t* range, const wchar_t* timeFormat, const HVPROJECT* project, int64_t* start,
+                          int64_t* length);

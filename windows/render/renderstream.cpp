@@ -3,8 +3,9 @@
 #include "hvcore/hvvideo.h"
 #include "project/projectaccess.h"
 #include "video2/render/imagepool/imagebuffer.h"
-#include "video2/render/slicebuild/renderdriver.h"
+#include "video2/render/videoservices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,8 @@ CRenderStream::CRenderStream(int scalingAllowed, IUnknown* captions, int stereoM
 }
 
 CRenderStream::~CRenderStream() {
+    // Workers may still render frames queued ahead for this stream's output.
+    if (CVideoServices* services = HvVideoServices_Get()) services->CancelAndWait(&output_);
     if (frame_) HvVideo_ReleaseFrameBuffer(frame_);
     std::free(blank_);
     if (captions_) captions_->Release();
@@ -40,8 +43,8 @@ HRESULT CRenderStream::Init(HVPROJECT* project, int formatIndex, const BITMAPINF
                             int64_t timecodeStart, int useRotation) {
     if (!project || !header || !vex) return E_INVALIDARG;
     if (!lock_) return E_OUTOFMEMORY;
-    project_ = project;
-    formatIndex_ = formatIndex;
+    output_ = HvRenderOutput{project, formatIndex};
+    queuedThrough_ = -1;
     nominal_ = *header;
     nominal_.biSize = sizeof(BITMAPINFOHEADER);
     nominal_.biSizeImage = DWORD(FrameBytes(nominal_));
@@ -173,10 +176,10 @@ HRESULT CRenderStream::RenderFrame(int64_t n, _hvmemorytoken* token, void** pixe
     if (n < 0 || n >= frameCount_) return S_FALSE;
     WaitForSingleObject(lock_, INFINITE);
     frame_ = nullptr;
-    const HvRenderOutput output{project_, formatIndex_};
+    QueueAhead(n);
     CImageBuffer* buffer = nullptr;
     int32_t flagWord = 0;
-    HRESULT hr = HvRender_RenderFrame(startFrame_ + n, &output, nullptr, nullptr, nullptr, nullptr, nullptr, &buffer,
+    HRESULT hr = HvRender_RenderFrame(startFrame_ + n, &output_, nullptr, nullptr, nullptr, nullptr, nullptr, &buffer,
                                       nullptr, nullptr, 0, nullptr, 1, 0, -1, nullptr, 0, useRotation_, 0, 0, 0,
                                       &flagWord);
     if (FAILED(hr)) {
@@ -229,6 +232,22 @@ HRESULT CRenderStream::RenderFrame(int64_t n, _hvmemorytoken* token, void** pixe
     if (bytes) *bytes = int32_t(header.biSizeImage);
     position_ = startFrame_ + n + 1;
     return S_OK;
+}
+
+// Writers pull frames in order and spend a frame's time writing it: the render workers render the next frames
+// meanwhile, one each, and the stream then finds them in the frame cache.
+void CRenderStream::QueueAhead(int64_t n) {
+    // A writer that may ask for another size renders frame by frame at the size it asks.
+    if (scalingAllowed_) return;
+    CVideoServices* services = HvVideoServices_Get();
+    const int64_t depth = services ? services->GetWorkerCount() : 0;
+    if (depth <= 0) return;
+    if (queuedThrough_ < n || queuedThrough_ > n + depth) queuedThrough_ = n;
+    const int64_t last = std::min(n + depth, frameCount_ - 1);
+    while (queuedThrough_ < last) {
+        ++queuedThrough_;
+        if (HvRender_QueueFrame(&output_, startFrame_ + queuedThrough_, 0, 1, 0, -1) != S_OK) break;
+    }
 }
 
 HRESULT CRenderStream::ReleaseFrame(void* release) {

@@ -3,6 +3,7 @@
 // token. One frame is out at a time: RenderFrame returns with the stream locked until ReleaseFrame.
 #pragma once
 #include "hvcore/hvreadif.h"
+#include "video2/render/slicebuild/renderdriver.h"
 
 #include <windows.h>
 
@@ -78,17 +79,19 @@ public:
 private:
     ~CRenderStream();
     HRESULT Describe(_HVFILESTREAMFORMATINFOv2* format, const BITMAPINFOHEADER& header);
+    void QueueAhead(int64_t n);
 
     volatile LONG refs_ = 1;
     BITMAPINFOHEADER nominal_{};
     tHVVIDEOEXTENSION vex_{};
     BITMAPINFOHEADER current_{};
-    HVPROJECT* project_ = nullptr;
-    int formatIndex_ = 0;
+    // Queued renders point at it: it lives as long as the stream.
+    HvRenderOutput output_{};
     HANDLE lock_ = nullptr;
     int64_t startFrame_ = 0;
     int64_t frameCount_ = 0;
     int64_t position_ = 0;
+    int64_t queuedThrough_ = -1; // the last stream frame handed to the render workers
     CImageBuffer* frame_ = nullptr;
     void* blank_ = nullptr; // transparent black for frames where nothing renders
     int64_t timecodeStart_ = 0;

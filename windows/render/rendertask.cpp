@@ -10,6 +10,7 @@
 #include "project/currentproject.h"
 #include "project/persist/project_file_save.h"
 #include "project/projectaccess.h"
+#include "project/timetext.h"
 #include "shell/services/appbusy.h"
 #include "shell/services/appflags.h"
 #include "shell/services/task.h"
@@ -39,8 +40,12 @@ struct RenderTask {
     wchar_t rendererName[260];
     wchar_t templateName[260];
     int64_t cmdStart, cmdLength;
+    // A range in a time format is counted once the project it renders is there.
+    wchar_t cmdRange[80];
+    wchar_t cmdTimeFormat[64];
     int32_t fromCommandLine;
     int32_t busy; // a long operation was begun for the task
+    int32_t keepsDialog; // the progress dialog stays in a completion state after the render
 };
 
 class CHvRenderProgress final : public IHvProgress {
@@ -127,6 +132,10 @@ HRESULT SetUpFromCommandLine(RenderTask* task) {
     if (_wcsicmp(task->rendererName, kProjectSaveRenderer) == 0) return S_OK;
     HRESULT hr = Render_CheckTarget(task->project, task->fileName);
     if (FAILED(hr)) return hr;
+    if (task->cmdTimeFormat[0]) {
+        hr = Render_ParseRange(task->cmdRange, task->cmdTimeFormat, task->project, &task->cmdStart, &task->cmdLength);
+        if (FAILED(hr)) return hr;
+    }
     hr = RenderJob_InitFromNames(&task->job, task->project, task->fileName, task->rendererName, task->templateName,
                                  task->cmdStart, task->cmdLength > 0 ? task->cmdLength : 0);
     // A project with nothing to render gives a file of nothing: refused.
@@ -176,6 +185,7 @@ HRESULT RenderTaskCallback(HvTask* base, int phase) {
     }
     FinishTask(task);
     if (FAILED(hr) && task->fromCommandLine) HvApp_NoteCommandLineFailure();
+    if (SUCCEEDED(hr) && task->filesDone > 0) RenderProgressDlg_Complete();
     return hr;
 }
 
@@ -201,6 +211,17 @@ HRESULT QueueTask(RenderTask* task) {
 }
 
 } // namespace
+
+bool RenderTask_GetDialogInfo(HvTask* base, RenderDialogInfo* info) {
+    *info = RenderDialogInfo{};
+    if (!base || base->run != RenderTaskCallback) return false;
+    auto* task = reinterpret_cast<RenderTask*>(base);
+    const bool save = _wcsicmp(task->rendererName, kProjectSaveRenderer) == 0;
+    info->keepsDialog = task->keepsDialog != 0 && !save;
+    info->fileCount = task->filesDone > 0 && !task->job.files ? task->filesDone : task->job.fileCount;
+    info->path = task->job.targetPath[0] ? task->job.targetPath : task->fileName;
+    return true;
+}
 
 HRESULT RenderJob_RenderFile(HVPROJECT* project, RenderJob* job, RenderFile* file, IHvProgress* progress) {
     _fpreset();
@@ -246,6 +267,7 @@ HRESULT RenderJob_Run(HVPROJECT* project, RenderJob* job) {
     RenderJob_SetRange(project, job);
     task->project = project;
     task->job = *job;
+    task->keepsDialog = !job->addAsTracks && !job->noCompletionState;
     std::memset(job, 0, sizeof(*job));
     HRESULT hr = RenderJob_BuildFiles(project, &task->job);
     if (FAILED(hr)) {
@@ -270,6 +292,8 @@ HRESULT Render_QueueFromCommandLine(const wchar_t* path, const wchar_t* spec, co
     RenderTask* task = AllocTask(path, IDS_RENDER_DESCRIBE);
     if (!task) return E_OUTOFMEMORY;
     task->fromCommandLine = 1;
+    // A run that ends after its command line has nobody to close the finished dialog.
+    task->keepsDialog = HvApp_ExitsAfterWork() ? 0 : 1;
     if (spec) {
         while (iswspace(*spec)) ++spec;
         if (*spec == L'.') ++spec;
@@ -278,7 +302,20 @@ HRESULT Render_QueueFromCommandLine(const wchar_t* path, const wchar_t* spec, co
         std::wcsncpy(task->rendererName, spec, nameLength < 259 ? nameLength : 259);
         if (semi) std::wcsncpy(task->templateName, semi + 1, 259);
     }
-    HRESULT hr = Render_ParseRange(range, timeFormat, &task->cmdStart, &task->cmdLength);
+    HRESULT hr = S_OK;
+    if (timeFormat && *timeFormat) {
+        // Samples and frames count at the rates of a project that may not be open yet: only what can be
+        // refused now is.
+        if (CmdTime_ParseFormat(timeFormat) == CmdTimeFormat::Invalid || std::wcslen(timeFormat) >= 64 ||
+            (range && std::wcslen(range) >= 80))
+            hr = E_INVALIDARG;
+        else {
+            std::wcscpy(task->cmdTimeFormat, timeFormat);
+            std::wcscpy(task->cmdRange, range ? range : L"");
+        }
+    } else {
+        hr = Render_ParseRange(range, nullptr, nullptr, &task->cmdStart, &task->cmdLength);
+    }
     if (FAILED(hr)) {
         HvTask_Free(&task->base);
         return hr;

@@ -260,16 +260,26 @@ void HvRender_PrefetchFrame(const HvRenderOutput* output, int64_t frame, int32_t
     const int64_t depth = services->GetPrefetchDepth();
     if (last - frame >= 0 && last - frame <= depth) return;
     g_lastPrefetched = frame;
+    HvRender_QueueFrame(output, frame, view, sliceOption, multicam, secondSource);
+}
+
+HRESULT HvRender_QueueFrame(const HvRenderOutput* output, int64_t frame, int32_t view, int32_t sliceOption,
+                            int32_t multicam, int32_t secondSource) {
+    CVideoServices* services = HvVideoServices_Get();
+    if (!services || !output) return E_UNEXPECTED;
     CRenderer* renderer = nullptr;
-    if (HvRender_GetCookedRenderer(&renderer, output->project, output->index, frame, sliceOption, multicam,
-                                   secondSource, nullptr, 0) != S_OK)
-        return;
+    const HRESULT hr = HvRender_GetCookedRenderer(&renderer, output->project, output->index, frame, sliceOption,
+                                                  multicam, secondSource, nullptr, 0);
+    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+    HRESULT result = S_FALSE;
     if (renderer->IsThreadSafe()) {
         GiveCacheLimits(renderer);
         const HvFrameRequest request = MakeRequest(output, frame, secondSource, view, nullptr);
         services->QueuePrefetch(renderer, &request);
+        result = S_OK;
     }
     services->ReleaseRenderer(renderer);
+    return result;
 }
 
 HRESULT HvRender_WouldQueueFrame(const HvRenderOutput* output, int64_t frame, int32_t, int32_t view, void** slot,

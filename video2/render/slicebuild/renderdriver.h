@@ -51,6 +51,11 @@ HRESULT HvRender_RenderFrame(int64_t frame, const HvRenderOutput* output, BITMAP
 // Queues a background render of a frame that is not cached yet (skipping frames an earlier prefetch covers).
 void HvRender_PrefetchFrame(const HvRenderOutput* output, int64_t frame, int32_t callerInt, int32_t view,
                             void** slot, int32_t sliceOption, int32_t multicam, int32_t secondSource);
+// Queues a background render of a frame that is neither cached nor queued yet, whatever was prefetched before;
+// S_OK when queued or already there, S_FALSE when the frame cannot render on a worker. The output must stay
+// until the render is taken or cancelled (CVideoServices::CancelAndWait).
+HRESULT HvRender_QueueFrame(const HvRenderOutput* output, int64_t frame, int32_t view, int32_t sliceOption,
+                            int32_t multicam, int32_t secondSource);
 // 1 when a background render of the frame would be queued (or the slot holds something), 0 otherwise.
 HRESULT HvRender_WouldQueueFrame(const HvRenderOutput* output, int64_t frame, int32_t callerInt, int32_t view,
                                  void** slot, int32_t sliceOption, int32_t multicam, int32_t secondSource);

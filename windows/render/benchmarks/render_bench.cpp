@@ -187,7 +187,19 @@ int main() {
                 static_cast<unsigned long long>(checksum & 0xFF));
     std::printf("  plain file write     %8.1f frames/s (%.0f MB/s)\n", kFrames / writeSeconds,
                 fileBytes / 1048576.0 / writeSeconds);
-    // The figures are out; the program ends without taking the render workers and the reader threads apart.
     std::fflush(stdout);
-    ExitProcess(0);
+    // Everything goes down in order, as the program's shut-down takes it: no worker or reader thread may
+    // still be busy with the project when it closes.
+    App_SetCurrentProject(nullptr);
+    VideoServices_Quiesce();
+    Project_Close(project, 0, 1);
+    HVMEDIA::Release(base);
+    HVMEDIA::Release(layer);
+    VideoServices_Stop();
+    MediaPool_Shutdown();
+    DeleteFileW(moving.c_str());
+    DeleteFileW(still.c_str());
+    DeleteFileW(done.c_str());
+    RemoveDirectoryW(folder.c_str());
+    return 0;
 }

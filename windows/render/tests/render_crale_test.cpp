@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <cwchar>
 
 #include <algorithm>
@@ -85,6 +87,14 @@ TEST_F(RenderCrale, RendersAProjectFromTheCommandLineWithoutWindows) {
     EXPECT_TRUE(Exists(folder + L"still000009.png"));
     EXPECT_FALSE(Exists(folder + L"still000010.png"));
 
+    // The same range in seconds.
+    const std::wstring timed = folder + L"timed.png";
+    r = renderrun::RunHeadless(L"\"-OPEN:" + projectPath + L"\" \"-RENDERAS:" + timed +
+                               L"\" -TIMEFORMAT:SECONDS -TIMESELECT:0.16;0.4");
+    ASSERT_EQ(r.exitCode, 0u) << r.errors << "\n" << r.log;
+    EXPECT_TRUE(Exists(folder + L"timed000009.png"));
+    EXPECT_FALSE(Exists(folder + L"timed000010.png"));
+
     // The project's own media is never overwritten.
     r = renderrun::RunHeadless(L"\"-OPEN:" + projectPath + L"\" \"-RENDERAS:" + TestMedia().avi + L"\"");
     EXPECT_EQ(r.exitCode, 2u);
@@ -109,35 +119,23 @@ HWND FindProgressDialog(DWORD process) {
     return state.second;
 }
 
-TEST_F(RenderCrale, CancelInTheProgressDialogLeavesNoPartialFile) {
-    const std::wstring projectPath = SaveProject(L"crale_render_cancel", 5000);
-    const std::wstring movie = folder + L"long.avi";
-    const std::wstring exe = cralerun::Beside(L"crale.exe");
-    std::wstring line = L"\"" + exe + L"\" \"-OPEN:" + projectPath + L"\" \"-RENDERAS:" + movie + L"\"";
+// Starts crale.exe with windows on the arguments; a start refused by a loaded machine is tried again.
+bool StartCrale(const std::wstring& arguments, PROCESS_INFORMATION* pi) {
+    const std::wstring line = L"\"" + cralerun::Beside(L"crale.exe") + L"\" " + arguments;
     STARTUPINFOW si{};
     si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
     cralerun::DeleteProcessLog();
     BOOL started = FALSE;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         if (attempt) Sleep(200);
         std::wstring copy = line;
-        started = CreateProcessW(nullptr, copy.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+        started = CreateProcessW(nullptr, copy.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi);
     }
-    ASSERT_TRUE(started);
-    HWND dialog = nullptr;
-    for (int i = 0; i < 1200 && !dialog && WaitForSingleObject(pi.hProcess, 50) != WAIT_OBJECT_0; ++i)
-        dialog = FindProgressDialog(pi.dwProcessId);
-    EXPECT_NE(dialog, nullptr) << "the progress dialog appears";
-    bool partialSeen = false;
-    for (int i = 0; i < 400 && dialog && !(partialSeen = Exists(movie)); ++i) Sleep(25);
-    EXPECT_TRUE(partialSeen) << "the render was under way";
-    if (dialog) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
-    for (int i = 0; i < 1200 && dialog && IsWindow(dialog); ++i) Sleep(50);
-    EXPECT_FALSE(dialog && IsWindow(dialog)) << "the dialog goes when the render stops";
-    EXPECT_FALSE(Exists(movie)) << "the cancelled render left its partial file";
-    // The queue reports the cancelled task in its error box, as it reports every result but success: the user
-    // closes the box, then the program.
+    return started != FALSE;
+}
+
+// The user closes every box the program shows, then the program; it must end without a crash.
+void CloseCrale(PROCESS_INFORMATION& pi) {
     bool ended = false;
     for (int i = 0; i < 600 && !ended; ++i) {
         EnumWindows(
@@ -165,6 +163,62 @@ TEST_F(RenderCrale, CancelInTheProgressDialogLeavesNoPartialFile) {
     EXPECT_LT(code, 3u) << "no crash";
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+}
+
+std::wstring ItemText(HWND dialog, int id) {
+    wchar_t text[512] = L"";
+    GetDlgItemTextW(dialog, id, text, 512);
+    return text;
+}
+
+TEST_F(RenderCrale, CancelInTheProgressDialogLeavesNoPartialFile) {
+    const std::wstring projectPath = SaveProject(L"crale_render_cancel", 5000);
+    const std::wstring movie = folder + L"long.avi";
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(StartCrale(L"\"-OPEN:" + projectPath + L"\" \"-RENDERAS:" + movie + L"\"", &pi));
+    HWND dialog = nullptr;
+    for (int i = 0; i < 1200 && !dialog && WaitForSingleObject(pi.hProcess, 50) != WAIT_OBJECT_0; ++i)
+        dialog = FindProgressDialog(pi.dwProcessId);
+    EXPECT_NE(dialog, nullptr) << "the progress dialog appears";
+    bool partialSeen = false;
+    for (int i = 0; i < 400 && dialog && !(partialSeen = Exists(movie)); ++i) Sleep(25);
+    EXPECT_TRUE(partialSeen) << "the render was under way";
+    if (dialog) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+    for (int i = 0; i < 1200 && dialog && IsWindow(dialog); ++i) Sleep(50);
+    EXPECT_FALSE(dialog && IsWindow(dialog)) << "the dialog goes when the render stops";
+    EXPECT_FALSE(Exists(movie)) << "the cancelled render left its partial file";
+    // The queue reports the cancelled task in its error box, as it reports every result but success: the user
+    // closes the box, then the program.
+    CloseCrale(pi);
+}
+
+// A finished render keeps its dialog until the user closes it: Close instead of Cancel, the file's name, and
+// Open and Open Folder ready for the one file made.
+TEST_F(RenderCrale, AFinishedRenderKeepsItsDialogInTheCompletionState) {
+    const std::wstring projectPath = SaveProject(L"crale_render_complete", 20);
+    const std::wstring movie = folder + L"done.avi";
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(StartCrale(L"\"-OPEN:" + projectPath + L"\" \"-RENDERAS:" + movie + L"\"", &pi));
+    HWND dialog = nullptr;
+    bool completed = false;
+    for (int i = 0; i < 1200 && !completed && WaitForSingleObject(pi.hProcess, 50) != WAIT_OBJECT_0; ++i) {
+        if (!dialog || !IsWindow(dialog)) dialog = FindProgressDialog(pi.dwProcessId);
+        completed = dialog && ItemText(dialog, IDCANCEL) == L"Close";
+    }
+    ASSERT_TRUE(completed) << "the dialog shows its completion state";
+    EXPECT_EQ(ItemText(dialog, 1562), L"Render complete: done.avi");
+    for (int id : {1722, 1723, 1724}) {
+        HWND item = GetDlgItem(dialog, id);
+        EXPECT_TRUE(IsWindowVisible(item)) << id;
+        EXPECT_TRUE(IsWindowEnabled(item)) << id;
+    }
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 1559, PBM_GETPOS, 0, 0), 100);
+    EXPECT_EQ(renderrun::Probe(movie, "v:0", "nb_read_frames").at("nb_read_frames"), "20")
+        << "the file is whole while the dialog waits";
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+    for (int i = 0; i < 400 && IsWindow(dialog); ++i) Sleep(25);
+    EXPECT_FALSE(IsWindow(dialog)) << "Close closes it";
+    CloseCrale(pi);
 }
 
 } // namespace render_crale_test

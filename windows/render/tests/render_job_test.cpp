@@ -7,6 +7,7 @@
 #include "hvcore/hvrender.h"
 #include "video2/render/slicebuild/tests/render_fixture.h"
 #include "windows/render/renderjob.h"
+#include "windows/render/renderprogress.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ TEST(RenderRange, CommandLineRangesParseOrAreRefused) {
     };
     for (const Case& c : cases) {
         int64_t start = 0, length = 0;
-        const HRESULT hr = Render_ParseRange(c.text, L"", &start, &length);
+        const HRESULT hr = Render_ParseRange(c.text, L"", nullptr, &start, &length);
         EXPECT_EQ(hr, c.hr) << c.text;
         if (hr == S_OK) {
             EXPECT_EQ(start, c.start) << c.text;
@@ -158,7 +159,44 @@ TEST(RenderRange, CommandLineRangesParseOrAreRefused) {
         }
     }
     int64_t start = 0, length = 0;
-    EXPECT_EQ(Render_ParseRange(std::wstring(80, L'1').c_str(), L"", &start, &length), E_INVALIDARG);
+    EXPECT_EQ(Render_ParseRange(std::wstring(80, L'1').c_str(), L"", nullptr, &start, &length), E_INVALIDARG);
+}
+
+// With TIMEFORMAT the range is counted in that format at the project's rates; without one a project is not
+// needed and a format that names nothing refuses the range.
+TEST_F(RenderJobVideo, CommandLineRangesInATimeFormatCountAtTheProjectsRates) {
+    project->rulerFrameRate = 25.0;
+    project->audio.sampleRate = 48000;
+    struct Case {
+        const wchar_t* format;
+        const wchar_t* text;
+        HRESULT hr;
+        int64_t start, length;
+    } cases[] = {
+        {L"SECONDS", L"1.5;2", S_OK, 15000000, 20000000},
+        {L"seconds", L"0.5", S_OK, 5000000, -1},
+        {L"MILLISECONDS", L"250;500", S_OK, 2500000, 5000000},
+        {L"SAMPLES", L"48000;24000", S_OK, 10000000, 5000000},
+        {L"FRAMES", L"25;5", S_OK, 10000000, 2000000},
+        {L"SMPTE", L"00:00:00:00", S_OK, 0, -1},
+        {L"SMPTE", L"00:00:61:00", E_INVALIDARG, 0, 0},
+        {L"FRAMES", L";50", S_OK, 0, 20000000},
+        {L"SECONDS", L"1;2x", E_INVALIDARG, 0, 0},
+        {L"SECONDS", L"-1;2", E_INVALIDARG, 0, 0},
+        {L"WEEKS", L"1;2", E_INVALIDARG, 0, 0},
+        {L"WEEKS", L"", E_INVALIDARG, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t start = 0, length = 0;
+        const HRESULT hr = Render_ParseRange(c.text, c.format, project, &start, &length);
+        EXPECT_EQ(hr, c.hr) << c.format << " " << c.text;
+        if (hr == S_OK) {
+            EXPECT_EQ(start, c.start) << c.format << " " << c.text;
+            EXPECT_EQ(length, c.length) << c.format << " " << c.text;
+        }
+    }
+    int64_t start = 0, length = 0;
+    EXPECT_EQ(Render_ParseRange(L"1;2", L"SECONDS", nullptr, &start, &length), E_INVALIDARG);
 }
 
 TEST_F(RenderJobVideo, AudioFormatsBeyondTheLimitsAreRefusedBeforeAnyFile) {
@@ -196,6 +234,36 @@ TEST_F(RenderJobVideo, AudioFormatsBeyondTheLimitsAreRefusedBeforeAnyFile) {
     EXPECT_EQ(RenderJob_Prepare(project, &args, &job), RENDER_E_AUDIOLIMITS);
     RenderJob_Release(&job);
     RenderArgs_Release(&args);
+}
+
+} // namespace render_job_test
+
+namespace render_job_test {
+
+// Open Folder after a render: explorer's options in their order, the file selected only when it exists.
+TEST(RenderProgress, OpenFolderGivesExplorerItsOptionsInOrder) {
+    struct Case {
+        uint32_t options;
+        bool exists;
+        const wchar_t* want;
+    } cases[] = {
+        {1 | 2 | 8, true, L"/n,/select,\"C:\\out\\a.avi\""},
+        {1 | 2 | 4 | 8, true, L"/n,/e,/select,\"C:\\out\\a.avi\""},
+        {1 | 2, false, L"\"C:\\out\""},
+        {1 | 4, true, L"/e,\"C:\\out\""},
+        {1, true, L"\"C:\\out\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RenderProgress_ExplorerArguments(c.options, L"C:\\out\\a.avi", L"C:\\out", c.exists), c.want)
+            << c.options << " " << c.exists;
+}
+
+// At 2 % of the first of two equal steps after 10 s the estimate is the first 4 percent's: 240 s remain.
+TEST(RenderProgress, RemainingTimeHoldsTheEarlyEstimate) {
+    const int64_t second = 10000000;
+    EXPECT_EQ(RenderProgress_Remaining(10 * second, 10 * second, 0.01), 240 * second);
+    EXPECT_EQ(RenderProgress_Remaining(20 * second, 20 * second, 0.5), 20 * second);
+    EXPECT_EQ(RenderProgress_Remaining(20 * second, 20 * second, 1.0), 0);
 }
 
 } // namespace render_job_test

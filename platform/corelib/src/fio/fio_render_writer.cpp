@@ -136,18 +136,23 @@ HRESULT FramePull::Get(int64_t n, const uint8_t** bits, LONG* stride) {
     if (hr == S_FALSE) return HV_E_NODATA;
     if (FAILED(hr)) return hr;
     out_ = true;
-    handle_ = pixels;
-    if (!pixels || info.bih.biBitCount != 32 || info.bih.biWidth != width_ || std::abs(info.bih.biHeight) != height_)
+    if (info.bih.biBitCount != 32 || info.bih.biWidth != width_ || std::abs(info.bih.biHeight) != height_)
         return HV_E_NOCODEC;
+    if (token.pBase) {
+        mapping_.emplace(token, HVMEMTOKEN_READ);
+        pixels = mapping_->Pointer();
+        if (!pixels) return E_OUTOFMEMORY;
+    }
+    if (!pixels) return HV_E_NOCODEC;
     *bits = static_cast<const uint8_t*>(pixels);
     *stride = info.pitch.lPitch ? info.pitch.lPitch : width_ * 4;
     return S_OK;
 }
 
 void FramePull::Release() {
+    mapping_.reset();
     if (out_) stream_->ReleaseFrame(reinterpret_cast<void*>(1));
     out_ = false;
-    handle_ = nullptr;
 }
 
 void BgraToBgr(const uint8_t* src, LONG srcStride, int width, int height, uint8_t* dst, LONG dstStride) {

@@ -3,7 +3,10 @@
 #pragma once
 #include "fio_internal.h"
 #include "fio_unknown.h"
+#include "hvcore/hvmemtoken.h"
 #include "hvcore/hvrender.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -60,7 +63,8 @@ public:
 
 private:
     IHvReadVideoRenderStream* stream_ = nullptr;
-    void* handle_ = nullptr;
+    // The frame's pixels as its token maps them here: the stream may live in another process.
+    std::optional<CMappingOfHvMemoryToken> mapping_;
     bool out_ = false;
     int64_t frames_ = 0;
     double fps_ = 0;

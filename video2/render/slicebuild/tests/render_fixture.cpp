@@ -64,6 +64,8 @@ void RenderTest::SetUp() {
 
 void RenderTest::TearDown() {
     App_SetCurrentProject(nullptr);
+    // Frames rendered ahead and source reads still queued must not outlive the project and its media.
+    VideoServices_Quiesce();
     if (project) Project_Close(project, 0, 1);
     for (HVMEDIA* media : media_) HVMEDIA::Release(media);
 }
