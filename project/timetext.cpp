@@ -38,10 +38,16 @@ bool CmdTime_Parse(const wchar_t* text, CmdTimeFormat format, const HVPROJECT* p
     if (!text || !project || !out) return false;
     const double frameRate = project->rulerFrameRate > 0 ? project->rulerFrameRate : 30.0;
     if (format == CmdTimeFormat::Smpte) {
+        // The fields are parsed under the hundredths type, which takes any frame field below 100, and counted
+        // at the project's own rate: under a time-code type of another rate one second would count the
+        // type's frames at the project's rate. Non-drop labels, as for whole frames at 29.97.
         HVSMPTE record = {};
         record.type = 0;
         if (FAILED(HVSMPTE_TextToSMPTE(text, &record))) return false;
-        *out = HvHMSFToNanoTime(&record, frameRate);
+        const double perSecond = std::ceil(frameRate);
+        if (record.frames >= perSecond) return false;
+        const double seconds = (double(record.hours) * 60 + record.minutes) * 60 + record.seconds;
+        *out = static_cast<int64_t>((seconds * perSecond + record.frames) * kTimeTextSecond / frameRate + 0.5);
         return true;
     }
     double v = 0;
