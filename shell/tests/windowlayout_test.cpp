@@ -232,6 +232,11 @@ TEST(WindowLayoutFile, ArgumentsAndEmptySlotsAreRefused) {
 class WindowLayoutFrame : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The frame of an earlier test posted the quit that ends a program when it went; a dialog's loop would
+        // take it and end at once.
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
         frame = shell::MainFrame_Create(GetModuleHandleW(nullptr));
         ASSERT_NE(frame, nullptr);
         ASSERT_EQ(WindowLayout_RegisterCommands(), S_OK);
@@ -329,6 +334,13 @@ TEST_F(WindowLayoutFrame, AnOlderFileLoadsConvertedAndADamagedOneChangesNothing)
 TEST_F(WindowLayoutFrame, SavingToAnEmptySlotAsksForANameAndSavesToTheSlotChosen) {
     // The dialog opens with slot 5 chosen; the test names the layout, picks slot 7 and confirms.
     const std::wstring name = L"crale test layout " + std::to_wstring(GetCurrentProcessId());
+    {
+        DialogDriver driver(L"Save Layout As", [](HWND dialog) { SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0); });
+        SendMessageW(frame, WM_COMMAND, 32255, 0);
+        EXPECT_TRUE(DialogDriver::Ran());
+        EXPECT_EQ(WindowLayout_GetActiveSlot(), -1) << "Cancel changes nothing";
+        for (int i = 0; i < WindowLayout_SlotCount; ++i) EXPECT_EQ(WindowLayout_GetSlotPath(i)[0], 0) << i;
+    }
     {
         DialogDriver driver(L"Save Layout As", [&](HWND dialog) {
             EXPECT_EQ(SendDlgItemMessageW(dialog, 33166, CB_GETCURSEL, 0, 0), 5) << "the slot of the command";
