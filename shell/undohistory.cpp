@@ -8,7 +8,6 @@
 #include "shell/services/shelltext.h"
 
 #include "hvcore/hverror.h"
-#include "hvcore/hvresult.h"
 #include "hvcore/hvhelp.h"
 #include "hvcore/hvuifont.h"
 #include "project/currentproject.h"
@@ -268,35 +267,25 @@ void FitWidestName(HWND dialog, HWND list, int widest) {
     if (HWND text = GetDlgItem(dialog, kTextId)) widen(text, dialog);
 }
 
-// Fills the list with the names of the half's steps, newest first; false when a name cannot be read.
-bool Fill(HWND list, UndoLog* log, UINT command, int* widest) {
+// Fills the list with the names of the half's steps, newest first; the failure of a name that cannot be read.
+HRESULT Fill(HWND list, UndoLog* log, UINT command, int* widest) {
     UndoLogFile* half = SourceOf(log, command);
     const int count = UndoLog_HasRecords(half);
     HDC dc = GetDC(list);
     HGDIOBJ oldFont = SelectObject(dc, HvGetUIFont(HVUIFONT_STANDARD));
-    bool ok = true;
+    HRESULT hr = S_OK;
     *widest = 0;
     for (int i = 0; i < count; ++i) {
         wchar_t name[kNameRoom] = L"";
-        if (FAILED(UndoLogFile_GetRecordName(half, i, name, kNameRoom))) {
-            ok = false;
-            break;
-        }
+        hr = UndoLogFile_GetRecordName(half, i, name, kNameRoom);
+        if (FAILED(hr)) break;
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
         SIZE size = {};
         if (GetTextExtentPoint32W(dc, name, lstrlenW(name), &size) && size.cx > *widest) *widest = size.cx;
     }
     SelectObject(dc, oldFont);
     ReleaseDC(list, dc);
-    return ok;
-}
-
-void AddBufferPaths(UndoLog* log) {
-    wchar_t format[256];
-    if (Shell_LoadString(IDS_UNDO_BUFFER_FILE, format, 256))
-        HvErrorHandler_DetailsAddString(HV_E_DETAIL, format, log->undo.path);
-    if (Shell_LoadString(IDS_REDO_BUFFER_FILE, format, 256))
-        HvErrorHandler_DetailsAddString(HV_E_DETAIL, format, log->redo.path);
+    return FAILED(hr) ? hr : S_OK;
 }
 
 BOOL OnInit(HWND dialog, ListState* state) {
@@ -310,11 +299,10 @@ BOOL OnInit(HWND dialog, ListState* state) {
     UndoLog_DropStateSnapshot(state->log);
     SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(HvGetUIFont(HVUIFONT_STANDARD)), FALSE);
     int widest = 0;
-    if (!Fill(list, state->log, state->command, &widest)) {
-        const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
-        AddBufferPaths(state->log);
+    if (const HRESULT hr = Fill(list, state->log, state->command, &widest); FAILED(hr)) {
+        HvUndo_AddBufferPathDetails(state->log);
         UndoLog_ClearHistory(state->log);
-        HvErrorHandler_MsgBox(HvFrame_GetWindow(), MB_ICONWARNING, 0, FAILED(hr) ? hr : E_FAIL, nullptr, 1);
+        HvErrorHandler_MsgBox(HvFrame_GetWindow(), MB_ICONWARNING, 0, hr, nullptr, 1);
         Finish(dialog, IDCANCEL);
         return FALSE;
     }
