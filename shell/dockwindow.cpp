@@ -244,7 +244,8 @@ HvDockWindow* HvDockWindow_Create(uint32_t flags, int kind, const HvDockWindowOp
     DWORD style, exStyle;
     int x = r.left, y = r.top;
     if (docked) {
-        parent = frame->dockSite;
+        // The main toolbar docks across the top of the frame, not among the windows of the docking area.
+        parent = windowId == HVDOCK_ID_MAINTOOLBAR ? frame->window : frame->dockSite;
         style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
         exStyle = 0;
     } else {
@@ -283,7 +284,7 @@ HvDockWindow* HvDockWindow_Create(uint32_t flags, int kind, const HvDockWindowOp
     dock->borderTop = origin.y - windowRect.top;
     dock->borderRight = windowRect.right - (origin.x + clientRect.right);
     dock->borderBottom = windowRect.bottom - (origin.y + clientRect.bottom);
-    if (docked)
+    if (docked && parent == frame->dockSite)
         HvDockSite_Layout(frame->dockSite);
     else
         ShowWindow(window, SW_SHOWNOACTIVATE);

@@ -17,6 +17,7 @@
 #include "shell/keynames.h"
 #include "shell/keyroute.h"
 #include "shell/maintimeline.h"
+#include "shell/maintoolbar.h"
 #include "shell/openservices.h"
 #include "shell/progressdisplay.h"
 #include "shell/quillet.h"
@@ -24,6 +25,7 @@
 #include "shell/splash.h"
 #include "shell/statusbar.h"
 #include "shell/undocommands.h"
+#include "shell/windowlayout.h"
 #include "shell/services/task.h"
 
 #include "dialogs/prefs/prefs.h"
@@ -63,6 +65,10 @@ int g_openShow = SW_SHOWNORMAL;
 void InitMainMenuPopup(HMENU menu) {
     MainTimeline_InitMenu(menu);
     HvUndo_UpdateMenu(menu);
+    WindowLayout_UpdateUserMenu(menu);
+    WindowLayout_UpdateStandardMenu(menu);
+    CheckMenuItem(menu, ID_MAINTOOLBAR_TOGGLE,
+                  MF_BYCOMMAND | (HvFrame_FindDockWindow(HVDOCK_ID_MAINTOOLBAR) ? MF_CHECKED : MF_UNCHECKED));
     const tHVLIST* maps[3];
     const int mapCount = HvApp_GetMainMenuKeyMaps(maps);
     HvMenu_AddKeyNames(menu, maps, mapCount, 0);
@@ -133,7 +139,7 @@ HvFrame* FromWindow(HWND window) {
 
 // The frame's areas: the main view on top, the splitter, the docked windows, the status bar at the bottom.
 struct Areas {
-    RECT main, splitter, dock, status, cover;
+    RECT toolbar, main, splitter, dock, status, cover;
 };
 
 Areas ComputeAreas(HvFrame* f) {
@@ -149,7 +155,10 @@ Areas ComputeAreas(HvFrame* f) {
     a.dock = {client.left, a.status.top - dockHeight, client.right, a.status.top};
     a.splitter = {client.left, a.dock.top - kSplitter, client.right, a.dock.top};
     if (a.splitter.top < client.top) a.splitter.top = client.top;
-    a.main = {client.left, client.top, client.right, a.splitter.top};
+    const int toolbarHeight = MainToolbar_GetRowHeight();
+    const int toolbarBottom = client.top + (toolbarHeight < a.splitter.top - client.top ? toolbarHeight : 0);
+    a.toolbar = {client.left, client.top, client.right, toolbarBottom};
+    a.main = {client.left, toolbarBottom, client.right, a.splitter.top};
     a.cover = {client.left, client.top, client.right, a.status.top};
     return a;
 }
@@ -524,6 +533,9 @@ void HvFrame_Layout() {
     };
     place(f->statusBar, a.status);
     place(f->dockSite, a.dock);
+    if (HvDockWindow* toolbar = HvFrame_FindDockWindow(HVDOCK_ID_MAINTOOLBAR);
+        toolbar && GetParent(toolbar->window) == f->window)
+        place(toolbar->window, a.toolbar);
     if (f->mainTrackView && IsWindow(f->mainTrackView)) place(f->mainTrackView, a.main);
     if (f->cover && IsWindow(f->cover))
         SetWindowPos(f->cover, HWND_TOP, a.cover.left, a.cover.top, a.cover.right - a.cover.left,

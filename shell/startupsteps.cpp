@@ -7,6 +7,7 @@
 #include "shell/frame.h"
 #include "shell/mainframe.h"
 #include "shell/maintimeline.h"
+#include "shell/maintoolbar.h"
 #include "shell/prefscommand.h"
 #include "shell/projpropscommand.h"
 #include "shell/rendercommands.h"
@@ -17,6 +18,7 @@
 #include "shell/services/bgservice.h"
 #include "shell/services/task.h"
 #include "shell/videopreviewdock.h"
+#include "shell/windowlayout.h"
 
 #include "media/mpool/media.h"
 #include "media/mpool/mediapool.h"
@@ -210,6 +212,8 @@ HRESULT StartFrame(HvStartup* run, void*) {
     if (FAILED(MainTimeline_Create(run->frame))) HvLog_Write(L"start-up: the timeline could not be created");
     Shell_InstallVideoPreview(); // after the timeline: its command outranks the timeline's range
     Shell_InstallVideoFxCommands();
+    Shell_InstallMainToolbar(!run->windowless);
+    WindowLayout_RegisterCommands();
     if (!run->windowless) {
         ShowWindow(run->frame, shell::MainFrame_GetShowCommand(run->show));
         UpdateWindow(run->frame);
@@ -220,6 +224,8 @@ HRESULT StartFrame(HvStartup* run, void*) {
 
 void StopFrame(HvStartup* run, void*) {
     HvErrorHandler_SetInteractive(FALSE);
+    HvFrame_UnregisterCommands(WindowLayout_OnFrameCommand, nullptr);
+    Shell_UninstallMainToolbar();
     Shell_UninstallRendering();
     Shell_UninstallVideoPreview();
     Shell_UninstallVideoFxCommands();

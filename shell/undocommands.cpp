@@ -184,16 +184,6 @@ void RaiseProjectSecondWord(HVPROJECT* project, uint32_t bits) {
     if (project->dirtyWordPtr == HvApp_GetUpdateWord(HVUPDATE_PROJECT)) HvApp_OrUpdateWord(HVUPDATE_PROJECT_HIGH, bits);
 }
 
-void AddBufferPathDetails(UndoLog* log) {
-    wchar_t format[256];
-    const struct {
-        UINT id;
-        const wchar_t* path;
-    } files[] = {{IDS_UNDO_BUFFER_FILE, log->undo.path}, {IDS_REDO_BUFFER_FILE, log->redo.path}};
-    for (const auto& file : files)
-        if (Shell_LoadString(file.id, format, 256)) HvErrorHandler_DetailsAddString(HV_E_DETAIL, format, file.path);
-}
-
 void RefreshByChanges(HvUndoTask* task) {
     HVPROJECT* project = task->project;
     const uint32_t bits = task->changeBits;
@@ -248,7 +238,7 @@ HRESULT Complete(HvUndoTask* task) {
         }
         source->flags &= ~UNDOFILE_F_VIDEOSUSPENDED;
         if (FAILED(hr) && hr != HV_E_CANCELLED) {
-            AddBufferPathDetails(log);
+            HvUndo_AddBufferPathDetails(log);
             UndoLog_ClearHistory(log);
             task->base.errorKind = 1;
         }
@@ -269,6 +259,17 @@ HRESULT Complete(HvUndoTask* task) {
 }
 
 } // namespace
+
+void HvUndo_AddBufferPathDetails(UndoLog* log) {
+    if (!log) return;
+    wchar_t format[256];
+    const struct {
+        UINT id;
+        const wchar_t* path;
+    } files[] = {{IDS_UNDO_BUFFER_FILE, log->undo.path}, {IDS_REDO_BUFFER_FILE, log->redo.path}};
+    for (const auto& file : files)
+        if (Shell_LoadString(file.id, format, 256)) HvErrorHandler_DetailsAddString(HV_E_DETAIL, format, file.path);
+}
 
 HRESULT HvUndo_QueueSteps(HVPROJECT* project, UINT command, int count) {
     auto* task = reinterpret_cast<HvUndoTask*>(HvTask_Alloc(sizeof(HvUndoTask)));

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 struct HVPROJECT;
+struct UndoLog;
 
 enum : UINT {
     HVUNDO_CMD_UNDO = 32159,
@@ -67,6 +68,14 @@ int HvUndo_GetRunningCount();
 void HvUndo_UpdateMenu(HMENU menu);
 // Enables the toolbar's Undo and Redo buttons by whether each half of the history has steps.
 void HvUndo_UpdateToolbar(HWND toolbar, HVPROJECT* project);
+
+// Drops the edit history of the Undo (32159) or Redo (32160) half down below a toolbar button (screen
+// coordinates), or closes it when it is shown; the chosen steps run as one command. S_OK when steps were
+// chosen, S_FALSE when nothing was, E_INVALIDARG for another command.
+HRESULT HvUndo_ShowHistoryList(UINT command, const RECT* buttonRect);
+
+// Names the two temporary history files in the error details of a failure that cleared the history.
+void HvUndo_AddBufferPathDetails(UndoLog* log);
 
 // The frame's handler of the four commands (registered with the timeline's commands).
 int HvUndo_OnFrameCommand(void* context, UINT id, UINT code, HWND control);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -375,6 +376,216 @@ TEST_F(CraleFrameRun, TheInsertMenuPutsAMarkerFlagOnTheTimeline) {
         << "the marker's flag is drawn";
     crale.Close();
     EXPECT_TRUE(crale.Ended(20000));
+}
+
+} // namespace crale_frame_run_test
+
+namespace crale_frame_run_test {
+
+// The main toolbar's control: the docked window 101 across the frame's top holds a host that holds it.
+HWND MainToolbarControl(HWND frame) {
+    HWND dock = GetDlgItem(frame, 101);
+    HWND host = dock ? GetDlgItem(dock, 101) : nullptr;
+    return host ? FindWindowExW(host, nullptr, TOOLBARCLASSNAMEW, nullptr) : nullptr;
+}
+
+LRESULT ButtonState(HWND toolbar, UINT command) {
+    return SendMessageW(toolbar, TB_GETSTATE, command, 0);
+}
+
+// A button's rectangle, read through memory of the program's own: the control writes where it is told.
+RECT ButtonRect(HWND toolbar, DWORD pid, UINT command) {
+    RECT rect = {};
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return rect;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof rect, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote && SendMessageW(toolbar, TB_GETRECT, command, reinterpret_cast<LPARAM>(remote)))
+        ReadProcessMemory(process, remote, &rect, sizeof rect, nullptr);
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return rect;
+}
+
+// The shown edit history list of the program: a top-level dialog with the list 1232.
+HWND FindHistoryList(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        HWND found;
+    } search = {pid, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(parameter);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s->pid && IsWindowVisible(window) && GetDlgItem(window, 1232)) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring WindowText(HWND window) {
+    wchar_t text[128] = L"";
+    GetWindowTextW(window, text, 128);
+    return text;
+}
+
+// Three markers, the cursor moved on between them: three steps in the edit history. Choosing the second item of
+// the Undo button's drop-down list undoes the two newest at once, and the Redo button then has them.
+TEST_F(CraleFrameRun, TheUndoButtonsListUndoesSeveralStepsAtOnce) {
+    Crale crale(L"");
+    ASSERT_TRUE(crale.Started());
+    ASSERT_NE(crale.WaitReady(), nullptr) << ReadLog();
+    HWND toolbar = MainToolbarControl(crale.Frame());
+    ASSERT_NE(toolbar, nullptr) << "the toolbar is shown at start";
+    EXPECT_TRUE(WaitUntil([&] { return !(ButtonState(toolbar, 32159) & TBSTATE_ENABLED); }, 10000))
+        << "nothing to undo yet";
+    HWND timeline = FindWindowExW(crale.Frame(), nullptr, L"QuenmarkInc_TrackView", nullptr);
+    ASSERT_NE(timeline, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        if (i) {
+            for (int step = 0; step < 5; ++step) PostMessageW(timeline, WM_KEYDOWN, VK_RIGHT, 1);
+        }
+        PostMessageW(crale.Frame(), WM_COMMAND, 32465, 0);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return (ButtonState(toolbar, 32159) & TBSTATE_ENABLED) != 0; }, 10000))
+        << "Undo is enabled after the edits";
+    const RECT button = ButtonRect(toolbar, crale.Pid(), 32159);
+    ASSERT_GT(button.right, button.left);
+    // The arrow is the right end of a drop-down button.
+    const LPARAM arrow = MAKELPARAM(button.right - 4, (button.top + button.bottom) / 2);
+    PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, arrow);
+    PostMessageW(toolbar, WM_LBUTTONUP, 0, arrow);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = FindHistoryList(crale.Pid())) != nullptr; }, 10000))
+        << "the arrow drops the history list down";
+    HWND list = GetDlgItem(dialog, 1232);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3) << "one item per step";
+    EXPECT_TRUE(WaitUntil([&] { return WindowText(GetDlgItem(dialog, 1436)) == L"Undo 1 action"; }, 5000));
+    RECT listRect, buttonOnScreen = button, dialogRect;
+    GetWindowRect(list, &listRect);
+    GetWindowRect(dialog, &dialogRect);
+    MapWindowPoints(toolbar, nullptr, reinterpret_cast<POINT*>(&buttonOnScreen), 2);
+    EXPECT_EQ(dialogRect.left, buttonOnScreen.left) << "it drops down at the button's left edge";
+    EXPECT_EQ(dialogRect.top, buttonOnScreen.bottom + 2) << "2 pixels below it";
+    PostMessageW(list, WM_KEYDOWN, VK_DOWN, 1);
+    EXPECT_TRUE(WaitUntil([&] { return WindowText(GetDlgItem(dialog, 1436)) == L"Undo 2 actions"; }, 5000))
+        << "the selection runs from the newest step to the caret";
+    EXPECT_EQ(SendMessageW(list, LB_GETSELCOUNT, 0, 0), 2);
+    PostMessageW(list, WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 10000)) << "Enter ends the list";
+    EXPECT_TRUE(WaitUntil([&] { return ReadLog().find("edit history: undo step 2 of 2 ended") != std::string::npos; },
+                          10000))
+        << ReadLog();
+    EXPECT_TRUE(WaitUntil([&] { return (ButtonState(toolbar, 32160) & TBSTATE_ENABLED) != 0; }, 10000))
+        << "the undone steps can be redone";
+    EXPECT_NE(ButtonState(toolbar, 32159) & TBSTATE_ENABLED, 0) << "one step is left to undo";
+    // The Redo list holds the two undone steps; Escape closes it without running anything.
+    const RECT redo = ButtonRect(toolbar, crale.Pid(), 32160);
+    const LPARAM redoArrow = MAKELPARAM(redo.right - 4, (redo.top + redo.bottom) / 2);
+    PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, redoArrow);
+    PostMessageW(toolbar, WM_LBUTTONUP, 0, redoArrow);
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = FindHistoryList(crale.Pid())) != nullptr; }, 10000));
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 1232), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_TRUE(WaitUntil([&] { return WindowText(GetDlgItem(dialog, 1436)) == L"Redo 1 action"; }, 5000));
+    PostMessageW(GetDlgItem(dialog, 1232), WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 10000)) << "Escape ends the list";
+    EXPECT_EQ(ReadLog().find("edit history: redo"), std::string::npos) << "nothing was redone";
+    crale.Close();
+    EXPECT_TRUE(crale.Ended(20000));
+}
+
+// View > Toolbar hides the toolbar and shows it again; the timeline takes the room it leaves.
+TEST_F(CraleFrameRun, TheViewMenuHidesAndShowsTheToolbar) {
+    Crale crale(L"");
+    ASSERT_TRUE(crale.Started());
+    ASSERT_NE(crale.WaitReady(), nullptr) << ReadLog();
+    HWND timeline = FindWindowExW(crale.Frame(), nullptr, L"QuenmarkInc_TrackView", nullptr);
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_NE(MainToolbarControl(crale.Frame()), nullptr);
+    auto timelineTop = [&] {
+        RECT r;
+        GetWindowRect(timeline, &r);
+        POINT p = {r.left, r.top};
+        ScreenToClient(crale.Frame(), &p);
+        return p.y;
+    };
+    RECT dock;
+    GetWindowRect(GetDlgItem(crale.Frame(), 101), &dock);
+    EXPECT_GT(timelineTop(), 0) << "the timeline lies below the toolbar";
+    PostMessageW(crale.Frame(), WM_COMMAND, 32239, 0);
+    EXPECT_TRUE(WaitUntil([&] { return GetDlgItem(crale.Frame(), 101) == nullptr; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return timelineTop() == 0; }, 10000)) << "the timeline moves up";
+    PostMessageW(crale.Frame(), WM_COMMAND, 32239, 0);
+    EXPECT_TRUE(WaitUntil([&] { return MainToolbarControl(crale.Frame()) != nullptr; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return timelineTop() == dock.bottom - dock.top; }, 10000));
+    crale.Close();
+    EXPECT_TRUE(crale.Ended(20000));
+}
+
+
+// The docked-window area's top in the frame's client area.
+int DockSiteTop(HWND frame) {
+    HWND site = FindWindowExW(frame, nullptr, L"Crale.Class.DockSite", nullptr);
+    RECT r = {};
+    if (!site || !GetWindowRect(site, &r)) return -1;
+    POINT p = {r.left, r.top};
+    ScreenToClient(frame, &p);
+    return p.y;
+}
+
+// Drags the splitter above the docked-window area to a new height, as the pointer would.
+void DragSplitter(HWND frame, int toY) {
+    const int from = DockSiteTop(frame) - 2;
+    PostMessageW(frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, from));
+    PostMessageW(frame, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, toY));
+    PostMessageW(frame, WM_LBUTTONUP, 0, MAKELPARAM(100, toY));
+}
+
+// A visible dialog of the process with the caption.
+HWND FindProcessDialog(DWORD pid, const wchar_t* caption) {
+    for (HWND w = FindWindowW(L"#32770", caption); w; w = FindWindowExW(nullptr, w, L"#32770", caption)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+// Saving to an empty layout slot asks for a name; the file written brings the arrangement back after it was
+// changed, through the slot's load command.
+TEST_F(CraleFrameRun, AWindowLayoutSavedToASlotComesBack) {
+    const std::wstring name = L"run test layout " + std::to_wstring(GetCurrentProcessId());
+    Crale crale(L"");
+    ASSERT_TRUE(crale.Started());
+    ASSERT_NE(crale.WaitReady(), nullptr) << ReadLog();
+    HWND frame = crale.Frame();
+    const int saved = DockSiteTop(frame);
+    ASSERT_GT(saved, 0);
+    PostMessageW(frame, WM_COMMAND, 32258, 0); // save to slot 8
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = FindProcessDialog(crale.Pid(), L"Save Layout As")) != nullptr; },
+                          10000))
+        << "an empty slot asks for a name first";
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 33166, CB_GETCURSEL, 0, 0), 8) << "with the slot of the command";
+    wchar_t folder[MAX_PATH] = L"";
+    GetDlgItemTextW(dialog, 33170, folder, MAX_PATH);
+    SetDlgItemTextW(dialog, 33168, name.c_str());
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    const std::wstring file = std::wstring(folder) + name + L".CraleWindowLayout";
+    EXPECT_TRUE(WaitUntil([&] { return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000))
+        << "the layout is written to " << Narrow(file);
+    DragSplitter(frame, saved - 60);
+    EXPECT_TRUE(WaitUntil([&] { return DockSiteTop(frame) < saved - 30; }, 10000)) << "the docked area grew";
+    PostMessageW(frame, WM_COMMAND, 32268, 0); // load slot 8
+    EXPECT_TRUE(WaitUntil([&] { return DockSiteTop(frame) == saved; }, 10000))
+        << "the saved arrangement comes back: " << DockSiteTop(frame) << " for " << saved;
+    crale.Close();
+    EXPECT_TRUE(crale.Ended(20000));
+    DeleteFileW(file.c_str());
 }
 
 } // namespace crale_frame_run_test
