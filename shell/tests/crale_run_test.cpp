@@ -106,7 +106,7 @@ TEST(CraleRun, SpaceAndThePlayCommandRunTheTransport) {
 
 // The track list of the running program: a right click in the empty column opens its menu, whose Insert Audio
 // Track adds a track whose header strip is drawn in the column (real input on the shared display).
-TEST(CraleRun, DISABLED_TheTrackListMenuInsertsATrackThatTheColumnDraws) {
+TEST(CraleRun, TheTrackListMenuInsertsATrackThatTheColumnDraws) {
     bool inserted = false;
     COLORREF before = CLR_INVALID, after = CLR_INVALID;
     RunCrale(L"", true, [&](HWND frame, DWORD process) {
