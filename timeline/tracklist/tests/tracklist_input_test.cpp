@@ -138,6 +138,24 @@ HWND OpenMenu() {
     return nullptr;
 }
 
+// The in-place edit box runs its loop inside the double-click's handler: the helper types the text and Enter
+// once the box over the view has this thread's focus, and answers the box.
+std::unique_ptr<ModalHelper> TypeIntoEditBox(HWND view, const wchar_t* text, HWND* edit) {
+    const DWORD ui = GetCurrentThreadId();
+    return std::make_unique<ModalHelper>(
+        [view, ui, edit]() -> HWND {
+            HWND box = FindWindowExW(view, nullptr, L"EDIT", nullptr);
+            GUITHREADINFO info = {sizeof info};
+            if (!box || !IsWindowVisible(box) || !GetGUIThreadInfo(ui, &info) || info.hwndFocus != box) return nullptr;
+            *edit = box;
+            return box;
+        },
+        [text](HWND box) {
+            for (const wchar_t* c = text; *c; ++c) PostMessageW(box, WM_CHAR, *c, 1);
+            PostKey(box, VK_RETURN);
+        });
+}
+
 POINT Centre(const RECT& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
@@ -280,28 +298,15 @@ TEST_F(TrackListInput, DraggingTheFaderAndThePanIsOneUndoStepEach) {
 
 TEST_F(TrackListInput, ADoubleClickOnTheNameOpensAnEditBoxThatRenamesOnEnter) {
     const POINT name = Centre(Header(1)->nameRect);
-    // The box runs its loop inside the double-click's handler; the helper types once the box has the focus.
-    const DWORD ui = GetCurrentThreadId();
     HWND edit = nullptr;
-    ModalHelper typist(
-        [&]() -> HWND {
-            HWND box = FindWindowExW(window, nullptr, L"EDIT", nullptr);
-            GUITHREADINFO info = {sizeof info};
-            if (!box || !IsWindowVisible(box) || !GetGUIThreadInfo(ui, &info) || info.hwndFocus != box) return nullptr;
-            edit = box;
-            return box;
-        },
-        [](HWND box) {
-            for (const wchar_t* c = L"Vox"; *c; ++c) PostMessageW(box, WM_CHAR, *c, 1);
-            PostKey(box, VK_RETURN);
-        });
+    auto typist = TypeIntoEditBox(window, L"Vox", &edit);
     MoveTo(name);
     Mouse(MOUSEEVENTF_LEFTDOWN);
     Mouse(MOUSEEVENTF_LEFTUP);
     Mouse(MOUSEEVENTF_LEFTDOWN);
     Mouse(MOUSEEVENTF_LEFTUP);
     const bool renamed = WaitFor([&] { return Track(1)->name && lstrcmpW(Track(1)->name, L"Vox") == 0; });
-    ASSERT_TRUE(typist.Acted()) << "the edit box opens over the name with the focus";
+    ASSERT_TRUE(typist->Acted()) << "the edit box opens over the name with the focus";
     ASSERT_TRUE(renamed) << (Track(1)->name ? "other name" : "no name");
     EXPECT_FALSE(IsWindow(edit));
     Undo();
@@ -420,20 +425,8 @@ TEST_F(TrackListInput, TheGroupBandsButtonsMuteAndSoloTheGroupAndADoubleClickOnI
     EXPECT_FALSE(Track(0)->flags & HVTRACK_F_GROUPMUTE) << "group solo clears group mute";
     EXPECT_FALSE(Track(1)->flags & HVTRACK_F_SILENT);
 
-    const DWORD ui = GetCurrentThreadId();
     HWND edit = nullptr;
-    ModalHelper typist(
-        [&]() -> HWND {
-            HWND box = FindWindowExW(window, nullptr, L"EDIT", nullptr);
-            GUITHREADINFO info = {sizeof info};
-            if (!box || !IsWindowVisible(box) || !GetGUIThreadInfo(ui, &info) || info.hwndFocus != box) return nullptr;
-            edit = box;
-            return box;
-        },
-        [](HWND box) {
-            for (const wchar_t* c = L"Drums"; *c; ++c) PostMessageW(box, WM_CHAR, *c, 1);
-            PostKey(box, VK_RETURN);
-        });
+    auto typist = TypeIntoEditBox(window, L"Drums", &edit);
     MoveTo(Centre(name));
     Mouse(MOUSEEVENTF_LEFTDOWN);
     Mouse(MOUSEEVENTF_LEFTUP);
@@ -441,7 +434,7 @@ TEST_F(TrackListInput, TheGroupBandsButtonsMuteAndSoloTheGroupAndADoubleClickOnI
     Mouse(MOUSEEVENTF_LEFTUP);
     auto named = [&] { return Track(0)->description && lstrcmpW(Track(0)->description, L"Drums") == 0; };
     const bool renamed = WaitFor(named);
-    ASSERT_TRUE(typist.Acted()) << "the edit box opens over the group's name";
+    ASSERT_TRUE(typist->Acted()) << "the edit box opens over the group's name";
     ASSERT_TRUE(renamed);
     EXPECT_FALSE(IsWindow(edit));
     Undo();
