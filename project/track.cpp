@@ -331,11 +331,14 @@ void Track_MarkForUpdate(HVTRACK* track) {
 int Track_SetStateFlags(HVTRACK* track, uint32_t value, uint32_t mask) {
     if (!track) return 1;
     uint32_t next = (track->flags & ~mask) | (value & mask);
+    // A group solo overrides the group's mute: both lit at once would leave the group silent and soloed.
+    if (value & mask & HVTRACK_F_GROUPSOLO) next &= ~HVTRACK_F_GROUPMUTE;
     if (next == track->flags) return 1;
     ProjectLockHold hold(track->project, 1);
     uint32_t changed = next ^ track->flags;
     track->flags = next;
-    if (changed & (HVTRACK_F_MUTE | HVTRACK_F_SOLO)) Project_SetDirty(track->project, HVDIRTY_MUTESOLO);
+    if (changed & (HVTRACK_F_MUTE | HVTRACK_F_SOLO | HVTRACK_F_GROUPMUTE | HVTRACK_F_GROUPSOLO))
+        Project_SetDirty(track->project, HVDIRTY_MUTESOLO);
     Project_SetDirty(track->project, HVDIRTY_TRACKHEADERS);
     return 0;
 }

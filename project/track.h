@@ -23,6 +23,8 @@ enum : uint32_t {
     HVTRACK_F_SOLO = 0x2,
     HVTRACK_F_UNNUMBERED = 0x4,
     HVTRACK_F_NODELETE = 0x8, // skipped by Project_DeleteObjects
+    HVTRACK_F_GROUPSOLO = 0x20, // soloed through its track group
+    HVTRACK_F_GROUPMUTE = 0x40, // muted through its track group
     HVTRACK_F_ARMED = 0x80,
     HVTRACK_F_LANESHOWN_A = 0x10000,
     HVTRACK_F_LANESTATE = 0x40000,

@@ -28,16 +28,18 @@ bool Track_IsMuted(const HVTRACK* track) {
 
 void Project_UpdateSoloSilence(HVPROJECT* project) {
     if (!project) return;
+    // A track soloed through its group is heard like a soloed track; a group mute silences its members.
+    constexpr uint32_t kSoloed = HVTRACK_F_SOLO | HVTRACK_F_GROUPSOLO;
     const int n = Project_GetTrackCount(project);
     bool anySolo = false;
     for (int i = 0; i < n; ++i) {
         HVTRACK* t = Project_GetTrack(project, i);
-        if (t && t->mediaType == 2 && (t->flags & HVTRACK_F_SOLO)) anySolo = true;
+        if (t && t->mediaType == 2 && (t->flags & kSoloed)) anySolo = true;
     }
     for (int i = 0; i < n; ++i) {
         HVTRACK* t = Project_GetTrack(project, i);
         if (!t || t->mediaType != 2) continue;
-        const bool silent = anySolo && !(t->flags & HVTRACK_F_SOLO);
+        const bool silent = (t->flags & HVTRACK_F_GROUPMUTE) || (anySolo && !(t->flags & kSoloed));
         if (silent)
             InterlockedOr(reinterpret_cast<volatile LONG*>(&t->flags), static_cast<LONG>(HVTRACK_F_SILENT));
         else

@@ -7,9 +7,11 @@
 #include "hvcore/hvlist.h"
 #include "hvcore/hvmem.h"
 #include "project/projectaccess.h"
+#include "project/project.h"
 #include "project/projectlock.h"
 #include "project/track.h"
 #include "project/tracklist.h"
+#include "project/trackmutesolo.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -425,4 +427,64 @@ HRESULT TrackGroup_MakeFromSelection(HVPROJECT* project, CHvTrackView* view, int
         if (outHead) *outHead = headTrack;
     }
     return hr;
+}
+
+// ---- group mute and solo -------------------------------------------------------------------------------------
+
+namespace trackgroups {
+
+// Sets or clears a group mark on every track of the group that holds index, and answers its last index.
+int MarkGroup(tHVLIST* list, int index, uint32_t bit, bool on) {
+    HVTRACK* track = At(list, index);
+    const int head = TrackList_GetGroupHeadIndex(list, track, index);
+    const int last = TrackList_GetGroupLastIndex(list, track, index);
+    if (head < 0 || last < head) return index;
+    for (int i = head; i <= last; ++i) Track_SetStateFlags(At(list, i), on ? bit : 0, bit);
+    return last;
+}
+
+// Applies the mark to the track's group and, when that group is selected as a whole, to every other selected
+// group; or to every group of the project with allGroups.
+HRESULT SetGroupBit(HVPROJECT* project, HVTRACK* track, uint32_t bit, bool on, bool allGroups) {
+    tHVLIST* list = project ? Project_GetTrackList(project) : nullptr;
+    if (!list || !track) return E_INVALIDARG;
+    const int index = IndexOf(list, track, track->index);
+    if (index < 0 || !TrackList_IsTrackGrouped(list, track, index)) return S_FALSE;
+    const int first = TrackList_GetGroupHeadIndex(list, track, index);
+    const int last = MarkGroup(list, index, bit, on);
+    const bool selected = (track->flags & HVTRACK_F_GROUPSELECTED) != 0;
+    if (allGroups || selected) {
+        for (int i = 0; i < Count(list); ++i) {
+            if (i >= first && i <= last) continue;
+            HVTRACK* t = At(list, i);
+            if (!TrackList_IsTrackGrouped(list, t, i)) continue;
+            if (!allGroups && !(t->flags & HVTRACK_F_GROUPSELECTED)) continue;
+            i = MarkGroup(list, i, bit, on);
+        }
+    }
+    Project_UpdateSoloSilence(project);
+    Project_SetDirty(project, HVDIRTY_MUTESOLO);
+    return S_OK;
+}
+
+} // namespace trackgroups
+
+HRESULT Project_SetGroupMute(HVPROJECT* project, HVTRACK* track, int on) {
+    return trackgroups::SetGroupBit(project, track, HVTRACK_F_GROUPMUTE, on != 0, false);
+}
+
+HRESULT Project_SetGroupSolo(HVPROJECT* project, HVTRACK* track, int on) {
+    return trackgroups::SetGroupBit(project, track, HVTRACK_F_GROUPSOLO, on != 0, false);
+}
+
+HRESULT Project_ToggleGroupMute(HVPROJECT* project, HVTRACK* track, int allGroups) {
+    if (!track) return E_INVALIDARG;
+    return trackgroups::SetGroupBit(project, track, HVTRACK_F_GROUPMUTE, !(track->flags & HVTRACK_F_GROUPMUTE),
+                                    allGroups != 0);
+}
+
+HRESULT Project_ToggleGroupSolo(HVPROJECT* project, HVTRACK* track, int allGroups) {
+    if (!track) return E_INVALIDARG;
+    return trackgroups::SetGroupBit(project, track, HVTRACK_F_GROUPSOLO, !(track->flags & HVTRACK_F_GROUPSOLO),
+                                    allGroups != 0);
 }

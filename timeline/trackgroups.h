@@ -10,10 +10,8 @@ struct HVPROJECT;
 struct HVTRACK;
 struct tHVLIST;
 
-// Marks in the track's flag word.
+// Marks in the track's flag word (group mute and solo live beside the track's own mute and solo).
 enum : uint32_t {
-    HVTRACK_F_GROUPSOLO = 0x20,
-    HVTRACK_F_GROUPMUTE = 0x40,
     HVTRACK_F_GROUPMEMBER = 0x20000000u,
     HVTRACK_F_GROUPCOLLAPSED = 0x40000000u,
     HVTRACK_F_GROUPSELECTED = 0x80000000u,
@@ -76,3 +74,11 @@ HRESULT TrackGroup_RemoveTrackLocked(HVPROJECT* project, CHvTrackView* view, HVT
 HRESULT TrackGroup_MakeFromSelection(HVPROJECT* project, CHvTrackView* view, int saveUndo, HVTRACK** outHead);
 // Takes the selected tracks out of their groups: 1 when undo was asked and no selected track is grouped.
 HRESULT TrackGroup_RemoveSelectedTracks(HVPROJECT* project, CHvTrackView* view, int saveUndo);
+
+// Group mute and solo: the mark on every track of the track's group (and of every other group selected as a
+// whole), or with allGroups on every group of the project. Setting group solo clears group mute. S_FALSE when
+// the track is not grouped.
+HRESULT Project_SetGroupMute(HVPROJECT* project, HVTRACK* track, int on);
+HRESULT Project_SetGroupSolo(HVPROJECT* project, HVTRACK* track, int on);
+HRESULT Project_ToggleGroupMute(HVPROJECT* project, HVTRACK* track, int allGroups);
+HRESULT Project_ToggleGroupSolo(HVPROJECT* project, HVTRACK* track, int allGroups);

@@ -106,7 +106,7 @@ TEST(CraleRun, SpaceAndThePlayCommandRunTheTransport) {
 
 // The track list of the running program: a right click in the empty column opens its menu, whose Insert Audio
 // Track adds a track whose header strip is drawn in the column (real input on the shared display).
-TEST(CraleRun, DISABLED_TheTrackListMenuInsertsATrackThatTheColumnDraws) {
+TEST(CraleRun, TheTrackListMenuInsertsATrackThatTheColumnDraws) {
     bool inserted = false;
     COLORREF before = CLR_INVALID, after = CLR_INVALID;
     RunCrale(L"", true, [&](HWND frame, DWORD process) {
@@ -117,7 +117,12 @@ TEST(CraleRun, DISABLED_TheTrackListMenuInsertsATrackThatTheColumnDraws) {
         POINT at = {2, 24 + 30};
         ClientToScreen(timeline, &at);
         HDC screen = GetDC(nullptr);
-        before = GetPixel(screen, at.x, at.y);
+        // A click before the column is drawn would go to a window that is not ready for it yet.
+        for (int i = 0; i < 200; ++i) {
+            before = GetPixel(screen, at.x, at.y);
+            if (before == RGB(46, 46, 50)) break;
+            PumpFor(50);
+        }
         POINT menuAt = {60, 200};
         ClientToScreen(timeline, &menuAt);
         INPUT in = {};
@@ -133,7 +138,7 @@ TEST(CraleRun, DISABLED_TheTrackListMenuInsertsATrackThatTheColumnDraws) {
         SendInput(1, &in, sizeof in);
         // The program's menu: its first item inserts an audio track.
         HWND menu = nullptr;
-        for (int i = 0; i < 200 && !menu; ++i) {
+        for (int i = 0; i < 400 && !menu; ++i) {
             for (HWND w = FindWindowW(L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
                 DWORD pid = 0;
                 GetWindowThreadProcessId(w, &pid);

@@ -389,7 +389,11 @@ void TrackView_EnsureAudioSliders(CHvTrackView* view, HVTRACK* track) {
     }
     if (header->panSlider) {
         TrackbarInst_SetId(header->panSlider, id);
-        header->SyncPanControl(view, -1, 0);
+        // Every paint comes here: a resync when nothing moved would redraw the label, which asks for the next
+        // paint at once, and the column would repaint without end.
+        if (TrackbarInst_Message(header->panSlider, HVSLM_GETPOS, 0, 0) !=
+            std::clamp(AudioHeader_GetParamSliderValue(track, TLPARAM_PAN), -100, 100))
+            header->SyncPanControl(view, -1, 0);
     } else {
         RECT none = {};
         TrackbarInst_Init(&header->panSliderStorage, 0x888, &none, view->window, id, TrackHeader_OnPanSlider, view);

@@ -460,6 +460,21 @@ int TrackHeader_OnMessage(CHvTrackView* view, TrackViewPane*, int code, uint32_t
             case TLPART_GROUPCOLLAPSE:
                 result = TrackGroup_ToggleCollapsed(view, track);
                 break;
+            case TLPART_GROUPNAME:
+            case 2266:
+                result = TrackHeader_RenameGroup(view, track);
+                break;
+            // Ctrl on the band's buttons, and the exclusive commands, switch every group of the project.
+            case TLPART_GROUPMUTE:
+            case 2267:
+            case 2282:
+                result = TrackGroup_ToggleMuteSolo(view, track, 0, code == 2282 || (code == TLPART_GROUPMUTE && ctrl));
+                break;
+            case TLPART_GROUPSOLO:
+            case 2268:
+            case 2283:
+                result = TrackGroup_ToggleMuteSolo(view, track, 1, code == 2283 || (code == TLPART_GROUPSOLO && ctrl));
+                break;
             case 33499:
             case 33500:
                 result = tlcommands::MeterSwitch(view, code);
@@ -497,6 +512,8 @@ void HvTrackLeftAudioHeader::PrepareContextMenu(CHvTrackView* view, HMENU menu) 
     if (nameRect.right <= nameRect.left) EnableMenuItem(menu, 32379, MF_BYCOMMAND | MF_GRAYED);
     check(32373, Track_IsMuted(track));
     check(32374, (track->flags & HVTRACK_F_SOLO) != 0);
+    check(2267, (track->flags & HVTRACK_F_GROUPMUTE) != 0);
+    check(2268, (track->flags & HVTRACK_F_GROUPSOLO) != 0);
     check(32392, (track->optionWord & 1u) != 0);
     check(32984, (track->flags & HVTRACK_F_ARMED) != 0);
     check(32599, TrackHeader_ShowsAutomation(track) != 0);
@@ -535,6 +552,8 @@ void TrackList_ShowPopup(CHvTrackView* view, TrackViewPane* pane, HVTRACK* track
     if (track) {
         CheckMenuItem(menu, 32373, MF_BYCOMMAND | (Track_IsMuted(track) ? MF_CHECKED : MF_UNCHECKED));
         CheckMenuItem(menu, 32374, MF_BYCOMMAND | ((track->flags & HVTRACK_F_SOLO) ? MF_CHECKED : MF_UNCHECKED));
+        CheckMenuItem(menu, 2267, MF_BYCOMMAND | ((track->flags & HVTRACK_F_GROUPMUTE) ? MF_CHECKED : MF_UNCHECKED));
+        CheckMenuItem(menu, 2268, MF_BYCOMMAND | ((track->flags & HVTRACK_F_GROUPSOLO) ? MF_CHECKED : MF_UNCHECKED));
         TrackGroup_PrepareMenu(view, menu);
     }
     const int command = static_cast<int>(

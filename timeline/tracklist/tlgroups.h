@@ -6,6 +6,7 @@
 struct CHvTrackView;
 struct HVPROJECT;
 struct HVTRACK;
+struct TrackViewPane;
 
 // The band, lane and header area of a track's strip, from its row top down to bottom.
 void TrackGroup_GetLaneRects(CHvTrackView* view, HVTRACK* track, int index, int bottom, RECT* band, RECT* lane,
@@ -23,3 +24,13 @@ int TrackGroup_CollapseSelected(CHvTrackView* view, int collapse);
 int TrackGroup_ToggleCollapsed(CHvTrackView* view, HVTRACK* track);
 // Enables the group commands of a track menu by what the selection allows.
 void TrackGroup_PrepareMenu(CHvTrackView* view, HMENU menu);
+// A part of a head's band: collapse button, name box, group mute or group solo (empty when the band is too
+// narrow to show it).
+RECT TrackGroup_GetBandPart(CHvTrackView* view, HVTRACK* head, int part);
+// Renames the group of the track in place over its name box: one undo step when the name changed; 0 done or
+// nothing changed, the editor's result when cancelled.
+int TrackHeader_RenameGroup(CHvTrackView* view, HVTRACK* track);
+// Toggles the group mute (solo 0) or group solo of the track's group, or of every group with allGroups.
+int TrackGroup_ToggleMuteSolo(CHvTrackView* view, HVTRACK* track, int solo, int allGroups);
+// The group menu of the band and lane at a screen point; runs the chosen command.
+int TrackGroup_ShowMenu(CHvTrackView* view, TrackViewPane* pane, HVTRACK* track, POINT screen);

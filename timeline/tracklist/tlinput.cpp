@@ -183,7 +183,7 @@ LRESULT TrackList_HandleMessage(CHvTrackView* view, TrackViewPane* pane, UINT me
                 TrackView_InvalidateHitTest(view);
                 if (pressed && hot) TrackHeader_OnMessage(view, pane, static_cast<int>(pressed & 0xFFFF), 0, hot);
             } else if (state == 1 && (view->flagsA & TVF_DOUBLECLICK) && hot) {
-                if (part == TLPART_NAME) TrackHeader_OnMessage(view, pane, TLPART_NAME, 0, hot);
+                if (part == TLPART_NAME || part == TLPART_GROUPNAME) TrackHeader_OnMessage(view, pane, part, 0, hot);
             } else if (state == 1 && hot && !(wParam & (MK_CONTROL | MK_SHIFT)) && part >= TLPART_GROUPBAR &&
                        part <= TLPART_GROUPNAME) {
                 // The press selected the group; a plain release keeps it selected as a whole.
@@ -214,6 +214,11 @@ LRESULT TrackList_HandleMessage(CHvTrackView* view, TrackViewPane* pane, UINT me
         case WM_CONTEXTMENU: {
             HVTRACK* track = (view->contextFlags & 1) ? hot : nullptr;
             POINT screen = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            // A right click on a group's band or lane offers what acts on the group.
+            if (track && part >= TLPART_GROUPBAR && part <= TLPART_GROUPSOLO) {
+                TrackGroup_ShowMenu(view, pane, track, screen);
+                return 0;
+            }
             if (!(view->contextFlags & 1)) {
                 track = view->project ? Project_GetTrack(view->project, view->currentTrack) : nullptr;
                 RECT strip = TrackList_GetStripRect(view, track);

@@ -255,6 +255,11 @@ void HvTrackLeftHeader::DrawNameBox(CHvTrackView*, HDC dc) {
 
 void HvTrackLeftHeader::DrawButton(HDC dc, const RECT& rect, const wchar_t* glyph, int checked, int pressed,
                                    COLORREF checkedColour) {
+    TrackHeader_DrawButton(dc, rect, glyph, checked, pressed, checkedColour);
+}
+
+void TrackHeader_DrawButton(HDC dc, const RECT& rect, const wchar_t* glyph, int checked, int pressed,
+                            COLORREF checkedColour) {
     if (!trackheader::Shown(rect)) return;
     HBRUSH brush = CreateSolidBrush(checked ? checkedColour : pressed ? RGB(110, 110, 120) : RGB(78, 78, 86));
     FillRect(dc, &rect, brush);

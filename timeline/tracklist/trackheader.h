@@ -45,6 +45,8 @@ enum : int {
     TLPART_GROUPLANE = 240,
     TLPART_GROUPNAME = 241,
     TLPART_GROUPCOLLAPSE = 242,
+    TLPART_GROUPMUTE = 243,
+    TLPART_GROUPSOLO = 244,
 };
 
 // Shown-parts mask bits.
@@ -221,6 +223,9 @@ int TrackHeader_ShowsAutomation(HVTRACK* track);
 
 // The display colour of a track (its colour index among the eight track colours).
 COLORREF TrackHeader_TrackColour(const HVTRACK* track);
+// A strip button: its glyph on the button face, lit in the colour while checked, sunk while pressed.
+void TrackHeader_DrawButton(HDC dc, const RECT& rect, const wchar_t* glyph, int checked, int pressed,
+                            COLORREF checkedColour);
 // The meter background painter handed to MeterInst_Draw (the strip's background, selected or not).
 void TrackHeader_PaintMeterBackground(void* meter, HDC dc, const RECT* rect, void* context);
 PFNHVMETERBACKGROUND TrackHeader_MeterBackgroundPainter();

@@ -223,4 +223,93 @@ TEST_F(TrackGroups, TheBandAndLaneTakeTheirRoomFromTheStrip) {
     EXPECT_EQ(area.left, 0) << "an ungrouped track keeps its whole strip";
 }
 
+TEST_F(TrackGroups, GroupMuteAndSoloMarkWholeGroupsAndDecideWhatIsHeard) {
+    MarkGroup(0, 1);
+    MarkGroup(2, 4);
+    const uint32_t silent = HVTRACK_F_SILENT;
+    auto silence = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < 6; ++i) out.push_back((Track(i)->flags & silent) ? 1 : 0);
+        return out;
+    };
+    // The band's mute marks every track of the clicked group, and only those.
+    ASSERT_EQ(TrackHeader_OnMessage(view.get(), nullptr, TLPART_GROUPMUTE, 0, Track(3)), 0);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ((Track(i)->flags & HVTRACK_F_GROUPMUTE) != 0, i >= 2 && i <= 4) << i;
+    EXPECT_EQ(silence(), (std::vector<int>{0, 0, 1, 1, 1, 0}));
+    // Group solo clears the group's mute and silences everything outside a soloed group.
+    ASSERT_EQ(TrackHeader_OnMessage(view.get(), nullptr, 2268, 0, Track(2)), 0);
+    for (int i = 2; i <= 4; ++i) {
+        EXPECT_TRUE(Track(i)->flags & HVTRACK_F_GROUPSOLO) << i;
+        EXPECT_FALSE(Track(i)->flags & HVTRACK_F_GROUPMUTE) << i;
+    }
+    EXPECT_EQ(silence(), (std::vector<int>{1, 1, 0, 0, 0, 1}));
+    ASSERT_EQ(TrackHeader_OnMessage(view.get(), nullptr, TLPART_GROUPSOLO, 0, Track(4)), 0);
+    EXPECT_EQ(silence(), (std::vector<int>{0, 0, 0, 0, 0, 0})) << "solo off: everything is heard again";
+    // The exclusive command sets the toggled value on every group; a second time clears them all.
+    ASSERT_EQ(TrackHeader_OnMessage(view.get(), nullptr, 2282, 0, Track(0)), 0);
+    for (int i = 0; i <= 4; ++i) EXPECT_TRUE(Track(i)->flags & HVTRACK_F_GROUPMUTE) << i;
+    EXPECT_FALSE(Track(5)->flags & HVTRACK_F_GROUPMUTE) << "an ungrouped track takes no group mark";
+    EXPECT_EQ(silence(), (std::vector<int>{1, 1, 1, 1, 1, 0}));
+    ASSERT_EQ(TrackHeader_OnMessage(view.get(), nullptr, 2282, 0, Track(0)), 0);
+    EXPECT_EQ(silence(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(TrackHeader_OnMessage(view.get(), nullptr, 2283, 0, Track(0)), 0);
+    ASSERT_EQ(TrackHeader_OnMessage(view.get(), nullptr, 2283, 0, Track(0)), 0);
+    for (int i = 0; i <= 4; ++i) EXPECT_FALSE(Track(i)->flags & (HVTRACK_F_GROUPSOLO | HVTRACK_F_GROUPMUTE)) << i;
+    // A group selected as a whole carries the other selected groups with it.
+    Track(0)->flags |= HVTRACK_F_GROUPSELECTED;
+    Track(1)->flags |= HVTRACK_F_GROUPSELECTED;
+    Track(2)->flags |= HVTRACK_F_GROUPSELECTED;
+    ASSERT_EQ(TrackHeader_OnMessage(view.get(), nullptr, 2267, 0, Track(1)), 0);
+    for (int i = 0; i <= 4; ++i) EXPECT_TRUE(Track(i)->flags & HVTRACK_F_GROUPMUTE) << i;
+    // A track outside any group: nothing to do.
+    EXPECT_EQ(TrackHeader_OnMessage(view.get(), nullptr, 2267, 0, Track(5)), 1);
+    // Leaving the group takes its mute away, and with it the silence.
+    Select({4});
+    ASSERT_EQ(TrackGroup_OnRemoveFromGroup(project, view.get()), S_OK);
+    EXPECT_FALSE(Track(4)->flags & HVTRACK_F_GROUPMUTE);
+    EXPECT_FALSE(Track(4)->flags & silent);
+}
+
+TEST_F(TrackGroups, RenamingAGroupIsOneUndoStepOnTheHeadsName) {
+    g_AppPrefs.groupHeaderHeightForDrawing = 30;
+    TrackList_GetPane(view.get())->headerArea = {0, 0, 150, 1000};
+    MarkGroup(1, 3, L"Drums");
+    Track(1)->row.top = 100;
+    Track(1)->row.height = 90;
+    static std::wstring typed;
+    static RECT at;
+    static int cancel;
+    TrackList_SetInPlaceEditor([](HWND, const RECT* rect, wchar_t* text, int capacity) -> int {
+        at = *rect;
+        if (!cancel) lstrcpynW(text, typed.c_str(), capacity);
+        return cancel;
+    });
+    struct Case {
+        const wchar_t* typed;
+        int cancel;
+        const wchar_t* name; // after the edit
+        bool step;           // an undo step to take back
+    };
+    const Case cases[] = {
+        {L"Kit", 0, L"Kit", true},   {L"Drums", 0, L"Drums", false}, {L"Other", 1, L"Drums", false},
+        {L"", 0, L"", true},
+    };
+    for (const Case& c : cases) {
+        typed = c.typed;
+        cancel = c.cancel;
+        // By the command on a member, which renames its head.
+        const int r = TrackHeader_OnMessage(view.get(), nullptr, 2266, 0, Track(3));
+        EXPECT_EQ(r, c.cancel ? 1 : 0) << c.typed;
+        EXPECT_EQ(Name(1), c.name) << c.typed;
+        EXPECT_EQ(Name(3), L"") << "members keep no name";
+        EXPECT_GE(at.right - at.left, 200) << "the box is never narrower than 200 pixels";
+        if (c.step) {
+            Undo();
+            EXPECT_EQ(Name(1), L"Drums") << "one Undo restores the name: " << c.typed;
+        }
+    }
+    TrackList_SetInPlaceEditor(nullptr);
+    EXPECT_EQ(TrackHeader_OnMessage(view.get(), nullptr, 2266, 0, Track(5)), 1) << "no group, no edit";
+}
+
 } // namespace tracklist_groups_test

@@ -30,11 +30,8 @@
 
 namespace tracklist_input_test {
 
-// These tests stay disabled: under Wine and Xvfb the process stops inside the first test's body before any
-// modal loop opens (the mute test included), and the cause is not found yet. The modal edit box and menu are
-// driven from a helper thread that always closes them, so they cannot be the cause any more.
-
-// Pumps this thread's messages until done() holds or five seconds passed.
+// Pumps this thread's messages until done() holds or five seconds passed. The time limit holds inside the
+// pump too: a window that keeps asking for paints would otherwise keep it busy for ever.
 bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000) {
     const DWORD until = GetTickCount() + ms;
     for (;;) {
@@ -42,6 +39,7 @@ bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+            if (static_cast<LONG>(until - GetTickCount()) <= 0) break;
         }
         HvApp_FlushFrameUpdates();
         if (done()) return true;
@@ -140,6 +138,24 @@ HWND OpenMenu() {
     return nullptr;
 }
 
+// The in-place edit box runs its loop inside the double-click's handler: the helper types the text and Enter
+// once the box over the view has this thread's focus, and answers the box.
+std::unique_ptr<ModalHelper> TypeIntoEditBox(HWND view, const wchar_t* text, HWND* edit) {
+    const DWORD ui = GetCurrentThreadId();
+    return std::make_unique<ModalHelper>(
+        [view, ui, edit]() -> HWND {
+            HWND box = FindWindowExW(view, nullptr, L"EDIT", nullptr);
+            GUITHREADINFO info = {sizeof info};
+            if (!box || !IsWindowVisible(box) || !GetGUIThreadInfo(ui, &info) || info.hwndFocus != box) return nullptr;
+            *edit = box;
+            return box;
+        },
+        [text](HWND box) {
+            for (const wchar_t* c = text; *c; ++c) PostMessageW(box, WM_CHAR, *c, 1);
+            PostKey(box, VK_RETURN);
+        });
+}
+
 POINT Centre(const RECT& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
@@ -229,7 +245,7 @@ protected:
 };
 HWND TrackListInput::host_ = nullptr;
 
-TEST_F(TrackListInput, DISABLED_MuteAndSoloActWhenReleasedOverTheirButtons) {
+TEST_F(TrackListInput, MuteAndSoloActWhenReleasedOverTheirButtons) {
     Click(Centre(Header(1)->muteRect));
     ASSERT_TRUE(WaitFor([&] { return Track_IsMuted(Track(1)); })) << "a click mutes";
     EXPECT_FALSE(Track_IsMuted(Track(0)));
@@ -249,7 +265,7 @@ TEST_F(TrackListInput, DISABLED_MuteAndSoloActWhenReleasedOverTheirButtons) {
     EXPECT_TRUE(Track(0)->flags & HVTRACK_F_SOLO);
 }
 
-TEST_F(TrackListInput, DISABLED_DraggingTheFaderAndThePanIsOneUndoStepEach) {
+TEST_F(TrackListInput, DraggingTheFaderAndThePanIsOneUndoStepEach) {
     const RECT fader = Header(0)->volumeFaderRect;
     const int y = (fader.top + fader.bottom) / 2;
     // The thumb sits at 0 dB; the press there grabs it, the drag to the left end lowers the volume to silence.
@@ -280,37 +296,24 @@ TEST_F(TrackListInput, DISABLED_DraggingTheFaderAndThePanIsOneUndoStepEach) {
     EXPECT_EQ(AudioHeader_GetParamSliderValue(Track(0), TLPARAM_VOLUME), 0);
 }
 
-TEST_F(TrackListInput, DISABLED_ADoubleClickOnTheNameOpensAnEditBoxThatRenamesOnEnter) {
+TEST_F(TrackListInput, ADoubleClickOnTheNameOpensAnEditBoxThatRenamesOnEnter) {
     const POINT name = Centre(Header(1)->nameRect);
-    // The box runs its loop inside the double-click's handler; the helper types once the box has the focus.
-    const DWORD ui = GetCurrentThreadId();
     HWND edit = nullptr;
-    ModalHelper typist(
-        [&]() -> HWND {
-            HWND box = FindWindowExW(window, nullptr, L"EDIT", nullptr);
-            GUITHREADINFO info = {sizeof info};
-            if (!box || !IsWindowVisible(box) || !GetGUIThreadInfo(ui, &info) || info.hwndFocus != box) return nullptr;
-            edit = box;
-            return box;
-        },
-        [](HWND box) {
-            for (const wchar_t* c = L"Vox"; *c; ++c) PostMessageW(box, WM_CHAR, *c, 1);
-            PostKey(box, VK_RETURN);
-        });
+    auto typist = TypeIntoEditBox(window, L"Vox", &edit);
     MoveTo(name);
     Mouse(MOUSEEVENTF_LEFTDOWN);
     Mouse(MOUSEEVENTF_LEFTUP);
     Mouse(MOUSEEVENTF_LEFTDOWN);
     Mouse(MOUSEEVENTF_LEFTUP);
     const bool renamed = WaitFor([&] { return Track(1)->name && lstrcmpW(Track(1)->name, L"Vox") == 0; });
-    ASSERT_TRUE(typist.Acted()) << "the edit box opens over the name with the focus";
+    ASSERT_TRUE(typist->Acted()) << "the edit box opens over the name with the focus";
     ASSERT_TRUE(renamed) << (Track(1)->name ? "other name" : "no name");
     EXPECT_FALSE(IsWindow(edit));
     Undo();
     EXPECT_TRUE(!Track(1)->name || !Track(1)->name[0]);
 }
 
-TEST_F(TrackListInput, DISABLED_ClicksSelectTracksAndTheContextMenuRunsItsCommand) {
+TEST_F(TrackListInput, ClicksSelectTracksAndTheContextMenuRunsItsCommand) {
     Click(Centre(Header(1)->numberBoxRect));
     ASSERT_TRUE(WaitFor([&] { return view->currentTrack == 1 && (Track(1)->flags & TLTRACK_SELECTED); }));
     EXPECT_FALSE(Track(0)->flags & TLTRACK_SELECTED);
@@ -338,8 +341,12 @@ TEST_F(TrackListInput, DISABLED_ClicksSelectTracksAndTheContextMenuRunsItsComman
     EXPECT_FALSE(Track_IsMuted(Track(0))) << "the menu's mute is the clicked track's";
 }
 
-TEST_F(TrackListInput, DISABLED_DraggingAStripsLowerEdgeSetsItsHeightWithinTheRowLimits) {
+TEST_F(TrackListInput, DraggingAStripsLowerEdgeSetsItsHeightWithinTheRowLimits) {
+    // Only the dragged track: a selected one would carry the other selected tracks with it.
+    TrackList_ClearSelection(view);
+    ASSERT_FALSE((Track(0)->flags | Track(1)->flags) & TLTRACK_SELECTED);
     const int before = Track(0)->row.height;
+    const int otherRow = Track(1)->row.height;
     const int x = Centre(Header(0)->nameRect).x;
     auto drag = [&](int dy) {
         const int edge = Track(0)->row.top + Track(0)->row.height - 1;
@@ -351,14 +358,15 @@ TEST_F(TrackListInput, DISABLED_DraggingAStripsLowerEdgeSetsItsHeightWithinTheRo
     };
     drag(40);
     ASSERT_TRUE(WaitFor([&] { return Track(0)->height == before + 40; })) << Track(0)->height;
+    EXPECT_FALSE((Track(0)->flags | Track(1)->flags) & TLTRACK_SELECTED) << "a drag on the edge selects nothing";
     EXPECT_TRUE(WaitFor([&] { return Track(1)->row.top == Track(0)->row.top + before + 40; }))
         << "the next row moves down";
-    EXPECT_EQ(Track(1)->height, 0) << "the other track keeps its default height";
+    EXPECT_EQ(Track(1)->row.height, otherRow) << "the other track keeps its height";
     drag(-(before + 40));
     ASSERT_TRUE(WaitFor([&] { return Track(0)->height == 23; })) << "no row is lower than 23: " << Track(0)->height;
 }
 
-TEST_F(TrackListInput, DISABLED_TheMenuGroupsTheSelectedTracksAndTheBandsButtonCollapsesThem) {
+TEST_F(TrackListInput, TheMenuGroupsTheSelectedTracksAndTheBandsButtonCollapsesThem) {
     Click(Centre(Header(0)->numberBoxRect));
     MoveTo(Centre(Header(1)->numberBoxRect));
     Key(VK_CONTROL, false);
@@ -394,6 +402,44 @@ TEST_F(TrackListInput, DISABLED_TheMenuGroupsTheSelectedTracksAndTheBandsButtonC
     Undo();
     EXPECT_FALSE(TrackGroup_IsGrouped(view, Track(0), 0)) << "one Undo takes the group away";
     EXPECT_FALSE(TrackGroup_IsGrouped(view, Track(1), 1));
+}
+
+TEST_F(TrackListInput, TheGroupBandsButtonsMuteAndSoloTheGroupAndADoubleClickOnItsNameRenamesIt) {
+    Track(0)->flags |= TLTRACK_SELECTED;
+    Track(1)->flags |= TLTRACK_SELECTED;
+    ASSERT_EQ(TrackHeader_OnMessage(view, nullptr, 2260, 0, Track(0)), 0);
+    RECT mute = {}, solo = {}, name = {};
+    ASSERT_TRUE(WaitFor([&] {
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        mute = TrackGroup_GetBandPart(view, Track(0), TLPART_GROUPMUTE);
+        solo = TrackGroup_GetBandPart(view, Track(0), TLPART_GROUPSOLO);
+        name = TrackGroup_GetBandPart(view, Track(0), TLPART_GROUPNAME);
+        return mute.right > mute.left && solo.right > solo.left && name.right > name.left;
+    })) << "the head's band shows its name, mute and solo";
+    auto both = [&](uint32_t bit) { return (Track(0)->flags & bit) && (Track(1)->flags & bit); };
+    Click(Centre(mute));
+    ASSERT_TRUE(WaitFor([&] { return both(HVTRACK_F_GROUPMUTE); })) << "the band's mute mutes the whole group";
+    EXPECT_TRUE(both(HVTRACK_F_SILENT)) << "and the group is not heard";
+    Click(Centre(solo));
+    ASSERT_TRUE(WaitFor([&] { return both(HVTRACK_F_GROUPSOLO); })) << "the band's solo";
+    EXPECT_FALSE(Track(0)->flags & HVTRACK_F_GROUPMUTE) << "group solo clears group mute";
+    EXPECT_FALSE(Track(1)->flags & HVTRACK_F_SILENT);
+
+    HWND edit = nullptr;
+    auto typist = TypeIntoEditBox(window, L"Drums", &edit);
+    MoveTo(Centre(name));
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    Mouse(MOUSEEVENTF_LEFTUP);
+    Mouse(MOUSEEVENTF_LEFTDOWN);
+    Mouse(MOUSEEVENTF_LEFTUP);
+    auto named = [&] { return Track(0)->description && lstrcmpW(Track(0)->description, L"Drums") == 0; };
+    const bool renamed = WaitFor(named);
+    ASSERT_TRUE(typist->Acted()) << "the edit box opens over the group's name";
+    ASSERT_TRUE(renamed);
+    EXPECT_FALSE(IsWindow(edit));
+    Undo();
+    EXPECT_TRUE(!Track(0)->description || !Track(0)->description[0]) << "one Undo takes the name back";
+    EXPECT_TRUE(TrackGroup_IsHead(view, Track(0), 0)) << "and leaves the group";
 }
 
 } // namespace tracklist_input_test
