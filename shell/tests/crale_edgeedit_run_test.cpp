@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <string>
 
@@ -56,6 +57,15 @@ TEST(CraleEdgeEdit, TheKeypadMarksTheEventsEndTrimsItByAFrameAndTheSavedProjectK
     options.whileUp = [&](HWND frame, DWORD) {
         HWND timeline = FindWindowExW(frame, nullptr, L"QuenmarkInc_TrackView", nullptr);
         ASSERT_NE(timeline, nullptr);
+        // The project opens in the background: a key that arrives before it is current finds no event.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                wchar_t title[256] = {};
+                GetWindowTextW(frame, title, 256);
+                return std::wcsstr(title, L"edges") != nullptr;
+            },
+            20000))
+            << "the project became current";
         // With the cursor at the start and nothing selected, the event under the cursor gives its end.
         PostKey(timeline, VK_NUMPAD9);
         marked = WaitUntil(
