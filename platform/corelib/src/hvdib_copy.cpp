@@ -419,12 +419,12 @@ void FixedRows(const Plan& p, const hvdib::FixedAxis& ax, const hvdib::FixedAxis
             int16_t* h = &rows[size_t(sy % ring) * n * 4];
             if (tags[size_t(sy % ring)] != sy) {
                 tags[size_t(sy % ring)] = sy;
-                hvdib::FixedHorizontal(p.s.row(sy) + size_t(p.sxLo) * 4, ax, n, h);
+                hvdib::FixedFilters().horizontal(p.s.row(sy) + size_t(p.sxLo) * 4, ax, n, h);
             }
             taken[size_t(taps)] = h;
             weights[size_t(taps++)] = w[t];
         }
-        hvdib::FixedVertical(taken.data(), weights.data(), taps, n, p.d.row(y) + size_t(p.x0) * 4);
+        hvdib::FixedFilters().vertical(taken.data(), weights.data(), taps, n, p.d.row(y) + size_t(p.x0) * 4);
     }
 }
 

@@ -1,6 +1,8 @@
-// The fixed-point filter kernels. SSE2 is the x86-64 baseline, so there is no run-time choice: madd
-// multiplies a pair of taps of every channel by their two weights and adds them in one step.
+// The SSE2 build of the fixed-point filter kernels, and the choice of build: madd multiplies a pair of taps
+// of every channel by their two weights and adds them in one step.
 #include "hvdib_fixed8.h"
+
+#include "hvcore/hvdib.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,16 +12,12 @@
 
 namespace {
 
-constexpr int kRowBits = 6;              // below the byte in filtered rows
-constexpr int kRowShift = 14 - kRowBits; // horizontal sums to filtered rows
-constexpr int kShift = 14 + kRowBits;    // vertical sums to bytes
+using hvdib::FixedPair;
+constexpr int kRowShift = hvdib::kFixedRowShift;
+constexpr int kShift = hvdib::kFixedShift;
 
 inline __m128i Rounded(__m128i sum, int shift) {
     return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (shift - 1))), shift);
-}
-
-inline int32_t Pair(int16_t a, int16_t b) {
-    return int32_t(uint32_t(uint16_t(a)) | uint32_t(uint16_t(b)) << 16);
 }
 
 // The four channels of one destination pixel, summed over its taps (x 2^14).
@@ -31,13 +29,13 @@ inline __m128i HorizontalPixel(const uint8_t* s, const int16_t* w, int taps) {
         // Two neighbouring pixels as b0 b1 g0 g1 r0 r1 a0 a1, each channel's pair beside its two weights.
         const __m128i both = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), zero);
         const __m128i pairs = _mm_unpacklo_epi16(both, _mm_srli_si128(both, 8));
-        sum = _mm_add_epi32(sum, _mm_madd_epi16(pairs, _mm_set1_epi32(Pair(w[t], w[t + 1]))));
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(pairs, _mm_set1_epi32(FixedPair(w[t], w[t + 1]))));
     }
     if (t < taps) {
         int32_t v;
         std::memcpy(&v, s, 4);
         const __m128i one = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
-        sum = _mm_add_epi32(sum, _mm_madd_epi16(one, _mm_set1_epi32(Pair(w[t], 0))));
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(one, _mm_set1_epi32(FixedPair(w[t], 0))));
     }
     return sum;
 }
@@ -63,7 +61,7 @@ void MakeFixedAxis(const int* first, const float* weights, int taps, int count, 
     }
 }
 
-void FixedHorizontal(const uint8_t* src, const FixedAxis& x, int n, int16_t* out) {
+static void Sse2Horizontal(const uint8_t* src, const FixedAxis& x, int n, int16_t* out) {
     const int taps = x.taps;
     int i = 0;
     for (; i + 2 <= n; i += 2) {
@@ -79,7 +77,7 @@ void FixedHorizontal(const uint8_t* src, const FixedAxis& x, int n, int16_t* out
     }
 }
 
-void FixedVertical(const int16_t* const* rows, const int16_t* weights, int taps, int n, uint8_t* dst) {
+static void Sse2Vertical(const int16_t* const* rows, const int16_t* weights, int taps, int n, uint8_t* dst) {
     const int values = n * 4;
     int k = 0;
     for (; k + 16 <= values; k += 16) {
@@ -87,7 +85,7 @@ void FixedVertical(const int16_t* const* rows, const int16_t* weights, int taps,
         for (int t = 0; t < taps; t += 2) {
             // An odd last row pairs with itself at weight zero.
             const bool pair = t + 1 < taps;
-            const __m128i w = _mm_set1_epi32(Pair(weights[t], pair ? weights[t + 1] : int16_t(0)));
+            const __m128i w = _mm_set1_epi32(FixedPair(weights[t], pair ? weights[t + 1] : int16_t(0)));
             const int16_t* a = rows[t] + k;
             const int16_t* b = (pair ? rows[t + 1] : rows[t]) + k;
             const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
@@ -108,6 +106,13 @@ void FixedVertical(const int16_t* const* rows, const int16_t* weights, int taps,
         for (int t = 0; t < taps; ++t) sum += int32_t(rows[t][k]) * weights[t];
         dst[k] = uint8_t(std::clamp(sum >> kShift, 0, 255));
     }
+}
+
+const FixedKernels kFixedKernelsSse2 = {Sse2Horizontal, Sse2Vertical};
+
+const FixedKernels& FixedFilters() {
+    static const FixedKernels& kernels = HvCpuHasAvx2() ? kFixedKernelsAvx2 : kFixedKernelsSse2;
+    return kernels;
 }
 
 } // namespace hvdib

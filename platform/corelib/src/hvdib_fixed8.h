@@ -25,10 +25,28 @@ struct FixedAxis {
 // An axis from per-pixel float weights (count x taps, each pixel's summing to one).
 void MakeFixedAxis(const int* first, const float* weights, int taps, int count, FixedAxis* axis);
 
-// n destination pixels of one source row (first indexes pixels of src), as 16-bit values x 64.
-void FixedHorizontal(const uint8_t* src, const FixedAxis& x, int n, int16_t* out);
+// The kernels in two builds, SSE2 and AVX2, chosen once at run time. Both do the same integer arithmetic, so
+// they give the same values; AVX2 only does twice as many at once.
+struct FixedKernels {
+    // n destination pixels of one source row (first indexes pixels of src), as 16-bit values x 64.
+    void (*horizontal)(const uint8_t* src, const FixedAxis& x, int n, int16_t* out);
+    // n pixels of 8-bit BGRA from taps horizontally filtered rows and their weights.
+    void (*vertical)(const int16_t* const* rows, const int16_t* weights, int taps, int n, uint8_t* dst);
+};
 
-// n pixels of 8-bit BGRA from taps horizontally filtered rows and their weights.
-void FixedVertical(const int16_t* const* rows, const int16_t* weights, int taps, int n, uint8_t* dst);
+extern const FixedKernels kFixedKernelsSse2;
+extern const FixedKernels kFixedKernelsAvx2;
+// The fastest set the processor runs.
+const FixedKernels& FixedFilters();
+
+// What both builds share.
+constexpr int kFixedRowBits = 6;                   // below the byte in filtered rows
+constexpr int kFixedRowShift = 14 - kFixedRowBits; // horizontal sums to filtered rows
+constexpr int kFixedShift = 14 + kFixedRowBits;    // vertical sums to bytes
+
+// Two 16-bit weights side by side, the first in the low half, as madd multiplies them.
+inline int32_t FixedPair(int16_t a, int16_t b) {
+    return int32_t(uint32_t(uint16_t(a)) | uint32_t(uint16_t(b)) << 16);
+}
 
 } // namespace hvdib
